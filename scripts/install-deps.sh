@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what the project needs to build and test, from Debian's archive.
+set -euo pipefail
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update
+$SUDO apt-get install -y --no-install-recommends \
+    build-essential cmake pkg-config \
+    libxml2-dev libxml2-utils \
+    libgtest-dev googletest \
+    qt6-base-dev qt6-base-dev-tools libgl-dev \
+    xvfb x11-utils xdotool \
+    locales
+# The SIGAD converter formats numbers and dates by the user's locale; its tests run under es_ES.
+if ! locale -a 2>/dev/null | grep -qi '^es_ES\.utf-\?8$'; then
+    $SUDO sed -i 's/^# *es_ES.UTF-8 UTF-8/es_ES.UTF-8 UTF-8/' /etc/locale.gen
+    grep -q '^es_ES.UTF-8 UTF-8' /etc/locale.gen || echo 'es_ES.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
+    $SUDO locale-gen
+fi

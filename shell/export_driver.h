@@ -1,0 +1,42 @@
+// The export driver: asks for the school's XML file, loads it once and runs the converter's
+// table builders in their fixed order.
+//
+// The builders write into a staging folder inside the exchange directory; only when every
+// one has finished does each new table replace the old one. A run that stops on an error
+// leaves the exchange directory as it was.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "shell/report.h"
+#include "shell/session.h"
+#include "xml/document.h"
+
+namespace qv::shell {
+
+// What a builder works with.
+struct BuildContext {
+    const xml::Document& doc;
+    std::string dir;  // where this run's tables are written and looked up (the staging folder)
+    Report& report;
+};
+
+struct Builder {
+    std::string name;  // ExportarMaterias, …
+    std::function<void(BuildContext&)> run;
+};
+
+// Called once per run, so that each run gets fresh registries and state.
+using BuilderFactory = std::function<std::vector<Builder>()>;
+
+// BExportarClick: dialog, missing file, load (a malformed file is reported and no table is
+// touched), busy cursor, the builders, "Proceso finalizado".
+Outcome exportar(Session& session, const BuilderFactory& builders);
+
+// The same steps without the dialog and the messages: stage, run the builders, commit.
+// Throws qv::Error; the exchange directory is unchanged on an error. (For tools and tests.)
+void runBuilders(const xml::Document& doc, const std::string& exchangeDir,
+                 const std::vector<Builder>& builders, Report& report);
+
+}  // namespace qv::shell

@@ -1,0 +1,103 @@
+// Our dBase table engine.
+//
+// Writes dBase IV tables (version 0x03) when every field name fits in 10 characters and
+// dBase level 7 tables (version 0x04) when one is longer, both with language driver 0x58
+// ("DBWINWE0", Windows-1252). Reads dBase III, IV, V and 7 tables. Text is Windows-1252.
+// Every failure throws qv::Error with a Spanish message naming the table.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tables/error.h"
+
+namespace qv::tables {
+
+// Logical types of the layouts, and how they are stored.
+enum class Kind {
+    Text,     // C(width)
+    Integer,  // N(11,0): any 32-bit signed value with its sign
+    Real,     // N(20,4)
+    Boolean,  // L: T or F
+};
+
+struct Field {
+    std::string name;  // upper case; may be longer than 10 characters (then level 7)
+    Kind kind;
+    int width = 0;     // for Text only: 1 to 254
+};
+using Layout = std::vector<Field>;
+
+// A column as stored in a table being read.
+struct Column {
+    std::string name;
+    char type = 'C';  // 'C', 'N', 'F', 'L', 'D', …
+    int width = 0;
+    int decimals = 0;
+};
+
+// Creates an empty table NAME.DBF in dir with the layout, replacing any table of that name:
+// NAME.DBF and NAME.MDX are deleted first, whatever their letter case on disk (a failed
+// deletion is not examined). The new file name is upper case.
+void createTable(const std::string& dir, const std::string& name, const Layout& layout);
+
+// Path of the existing NAME.DBF in dir, found without regard to letter case; empty when absent.
+std::string findTableFile(const std::string& dir, const std::string& name);
+
+class Table {
+public:
+    enum class Mode { Shared, Exclusive };
+
+    Table();
+    ~Table();  // closes
+    Table(const Table&) = delete;
+    Table& operator=(const Table&) = delete;
+
+    // Opens dir/NAME.DBF (letter case ignored). Exclusive fails while another process holds
+    // the table; shared does not take it from others.
+    void open(const std::string& dir, const std::string& name, Mode mode = Mode::Shared);
+    void close();
+    bool isOpen() const;
+    const std::string& name() const;  // NAME, as given to open
+
+    const std::vector<Column>& columns() const;
+    bool hasField(const std::string& field) const;
+    std::size_t recordCount() const;  // records on disk, deleted ones included
+
+    // Writing: append a blank record, set its fields, post it.
+    void append();
+    // Text into a Text field, cut to its width. Into an Integer field: an empty text leaves the
+    // field blank, any other text must be a whole number or the run stops with
+    // "'%s' no es un valor entero válido para el campo '%s'". Into a Real field the same with a
+    // number (point as decimal separator).
+    void setText(const std::string& field, const std::string& value);
+    void setInteger(const std::string& field, long long value);
+    void setReal(const std::string& field, double value);
+    void setBoolean(const std::string& field, bool value);
+    void post();
+
+    // Navigation in stored order; deleted records are skipped.
+    void first();
+    void next();
+    bool eof() const;
+
+    // Reading the current record. Text without its padding blanks (the trailing ones).
+    std::string text(const std::string& field) const;
+    bool isBlank(const std::string& field) const;
+    long long integer(const std::string& field) const;  // blank is 0; a fraction is rounded
+    double real(const std::string& field) const;        // blank is 0
+    bool boolean(const std::string& field) const;       // T, t, Y, y
+
+    // Makes current the first record, in stored order, whose fields (names joined by ";")
+    // all equal the values: exact, case-sensitive, whole value (the stored text without its
+    // padding). Returns false and leaves the current record where it was when none matches.
+    // Indexed: the first locate on a set of fields builds a hash of the table.
+    bool locate(const std::string& fields, const std::vector<std::string>& values);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace qv::tables

@@ -1,0 +1,20 @@
+// Conversion between UTF-8 (what libxml2, the terminal and the windows speak) and the
+// 8-bit Windows-1252 text that the converters and the exchange tables use.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace qv {
+
+// UTF-8 to Windows-1252. A character that Windows-1252 lacks becomes "?"; a malformed
+// UTF-8 sequence counts as one such character per byte, so no input is ever refused.
+std::string utf8ToCp1252(std::string_view utf8);
+
+// Windows-1252 to UTF-8. The five bytes that Windows-1252 leaves undefined
+// (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the C1 controls of the same value, as Windows does.
+std::string cp1252ToUtf8(std::string_view cp1252);
+
+// Removes the characters of code 0 to 32 from both ends of an 8-bit text.
+std::string trimControls(std::string_view text);
+
+}  // namespace qv

@@ -1,9 +1,11 @@
 // Maltesor: the SIGAD converter (root element centro).
 #pragma once
+#include <ctime>
 #include <vector>
 
 #include "shell/export_driver.h"
 #include "shell/session.h"
+#include "sigad/regional.h"
 
 namespace qv::sigad {
 
@@ -15,5 +17,8 @@ std::vector<shell::Builder> builders();
 
 // BImportarClick: the timetable in SOLUC written as a new centro file with solucion_horario.
 shell::Outcome importar(shell::Session& session);
+// The same with the regional settings and the clock given (the stamp fecha_exportacion is
+// made from them); importar(session) passes the environment's settings and the current time.
+shell::Outcome importar(shell::Session& session, const Regional& regional, std::time_t now);
 
 }  // namespace qv::sigad

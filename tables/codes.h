@@ -3,7 +3,10 @@
 // Every subject, task, teacher, room and group gets a short code of at most 10 characters,
 // unique within its table, under which the timetabler knows it.
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -34,8 +37,11 @@ public:
     Compare compare() const { return compare_; }
 
 private:
+public:
+    // The form under which this registry compares: foldCase or the text itself.
     std::string key(const std::string& text) const;
 
+private:
     Compare compare_;
     std::vector<std::string> items_;
     std::unordered_set<std::string> keys_;
@@ -45,10 +51,13 @@ private:
 //  1. If the registry finds the probe (the candidate, or its first `probeWidth` characters),
 //     take the stem and try stem + 1, 2, 3, … until the registry does not find one.
 //  2. If the result is longer than 10 characters and `cut8plus2`, it becomes its first
-//     8 characters and its last 2.
+//     8 characters and its last 2; a result still longer than `columnWidth` is cut to it.
 //  3. The registry receives the code (or, with `registerBeforeCut`, the result of step 1).
-// On top of that, the code finally written is never one already written by this allocation:
-// while it is, the counter goes on and the cut is made again.
+// On top of that, the code finally written is never one that the registry already holds nor
+// one already written through this allocator: while it is, the counter goes on and the cut is
+// made again. Where the cut of a numbered code clashes, the code keeps its whole counter
+// instead (the stem shortened to make room for it), so that the counter always ends up
+// somewhere free. Where nothing clashes, the codes are those of the three steps alone.
 struct CodeVariant {
     enum class Stem {
         DropLastWhenTen,  // the candidate without its last character when it has exactly 10
@@ -65,17 +74,45 @@ struct CodeVariant {
     std::size_t columnWidth = kCodeWidth;
 };
 
+// The variant of each builder. Registries: IgnoreCase unless said otherwise.
+// Ferrondo subjects and tasks (over the shared CodigosCortos; each builder makes its own
+// allocator, the registry keeps them apart), teachers and rooms (ordinary and generic rooms
+// through one allocator).
+inline constexpr CodeVariant kFerrondoVariant{};
+// Ferrondo groups: the registry holds the codes as numbered, before the cut.
+inline constexpr CodeVariant kFerrondoGroupsVariant{.registerBeforeCut = true};
+// Maltesor subjects, over CodigosCortos (Registry::Compare::Exact): the first 10 characters
+// of the abbreviation are looked up; when free, the whole abbreviation is the code.
+inline constexpr CodeVariant kMaltesorSubjectsVariant{
+    .stem = CodeVariant::Stem::First9, .probeWidth = kCodeWidth};
+// Maltesor teachers: the builder passes the abbreviation already cut to 10 characters, so
+// that the registry holds what is written; a numbered code is not cut to 8 + 2.
+inline constexpr CodeVariant kMaltesorTeachersVariant{
+    .stem = CodeVariant::Stem::First9, .cut8plus2 = false};
+// Maltesor rooms: a stem of 8 characters.
+inline constexpr CodeVariant kMaltesorRoomsVariant{.stem = CodeVariant::Stem::First8};
+// Maltesor groups.
+inline constexpr CodeVariant kMaltesorGroupsVariant{.stem = CodeVariant::Stem::First9};
+
 // One table's allocation: a registry (shared between builders or local to one) and the codes
-// already written through this allocator. Candidates are Windows-1252 texts.
+// already written through this allocator, compared as the registry compares. Candidates are
+// Windows-1252 texts.
 class CodeAllocator {
 public:
-    CodeAllocator(Registry& registry, CodeVariant variant) : registry_(registry), variant_(variant) {}
+    CodeAllocator(Registry& registry, CodeVariant variant)
+        : registry_(registry), variant_(variant), written_(registry.compare()) {}
     std::string allocate(const std::string& candidate);
 
 private:
+    bool clashes(const std::string& code) const;
+
     Registry& registry_;
     CodeVariant variant_;
-    Registry written_{Registry::Compare::IgnoreCase};
+    Registry written_;
+    // Per stem (in the registry's comparison form), the lowest counter not yet known to be
+    // taken. The registry and the written codes only grow, so a counter once taken stays
+    // taken, and a long run of equal candidates does not count from 1 every time.
+    std::unordered_map<std::string, std::uint64_t> nextCounter_;
 };
 
 }  // namespace qv::tables

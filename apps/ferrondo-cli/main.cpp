@@ -1,0 +1,12 @@
+// ferrondo-cli: Gestión Aula files to and from the timetabler's exchange tables.
+#include <iostream>
+
+#include "gestion_aula/ferrondo.h"
+#include "shell/console.h"
+
+int main(int argc, char** argv) {
+    const qv::shell::CliProgram program{"ferrondo-cli", qv::ga::kTitle, "Gestión Aula",
+                                        &qv::ga::builders, &qv::ga::importar};
+    return qv::shell::runCli(program, std::vector<std::string>(argv + 1, argv + argc), std::cout,
+                             std::cerr);
+}

@@ -1,0 +1,13 @@
+// maltesor-cli: SIGAD files to and from the timetabler's exchange tables.
+#include <iostream>
+
+#include "shell/console.h"
+#include "sigad/maltesor.h"
+
+int main(int argc, char** argv) {
+    const qv::shell::CliProgram program{"maltesor-cli", qv::sigad::kTitle, "SIGAD",
+                                        [] { return qv::sigad::builders(); },
+                                        [](qv::shell::Session& s) { return qv::sigad::importar(s); }};
+    return qv::shell::runCli(program, std::vector<std::string>(argv + 1, argv + argc), std::cout,
+                             std::cerr);
+}

@@ -1,0 +1,75 @@
+#include "gestion_aula/common.h"
+
+#include <climits>
+#include <utility>
+
+#include "tables/error.h"
+#include "xml/cp1252.h"
+
+namespace qv::ga {
+
+std::string trimmedText(const xml::Node& node) { return trimControls(node.text()); }
+
+std::string childText(const xml::Node& node, std::initializer_list<const char*> path) {
+    xml::Node current = node;
+    for (const char* name : path) {
+        current = current.firstChild(name);
+        if (current.isNull()) return {};
+    }
+    return trimmedText(current);
+}
+
+std::string leftOf(const std::string& text, std::size_t n) {
+    return text.size() <= n ? text : text.substr(0, n);
+}
+
+int toWholeNumber(const std::string& cp1252) {
+    auto fail = [&]() -> int {
+        throw Error("'" + cp1252ToUtf8(cp1252) + "' no es un valor entero válido");
+    };
+    std::size_t i = 0;
+    while (i < cp1252.size() && cp1252[i] == ' ') ++i;
+    bool negative = false;
+    if (i < cp1252.size() && (cp1252[i] == '+' || cp1252[i] == '-')) {
+        negative = cp1252[i] == '-';
+        ++i;
+    }
+    if (i == cp1252.size()) return fail();
+    long long value = 0;
+    for (; i < cp1252.size(); ++i) {
+        const char c = cp1252[i];
+        if (c < '0' || c > '9') return fail();
+        value = value * 10 + (c - '0');
+        if (value > static_cast<long long>(INT_MAX) + 1) return fail();
+    }
+    if (negative) value = -value;
+    if (value > INT_MAX || value < INT_MIN) return fail();
+    return static_cast<int>(value);
+}
+
+OutputTable::OutputTable(shell::BuildContext& ctx, std::string name, const tables::Layout& layout)
+    : ctx_(ctx), name_(std::move(name)) {
+    tables::createTable(ctx_.dir, name_, layout);
+    table_.open(ctx_.dir, name_);
+}
+
+OutputTable::OutputTable(shell::BuildContext& ctx, std::string name, std::size_t alreadyWritten)
+    : ctx_(ctx), name_(std::move(name)), written_(alreadyWritten) {
+    table_.open(ctx_.dir, name_);
+}
+
+void OutputTable::post() {
+    table_.post();
+    ++written_;
+}
+
+void OutputTable::finish() {
+    table_.close();
+    ctx_.report.tableWritten(name_, written_);
+}
+
+void openLookup(shell::BuildContext& ctx, tables::Table& table, const std::string& name) {
+    table.open(ctx.dir, name, tables::Table::Mode::Exclusive);
+}
+
+}  // namespace qv::ga

@@ -1,0 +1,77 @@
+// What the Gestión Aula table builders share: reading trimmed texts out of the document,
+// the platform's whole-number conversion, a table being written with its record count, and
+// a builder's own list of codes.
+#pragma once
+#include <cstddef>
+#include <initializer_list>
+#include <string>
+
+#include "shell/export_driver.h"
+#include "tables/codes.h"
+#include "tables/dbf.h"
+#include "xml/document.h"
+
+namespace qv::ga {
+
+// The text of a node and its descendants, without the characters of code 0 to 32 at both ends.
+std::string trimmedText(const xml::Node& node);
+
+// The trimmed text of the element reached from node through the first child of each name in
+// turn ("distribucionSemanal", "distribucionVariable", "numSesiones"). A missing step gives
+// an empty text: values are read inside their own element, so a missing child never shifts
+// the values of the elements after it.
+std::string childText(const xml::Node& node, std::initializer_list<const char*> path);
+inline std::string childText(const xml::Node& node, const char* name) {
+    return childText(node, {name});
+}
+
+// The first n characters of a text (all of it when shorter).
+std::string leftOf(const std::string& text, std::size_t n);
+
+// A text read as a whole number the way the platform's conversion reads it: leading blanks,
+// an optional sign, decimal digits, nothing after them, within 32 bits. Anything else stops
+// the run with "'%s' no es un valor entero válido".
+int toWholeNumber(const std::string& cp1252);
+
+// A table written by one builder, open from construction until finish(). Counts the records
+// it posts, so that the run's report tells how many each table received.
+class OutputTable {
+public:
+    // Re-creates NAME in the run's directory with the layout and opens it.
+    OutputTable(shell::BuildContext& ctx, std::string name, const tables::Layout& layout);
+    // Opens NAME as an earlier builder left it, to append after its `alreadyWritten` records.
+    OutputTable(shell::BuildContext& ctx, std::string name, std::size_t alreadyWritten);
+
+    tables::Table& table() { return table_; }
+    void append() { table_.append(); }
+    void set(const std::string& field, const std::string& value) { table_.setText(field, value); }
+    void post();
+
+    std::size_t written() const { return written_; }
+    // Closes the table, leaving the report to a later builder that appends to it.
+    void close() { table_.close(); }
+    // Closes the table and reports its records.
+    void finish();
+
+private:
+    shell::BuildContext& ctx_;
+    std::string name_;
+    tables::Table table_;
+    std::size_t written_ = 0;
+};
+
+// A table written earlier in this run, opened for the lookups of a later builder.
+void openLookup(shell::BuildContext& ctx, tables::Table& table, const std::string& name);
+
+// A builder's own list of codes: empty at its start, letter case ignored, gone at its end.
+class LocalCodes {
+public:
+    explicit LocalCodes(tables::CodeVariant variant) : allocator_(registry_, variant) {}
+    std::string allocate(const std::string& candidate) { return allocator_.allocate(candidate); }
+
+private:
+    tables::Registry registry_{tables::Registry::Compare::IgnoreCase};
+    tables::CodeAllocator allocator_;
+};
+
+}  // namespace qv::ga

@@ -1,0 +1,66 @@
+// AULAT: one ordinary room per aula, then the generic rooms that the first general element of
+// conjuntoDeAulas describes (a name and a number, its first and second attributes). Both
+// kinds share one list of codes.
+#include <string>
+
+#include "gestion_aula/common.h"
+#include "gestion_aula/exportar.h"
+#include "xml/cp1252.h"
+
+namespace qv::ga {
+namespace {
+
+const tables::Layout kAulat = {
+    {"ABREV", tables::Kind::Text, 10},
+    {"NOMBRE", tables::Kind::Text, 80},
+    {"EDIFICIO", tables::Kind::Text, 1},
+    {"MAXALUM", tables::Kind::Integer, 0},
+    {"GA_GENERICA", tables::Kind::Text, 1},
+};
+
+const tables::CodeVariant kVariante{};
+
+// base + k fitted into 10 characters: the tail from the 10th character on stays whole and
+// the head shrinks to make room for it (all tail once it alone is 10 or longer).
+std::string codigoGenerico(const std::string& base, int k) {
+    const std::string c = base + std::to_string(k);
+    const std::size_t largo = c.size();
+    if (largo <= tables::kCodeWidth) return c;
+    const std::size_t cola = largo - 9;
+    const std::size_t cabeza = largo < 19 ? 19 - largo : 0;
+    return c.substr(0, cabeza) + c.substr(largo - cola);
+}
+
+}  // namespace
+
+void ExportarAulas(shell::BuildContext& ctx) {
+    OutputTable tabla(ctx, "AULAT", kAulat);
+    LocalCodes codigos(kVariante);
+
+    for (const xml::Node& aula : ctx.doc.selectNodes("/datosGHC/aulas/aula")) {
+        const std::string nombre = childText(aula, "nombre");
+        tabla.append();
+        tabla.set("ABREV", codigos.allocate(trimControls(leftOf(nombre, tables::kCodeWidth))));
+        tabla.set("NOMBRE", nombre);
+        tabla.set("GA_GENERICA", "N");
+        tabla.post();
+    }
+
+    const xml::Node general = ctx.doc.selectSingleNode("/datosGHC/conjuntoDeAulas/general");
+    if (general) {
+        // Taken by position, as they stand in the start tag, whatever their names. A missing
+        // value is an empty text, and an empty count is no number.
+        const std::string base = general.attributeValue(0).value_or("");
+        const int cuantas = toWholeNumber(general.attributeValue(1).value_or(""));
+        for (int k = 1; k <= cuantas; ++k) {
+            tabla.append();
+            tabla.set("ABREV", codigos.allocate(trimControls(codigoGenerico(base, k))));
+            tabla.set("NOMBRE", base);
+            tabla.set("GA_GENERICA", "S");
+            tabla.post();
+        }
+    }
+    tabla.finish();
+}
+
+}  // namespace qv::ga

@@ -1,0 +1,107 @@
+// ASIGT: the teaching load, one record per sesion whose subject is in ASIGNOMT. The document
+// names subjects, teachers, groups and tasks by their texts; the codes come from the tables
+// written before in this run.
+#include <string>
+
+#include "gestion_aula/common.h"
+#include "gestion_aula/exportar.h"
+#include "xml/cp1252.h"
+
+namespace qv::ga {
+namespace {
+
+const tables::Layout kAsigt = {
+    {"CASIG", tables::Kind::Text, 10},
+    {"CPROF", tables::Kind::Text, 10},
+    {"CGRUP", tables::Kind::Text, 10},
+    {"CAULA", tables::Kind::Text, 10},
+    {"TURNO", tables::Kind::Text, 1},
+    {"NIVEL", tables::Kind::Text, 5},
+    {"CURSO", tables::Kind::Text, 3},
+    {"GRUPO", tables::Kind::Text, 2},
+    {"HORAS", tables::Kind::Real, 0},
+    {"SESIONES", tables::Kind::Text, 20},
+    {"NCONEX", tables::Kind::Text, 4},
+    {"CTAREA", tables::Kind::Text, 10},
+    {"GA_SESION", tables::Kind::Integer, 0},
+};
+
+// The timetabler's pattern: one "1" per weekly session up to 13; beyond that, the number of
+// sessions over 13 followed by thirteen "1".
+std::string patronSesiones(int sesiones) {
+    std::string patron;
+    if (sesiones > 13) {
+        patron = std::to_string(sesiones - 13);
+        sesiones = 13;
+    }
+    if (sesiones > 0) patron.append(static_cast<std::size_t>(sesiones), '1');
+    return patron;
+}
+
+// The field of the first record whose key field equals the text exactly; empty when none.
+std::string buscar(tables::Table& tabla, const char* clave, const std::string& texto,
+                   const char* campo) {
+    return tabla.locate(clave, {texto}) ? tabla.text(campo) : std::string();
+}
+
+}  // namespace
+
+void ExportarSesiones(shell::BuildContext& ctx) {
+    OutputTable tabla(ctx, "ASIGT", kAsigt);
+    tables::Table grupos, profesores, asignaturas;
+    openLookup(ctx, grupos, "GRUPOST");
+    openLookup(ctx, profesores, "PROFT");
+    openLookup(ctx, asignaturas, "ASIGNOMT");
+
+    for (const xml::Node& sesion : ctx.doc.selectNodes("/datosGHC/sesionesLectivas/sesion")) {
+        // The identifier is the first attribute, whatever its name.
+        const std::optional<std::string> id = sesion.attributeValue(0);
+
+        const std::string materia = childText(sesion, "materia");
+        if (!asignaturas.locate("NOMBRE", {materia})) {
+            ctx.report.passedOver("Sesión " + cp1252ToUtf8(id.value_or("")) +
+                                  " omitida: la materia \"" + cp1252ToUtf8(materia) +
+                                  "\" no está en ASIGNOMT");
+            continue;
+        }
+        const std::string casig = asignaturas.text("COD");
+
+        const std::string cprof = buscar(profesores, "ABREV", childText(sesion, "profesor"), "ABREV");
+
+        std::string cgrup, nivel, curso, grupo;
+        if (grupos.locate("DESCRIP", {childText(sesion, "grupo")})) {
+            cgrup = grupos.text("ABREV");
+            nivel = grupos.text("NIVEL");
+            curso = grupos.text("CURSO");
+            grupo = grupos.text("GRUPO");
+        }
+
+        std::string horas =
+            childText(sesion, {"distribucionSemanal", "distribucionVariable", "numSesiones"});
+        if (horas.empty()) horas = "1";
+        const int numero = toWholeNumber(horas);
+
+        const std::string ctarea = buscar(asignaturas, "COD", childText(sesion, "tarea"), "COD");
+
+        tabla.append();
+        tabla.set("CASIG", casig);
+        tabla.set("CPROF", cprof);
+        tabla.set("CGRUP", cgrup);
+        tabla.set("NIVEL", nivel);
+        tabla.set("CURSO", curso);
+        tabla.set("GRUPO", grupo);
+        tabla.table().setReal("HORAS", numero);
+        tabla.set("SESIONES", patronSesiones(numero));
+        tabla.set("CTAREA", ctarea);
+        // Without attributes the session has no identifier, and GA_SESION stays empty.
+        if (id) tabla.table().setInteger("GA_SESION", toWholeNumber(trimControls(*id)));
+        tabla.post();
+    }
+
+    asignaturas.close();
+    profesores.close();
+    grupos.close();
+    tabla.finish();
+}
+
+}  // namespace qv::ga

@@ -1,0 +1,36 @@
+#include "shell/report.h"
+
+namespace qv::shell {
+
+void Report::tableWritten(const std::string& table, std::size_t records) {
+    // A table filled by two builders (subjects, then the tasks appended) is one line.
+    for (auto& entry : tables_) {
+        if (entry.first == table) {
+            entry.second += records;
+            return;
+        }
+    }
+    tables_.emplace_back(table, records);
+}
+
+void Report::passedOver(const std::string& what) { skipped_.push_back(what); }
+
+void Report::clear() {
+    tables_.clear();
+    skipped_.clear();
+}
+
+std::string Report::render() const {
+    std::string text;
+    auto line = [&text](const std::string& s) {
+        if (!text.empty()) text += '\n';
+        text += s;
+    };
+    for (const auto& [table, records] : tables_)
+        line(table + ": " + std::to_string(records) +
+             (records == 1 ? " registro escrito" : " registros escritos"));
+    for (const auto& what : skipped_) line("Omitido: " + what);
+    return text;
+}
+
+}  // namespace qv::shell

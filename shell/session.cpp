@@ -1,0 +1,37 @@
+#include "shell/session.h"
+
+namespace qv::shell {
+
+namespace {
+constexpr const char* kProcesoFinalizado = "Proceso finalizado";
+}
+
+void Session::chooseFile() {
+    if (auto chosen = window.chooseFile()) values.FicheroXML = *chosen;
+}
+
+Outcome Session::reportMissing(const std::string& message) {
+    window.showMessage(message);
+    if (values.NumParametros == 2) {
+        values.ResultadoTransformacion = kResultadoSinEntrada;
+        window.close();
+    }
+    return Outcome::Missing;
+}
+
+Outcome Session::finish() {
+    window.setBusy(false);
+    values.ResultadoTransformacion = kResultadoCompletado;
+    window.showMessage(kProcesoFinalizado, report.render());
+    if (disableAfterRun) window.disableButtons();
+    if (values.NumParametros == 2) window.close();
+    return Outcome::Completed;
+}
+
+Outcome Session::fail(const std::string& message) {
+    window.setBusy(false);
+    window.showError(message);
+    return Outcome::Failed;
+}
+
+}  // namespace qv::shell

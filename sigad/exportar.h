@@ -1,0 +1,38 @@
+// Maltesor's "exportar" direction: the table builders that turn a SIGAD centro document into
+// the exchange tables ASIGNOMT, PROFT, AULAT, GRUPOST and ASIGT.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/export_driver.h"
+#include "sigad/regional.h"
+
+namespace qv::sigad {
+
+// The builders in the driver's order, with fresh registries, reading numbers with the given
+// regional settings. builders() is buildersWith(Regional::fromEnvironment()).
+std::vector<shell::Builder> buildersWith(const Regional& regional);
+
+// Each builder re-creates its table in ctx.dir and reports the records it wrote.
+// ASIGNOMT from /centro/materias/dmaterias, ending with the fixed task "LECT".
+void ExportarMaterias(shell::BuildContext& ctx);
+// PROFT from /centro/profesores/profesor.
+void ExportarProfesores(shell::BuildContext& ctx);
+// AULAT from /centro/aulas/daula.
+void ExportarAulas(shell::BuildContext& ctx);
+// GRUPOST from /centro/grupos/dgrupo.
+void ExportarGrupos(shell::BuildContext& ctx);
+// ASIGT from /centro/asignaturas/dasignatura, looking subjects, teachers and groups up in the
+// tables written before it in ctx.dir.
+void ExportarAsignaturas(shell::BuildContext& ctx, const Regional& regional);
+
+// HORAS and SESIONES of an assignment from the text of nhoras. Throws qv::Error
+// ("'%s' no es un valor punto flotante válido") when the text is not a number.
+struct Lessons {
+    float hours = 0;       // 0 counts as 1
+    std::string pattern;   // "1" per lesson (at most 13), the lessons beyond 13 in front, "\xBD" for a half
+};
+Lessons lessonsFromHours(std::string_view nhoras, const Regional& regional);
+
+}  // namespace qv::sigad

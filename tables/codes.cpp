@@ -1,0 +1,116 @@
+#include "tables/codes.h"
+
+#include <algorithm>
+#include <array>
+
+namespace qv::tables {
+
+namespace {
+
+// Windows-1252 upper-case letters and their lower-case partners: A-Z, the Latin-1 block
+// (0xC0-0xDE, but 0xD7 is the multiplication sign) and the four letters in 0x80-0x9F.
+constexpr std::array<unsigned char, 256> makeFoldTable() {
+    std::array<unsigned char, 256> table{};
+    for (int c = 0; c < 256; ++c) table[c] = static_cast<unsigned char>(c);
+    for (int c = 'A'; c <= 'Z'; ++c) table[c] = static_cast<unsigned char>(c + 0x20);
+    for (int c = 0xC0; c <= 0xDE; ++c)
+        if (c != 0xD7) table[c] = static_cast<unsigned char>(c + 0x20);
+    table[0x8A] = 0x9A;  // Š š
+    table[0x8C] = 0x9C;  // Œ œ
+    table[0x8E] = 0x9E;  // Ž ž
+    table[0x9F] = 0xFF;  // Ÿ ÿ
+    return table;
+}
+
+constexpr std::array<unsigned char, 256> kFold = makeFoldTable();
+
+}  // namespace
+
+std::string foldCase(const std::string& cp1252) {
+    std::string folded(cp1252);
+    for (char& c : folded) c = static_cast<char>(kFold[static_cast<unsigned char>(c)]);
+    return folded;
+}
+
+std::string Registry::key(const std::string& text) const {
+    return compare_ == Compare::IgnoreCase ? foldCase(text) : text;
+}
+
+bool Registry::find(const std::string& text) const {
+    return keys_.count(key(text)) != 0;
+}
+
+void Registry::add(const std::string& text) {
+    bool isNew = keys_.insert(key(text)).second;
+    // The exact registry is a set: a text added twice is kept once. The case-blind one is a
+    // plain list and keeps every text, in the order given.
+    if (isNew || compare_ == Compare::IgnoreCase) items_.push_back(text);
+}
+
+namespace {
+
+std::string stemOf(const std::string& candidate, CodeVariant::Stem stem) {
+    switch (stem) {
+        case CodeVariant::Stem::DropLastWhenTen:
+            return candidate.size() == kCodeWidth ? candidate.substr(0, kCodeWidth - 1) : candidate;
+        case CodeVariant::Stem::First9:
+            return candidate.substr(0, 9);
+        case CodeVariant::Stem::First8:
+            return candidate.substr(0, 8);
+    }
+    return candidate;
+}
+
+std::string cutCode(const std::string& code, const CodeVariant& variant) {
+    std::string cut = code;
+    if (variant.cut8plus2 && cut.size() > kCodeWidth) cut = cut.substr(0, 8) + cut.substr(cut.size() - 2);
+    if (cut.size() > variant.columnWidth) cut.resize(variant.columnWidth);
+    return cut;
+}
+
+// The numbered code with its whole counter: the stem gives way to the digits. Different
+// counters of the same length never meet this way, which is what ends the search.
+std::string keepCounter(const std::string& stem, const std::string& digits, std::size_t width) {
+    if (digits.size() >= width) return digits.substr(digits.size() - width);
+    return stem.substr(0, std::min(stem.size(), width - digits.size())) + digits;
+}
+
+}  // namespace
+
+bool CodeAllocator::clashes(const std::string& code) const {
+    return registry_.find(code) || written_.find(code);
+}
+
+std::string CodeAllocator::allocate(const std::string& candidate) {
+    auto commit = [this](const std::string& numbered, const std::string& code) {
+        registry_.add(variant_.registerBeforeCut ? numbered : code);
+        written_.add(code);
+        return code;
+    };
+
+    const std::string probe =
+        variant_.probeWidth != 0 ? candidate.substr(0, variant_.probeWidth) : candidate;
+    if (!registry_.find(probe)) {
+        std::string code = cutCode(candidate, variant_);
+        if (!clashes(code)) return commit(candidate, code);
+    }
+
+    const std::string stem = stemOf(candidate, variant_.stem);
+    std::uint64_t& next = nextCounter_.try_emplace(registry_.key(stem), 1).first->second;
+    for (std::uint64_t k = next;; ++k) {
+        const std::string digits = std::to_string(k);
+        const std::string numbered = stem + digits;
+        if (registry_.find(numbered)) continue;
+        std::string code = cutCode(numbered, variant_);
+        if (clashes(code)) {
+            std::string whole = keepCounter(stem, digits, variant_.columnWidth);
+            if (whole == code || clashes(whole)) continue;
+            code = whole;
+        }
+        // Every counter below k is taken for good; k itself may still offer its other form.
+        next = k;
+        return commit(numbered, code);
+    }
+}
+
+}  // namespace qv::tables

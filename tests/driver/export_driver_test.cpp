@@ -1,0 +1,240 @@
+// The export driver's flows, with a scripted window and small builders of our own.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "shell/console.h"
+#include "shell/export_driver.h"
+#include "support/fake_window.h"
+#include "support/temp_dir.h"
+#include "tables/dbf.h"
+#include "tables/error.h"
+
+namespace fs = std::filesystem;
+using qv::shell::Builder;
+using qv::shell::BuildContext;
+using qv::shell::Outcome;
+using qv::test::FakeWindow;
+using qv::test::readFile;
+using qv::test::TempDir;
+
+namespace {
+
+const qv::tables::Layout kLayout = {{"NOMBRE", qv::tables::Kind::Text, 20}};
+
+// Writes table `name` with one record per <item> of the document.
+Builder itemsBuilder(const std::string& table) {
+    return {"Exportar" + table, [table](BuildContext& ctx) {
+                qv::tables::createTable(ctx.dir, table, kLayout);
+                qv::tables::Table t;
+                t.open(ctx.dir, table);
+                std::size_t n = 0;
+                for (const auto& item : ctx.doc.selectNodes("/raiz/item")) {
+                    t.append();
+                    t.setText("NOMBRE", item.text());
+                    t.post();
+                    ++n;
+                }
+                ctx.report.tableWritten(table, n);
+            }};
+}
+
+Builder failingBuilder() {
+    return {"ExportarRoto", [](BuildContext&) { throw qv::Error("'x' no es un valor entero válido"); }};
+}
+
+std::vector<std::string> readNames(const std::string& dir, const std::string& table) {
+    qv::tables::Table t;
+    t.open(dir, table);
+    std::vector<std::string> names;
+    for (t.first(); !t.eof(); t.next()) names.push_back(t.text("NOMBRE"));
+    return names;
+}
+
+bool hasStagingLeft(const std::string& dir) {
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.is_directory()) return true;
+    return false;
+}
+
+class ExportDriverTest : public ::testing::Test {
+protected:
+    TempDir ktemp;
+    TempDir input;
+    FakeWindow window;
+    qv::shell::Session session{window, ktemp.str()};
+    std::string xml = input.write("centro.xml", "<raiz><item>uno</item><item>dos</item></raiz>");
+    int factoryCalls = 0;
+    qv::shell::BuilderFactory factory = [this] {
+        ++factoryCalls;
+        return std::vector<Builder>{itemsBuilder("UNO"), itemsBuilder("DOS")};
+    };
+};
+
+TEST_F(ExportDriverTest, CompletedRunWritesTablesReportsAndSetsResult) {
+    session.disableAfterRun = true;
+    window.answers = {xml};
+    EXPECT_EQ(qv::shell::exportar(session, factory), Outcome::Completed);
+
+    EXPECT_EQ(readNames(ktemp.str(), "UNO"), (std::vector<std::string>{"uno", "dos"}));
+    EXPECT_EQ(readNames(ktemp.str(), "DOS"), (std::vector<std::string>{"uno", "dos"}));
+    ASSERT_EQ(window.messages, std::vector<std::string>{"Proceso finalizado"});
+    EXPECT_NE(window.details[0].find("UNO"), std::string::npos);
+    EXPECT_EQ(session.values.ResultadoTransformacion, 1);
+    EXPECT_EQ(session.values.FicheroXML, xml);
+    EXPECT_TRUE(window.buttonsDisabled);
+    EXPECT_FALSE(window.closed);  // alone, the window stays open
+    EXPECT_FALSE(window.busy);
+    EXPECT_FALSE(hasStagingLeft(ktemp.str()));
+}
+
+TEST_F(ExportDriverTest, CompletedRunInTimetablerModeCloses) {
+    session.values.NumParametros = 2;
+    window.answers = {xml};
+    EXPECT_EQ(qv::shell::exportar(session, factory), Outcome::Completed);
+    EXPECT_TRUE(window.closed);
+    EXPECT_EQ(session.values.ResultadoTransformacion, 1);
+}
+
+TEST_F(ExportDriverTest, NewTablesReplaceOldOnesWhateverTheirCaseAndDropTheirIndex) {
+    qv::tables::createTable(ktemp.str(), "UNO", kLayout);
+    fs::rename(ktemp.file("UNO.DBF"), ktemp.file("uno.dbf"));
+    ktemp.write("Uno.mdx", "stale index");
+    window.answers = {xml};
+    ASSERT_EQ(qv::shell::exportar(session, factory), Outcome::Completed);
+    EXPECT_FALSE(fs::exists(ktemp.file("uno.dbf")));
+    EXPECT_FALSE(fs::exists(ktemp.file("Uno.mdx")));
+    EXPECT_EQ(readNames(ktemp.str(), "UNO").size(), 2u);
+}
+
+struct MissingCase {
+    const char* name;
+    bool timetablerMode;
+    bool cancel;  // else a path that does not exist
+    int expectedResult;
+    bool expectClosed;
+};
+
+class MissingFileTest : public ExportDriverTest, public ::testing::WithParamInterface<MissingCase> {};
+
+TEST_P(MissingFileTest, ReportsNoFileAndTouchesNoTable) {
+    const MissingCase& c = GetParam();
+    session.values.NumParametros = c.timetablerMode ? 2 : 0;
+    if (!c.cancel) window.answers = {input.file("no-existe.xml")};
+    EXPECT_EQ(qv::shell::exportar(session, factory), Outcome::Missing);
+    EXPECT_EQ(window.messages, std::vector<std::string>{"No existe archivo"});
+    EXPECT_EQ(session.values.ResultadoTransformacion, c.expectedResult);
+    EXPECT_EQ(window.closed, c.expectClosed);
+    EXPECT_TRUE(fs::is_empty(ktemp.path()));
+    EXPECT_EQ(factoryCalls, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MissingFileTest,
+    ::testing::Values(MissingCase{"CancelledAlone", false, true, 0, false},
+                      MissingCase{"CancelledForTimetabler", true, true, -1, true},
+                      MissingCase{"NoSuchFileAlone", false, false, 0, false},
+                      MissingCase{"NoSuchFileForTimetabler", true, false, -1, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ExportDriverTest, CancelledDialogLaterUsesTheFileChosenBefore) {
+    window.answers = {xml, std::nullopt};
+    ASSERT_EQ(qv::shell::exportar(session, factory), Outcome::Completed);
+    EXPECT_EQ(qv::shell::exportar(session, factory), Outcome::Completed);
+    EXPECT_EQ(window.dialogs, 2);
+    EXPECT_EQ(factoryCalls, 2);  // each run gets fresh builders and state
+}
+
+TEST_F(ExportDriverTest, MalformedFileIsReportedAndNoTableIsTouched) {
+    const std::string bad = input.write("roto.xml", "<raiz><item>uno</raiz>");
+    session.values.NumParametros = 2;
+    window.answers = {bad};
+    EXPECT_EQ(qv::shell::exportar(session, factory), Outcome::Failed);
+    ASSERT_EQ(window.errors.size(), 1u);
+    EXPECT_EQ(window.errors[0].rfind("El archivo XML no es válido", 0), 0u) << window.errors[0];
+    EXPECT_NE(window.errors[0].find("línea 1"), std::string::npos) << window.errors[0];
+    EXPECT_TRUE(window.messages.empty());
+    EXPECT_TRUE(fs::is_empty(ktemp.path()));
+    EXPECT_EQ(session.values.ResultadoTransformacion, 0);
+    EXPECT_FALSE(window.closed);  // the user reads the error and closes the window
+}
+
+TEST_F(ExportDriverTest, ErrorInTheMiddleLeavesTheOldTablesInPlace) {
+    window.answers = {xml};
+    ASSERT_EQ(qv::shell::exportar(session, factory), Outcome::Completed);
+    const std::string before = readFile(ktemp.file("UNO.DBF"));
+
+    const std::string other = input.write("otro.xml", "<raiz><item>tres</item></raiz>");
+    window.answers = {other};
+    session.values.NumParametros = 2;
+    session.values.ResultadoTransformacion = 0;
+    auto broken = [] { return std::vector<Builder>{itemsBuilder("UNO"), failingBuilder(), itemsBuilder("DOS")}; };
+    EXPECT_EQ(qv::shell::exportar(session, broken), Outcome::Failed);
+    ASSERT_EQ(window.errors.size(), 1u);
+    EXPECT_EQ(window.errors[0], "'x' no es un valor entero válido");
+    EXPECT_EQ(readFile(ktemp.file("UNO.DBF")), before);
+    EXPECT_EQ(readNames(ktemp.str(), "DOS"), (std::vector<std::string>{"uno", "dos"}));
+    EXPECT_FALSE(hasStagingLeft(ktemp.str()));
+    EXPECT_EQ(session.values.ResultadoTransformacion, 0);
+    EXPECT_FALSE(window.closed);
+    EXPECT_FALSE(window.busy);
+}
+
+TEST_F(ExportDriverTest, BuildersLookUpTheTablesOfTheSameRun) {
+    std::vector<std::string> seen;
+    auto chained = [&] {
+        return std::vector<Builder>{itemsBuilder("UNO"),
+                                    {"Lee", [&](BuildContext& ctx) { seen = readNames(ctx.dir, "UNO"); }}};
+    };
+    window.answers = {xml};
+    ASSERT_EQ(qv::shell::exportar(session, chained), Outcome::Completed);
+    EXPECT_EQ(seen, (std::vector<std::string>{"uno", "dos"}));
+}
+
+TEST_F(ExportDriverTest, MissingExchangeDirectoryIsNamed) {
+    qv::shell::Session lost(window, ktemp.file("no-hay"));
+    window.answers = {xml};
+    EXPECT_EQ(qv::shell::exportar(lost, factory), Outcome::Failed);
+    ASSERT_EQ(window.errors.size(), 1u);
+    EXPECT_NE(window.errors[0].find(ktemp.file("no-hay")), std::string::npos);
+    EXPECT_FALSE(fs::exists(ktemp.file("no-hay")));
+}
+
+// The command-line front end over the same driver.
+class CliTest : public ExportDriverTest {
+protected:
+    qv::shell::CliProgram program{"prueba-cli", "Prueba", "Prueba", factory,
+                                  [](qv::shell::Session& s) {
+                                      s.report.clear();
+                                      return s.finish();
+                                  }};
+    std::ostringstream out, err;
+    int run(std::vector<std::string> args) { return qv::shell::runCli(program, args, out, err); }
+};
+
+TEST_F(CliTest, ExitStatuses) {
+    EXPECT_EQ(run({"exportar", xml, "--ktemp", ktemp.str()}), 0);
+    EXPECT_NE(out.str().find("Proceso finalizado"), std::string::npos);
+    EXPECT_NE(out.str().find("UNO"), std::string::npos);  // the report follows the message
+    EXPECT_EQ(run({"exportar", input.file("falta.xml"), "--ktemp", ktemp.str()}), 1);
+    EXPECT_NE(out.str().find("No existe archivo"), std::string::npos);
+    EXPECT_EQ(run({"exportar", input.write("roto.xml", "<a>"), "--ktemp=" + ktemp.str()}), 2);
+    EXPECT_NE(err.str().find("El archivo XML no es válido"), std::string::npos);
+    EXPECT_EQ(run({"importar", xml, "--ktemp", ktemp.str()}), 0);
+}
+
+TEST_F(CliTest, UsageErrors) {
+    const std::vector<std::vector<std::string>> bad = {
+        {}, {"exportar"}, {"abrir", xml}, {"exportar", xml, "--ktemp"}, {"exportar", xml, "--otra"},
+        {"exportar", xml, "sobra"}};
+    for (const auto& args : bad) {
+        std::ostringstream o, e;
+        EXPECT_EQ(qv::shell::runCli(program, args, o, e), 64) << ::testing::PrintToString(args);
+        EXPECT_NE(e.str().find("Uso:"), std::string::npos);
+    }
+    EXPECT_EQ(run({"--help"}), 0);
+    EXPECT_NE(out.str().find("exportar"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+// Both converters on the example schools, end to end through the programs the user runs:
+// export, the stand-in timetabler's placement, import. Every placement must come back, and
+// every code in the output must name an element of the input.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "support/temp_dir.h"
+#include "tables/dbf.h"
+#include "xml/document.h"
+
+namespace fs = std::filesystem;
+using qv::test::TempDir;
+
+namespace {
+
+const std::string kBin = QV_BINARY_DIR;
+const std::string kExamples = std::string(QV_SOURCE_DIR) + "/examples/";
+
+int run(const std::string& command) {
+    const int status = std::system((command + " >/dev/null 2>&1").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::set<std::string> texts(const qv::xml::Document& doc, const std::string& path) {
+    std::set<std::string> out;
+    for (const auto& n : doc.selectNodes(path)) out.insert(n.text());
+    return out;
+}
+
+std::set<std::string> attributes(const qv::xml::Document& doc, const std::string& path, const std::string& name) {
+    std::set<std::string> out;
+    for (const auto& n : doc.selectNodes(path))
+        if (auto v = n.attribute(name)) out.insert(*v);
+    return out;
+}
+
+struct RoundTrip {
+    std::size_t placements = 0;
+    qv::xml::Document input, output;
+};
+
+void roundTrip(const TempDir& dir, const std::string& program, const std::string& example, RoundTrip& rt) {
+    const std::string ktemp = dir.file("KTEMP");
+    fs::create_directory(ktemp);
+    const std::string file = dir.file(example);
+    fs::copy_file(kExamples + example, file);
+    const std::string cli = kBin + "/apps/" + program + "-cli";
+
+    ASSERT_EQ(run(cli + " exportar '" + file + "' --ktemp '" + ktemp + "'"), 0);
+    ASSERT_EQ(run(kBin + "/tools/qv-placement '" + ktemp + "'"), 0);
+    ASSERT_EQ(run(cli + " importar '" + file + "' --ktemp '" + ktemp + "'"), 0);
+
+    qv::tables::Table soluc;
+    soluc.open(ktemp, "SOLUC");
+    for (soluc.first(); !soluc.eof(); soluc.next()) ++rt.placements;
+    ASSERT_TRUE(rt.input.load(file).ok);
+    ASSERT_TRUE(rt.output.load(dir.file("ResultadoQuorvel" + example)).ok);
+}
+
+TEST(RoundTrip, GestionAulaEveryPlacementComesBackUnderTheInputsNames) {
+    TempDir dir;
+    RoundTrip rt;
+    roundTrip(dir, "ferrondo", "instituto-gestion-aula.xml", rt);
+    ASSERT_GT(rt.placements, 300u);
+
+    const auto tramos = rt.output.selectNodes("/datosGHC/horario/tramo");
+    EXPECT_EQ(tramos.size(), rt.placements);
+
+    const auto sessions = attributes(rt.input, "/datosGHC/sesionesLectivas/sesion", "id");
+    const auto rooms = texts(rt.input, "/datosGHC/aulas/aula/nombre");
+    const auto teachers = texts(rt.input, "/datosGHC/profesores/profesor/nombre");
+    const auto frames = attributes(rt.input, "/datosGHC/marcosDeHorario/marcoHorario", "id");
+    for (const auto& tramo : tramos) {
+        EXPECT_TRUE(frames.count(*tramo.attribute("marco")));
+        const auto aula = tramo.firstChild("aula");
+        if (auto id = aula.attribute("id")) EXPECT_TRUE(rooms.count(*id)) << *id;
+        EXPECT_TRUE(sessions.count(aula.childText("sesion"))) << aula.childText("sesion");
+        EXPECT_TRUE(teachers.count(aula.childText("profesor"))) << aula.childText("profesor");
+        const long dia = std::stol(*tramo.attribute("dia"));
+        EXPECT_TRUE(dia >= 0 && dia <= 4);
+    }
+    // The input's own content is still there, before the new timetable.
+    EXPECT_EQ(rt.output.selectNodes("/datosGHC/sesionesLectivas/sesion").size(), sessions.size());
+}
+
+TEST(RoundTrip, SigadEveryPlacementComesBackAsSigadIdentifiers) {
+    TempDir dir;
+    RoundTrip rt;
+    roundTrip(dir, "maltesor", "instituto-sigad.xml", rt);
+    ASSERT_GT(rt.placements, 300u);
+
+    const auto soluciones = rt.output.selectNodes("/centro/solucion_horario/dsolucion");
+    EXPECT_EQ(soluciones.size(), rt.placements);
+
+    const auto subjects = attributes(rt.input, "/centro/materias/dmaterias", "codigo");
+    auto activities = attributes(rt.input, "/centro/materias/dmaterias", "codigo_actividad");
+    activities.insert("LECT");
+    const auto groups = attributes(rt.input, "/centro/grupos/dgrupo", "codigo");
+    const auto teachers = attributes(rt.input, "/centro/profesores/profesor", "codigo");
+    const auto rooms = attributes(rt.input, "/centro/aulas/daula", "codigo");
+    for (const auto& s : soluciones) {
+        EXPECT_TRUE(subjects.count(*s.attribute("casig")));
+        EXPECT_TRUE(groups.count(*s.attribute("cgrupo")));
+        EXPECT_TRUE(teachers.count(*s.attribute("cprofe")));
+        EXPECT_TRUE(rooms.count(*s.attribute("caula")));
+        EXPECT_TRUE(activities.count(*s.attribute("cactiv")));
+    }
+    // The header of the school comes through; the rest of the input does not.
+    EXPECT_EQ(*rt.output.documentElement().attribute("codigo_interno"),
+              *rt.input.documentElement().attribute("codigo_interno"));
+    EXPECT_TRUE(rt.output.selectNodes("/centro/asignaturas/dasignatura").empty());
+}
+
+}  // namespace

@@ -10,7 +10,7 @@ $SUDO apt-get install -y --no-install-recommends \
     libxml2-dev libxml2-utils \
     libgtest-dev googletest \
     qt6-base-dev qt6-base-dev-tools libgl-dev \
-    xvfb x11-utils xdotool fonts-liberation \
+    xvfb x11-utils xdotool fonts-liberation libx11-dev \
     locales
 # The SIGAD converter formats numbers and dates by the user's locale; its tests run under es_ES.
 if ! locale -a 2>/dev/null | grep -qi '^es_ES\.utf-\?8$'; then

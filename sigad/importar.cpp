@@ -90,15 +90,10 @@ Header readHeader(const xml::Document& doc, const std::string& path) {
 }
 
 void openTables(std::array<Table, kTableCount>& tables, const std::string& dir) {
-    for (std::size_t i = 0; i < kTableCount; ++i) {
-        // A missing table is named here; one held by another program gets the engine's own
-        // message from the exclusive open.
-        if (tables::findTableFile(dir, kTableNames[i]).empty()) {
-            throw Error("No existe la tabla " + std::string(kTableNames[i]) +
-                        ".DBF en el directorio de intercambio " + quoted(dir) + ".");
-        }
+    // Exclusive, as the timetabler must have let go of them; the engine's message names a
+    // table that is missing or held by another program.
+    for (std::size_t i = 0; i < kTableCount; ++i)
         tables[i].open(dir, kTableNames[i], Table::Mode::Exclusive);
-    }
 }
 
 // Replaces the root by a new centro with the header, the stamp and an empty
@@ -136,9 +131,9 @@ void writePlacements(std::array<Table, kTableCount>& t, xml::Document& doc, xml:
         const std::string asigCode = soluc.text("ASIG");
         const std::optional<std::string> asig = lookUp(t[kNomAsg], "COD", asigCode, "IDASIG");
         if (!asig) {
-            report.passedOver("Colocación " + std::to_string(record) +
+            report.passedOver("la colocación nº " + std::to_string(record) +
                               " de SOLUC: la materia " + quoted(cp1252ToUtf8(asigCode)) +
-                              " no está en ASIGNOMT; no se escribe.");
+                              " no está en ASIGNOMT.");
             continue;
         }
         const std::string tareaCode = soluc.text("TAREA");
@@ -193,9 +188,8 @@ shell::Outcome importar(shell::Session& session, const Regional& regional, std::
         }
         const Header header = readHeader(doc, path);
 
-        // The stamp is taken when the new root is made, before SOLUC is read. The regional
-        // formats are numeric in practice, but a locale may spell a date in UTF-8.
-        const std::string stamp = utf8ToCp1252(timestamp(now, regional));
+        // The stamp is taken when the new root is made, before SOLUC is read.
+        const std::string stamp = timestamp(now, regional);
         const xml::Node solucion = rebuildRoot(doc, header, stamp);
         writePlacements(tables, doc, solucion, regional, session.report);
 

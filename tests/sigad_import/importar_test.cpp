@@ -1,0 +1,484 @@
+// Maltesor's "importar": SOLUC and the exchange tables written back as a new SIGAD centro file.
+#include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "shell/session.h"
+#include "shell/window.h"
+#include "sigad/maltesor.h"
+#include "sigad/regional.h"
+#include "tables/dbf.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using qv::shell::Outcome;
+using qv::sigad::Regional;
+using qv::tables::Field;
+using qv::tables::Kind;
+using qv::tables::Layout;
+using qv::tables::Table;
+
+const std::string kReminder =
+    "Deberá Abrir el fichero XML de SIGAD,\r\ndesde el cual realizó la Importación a Quorvel";
+const std::string kMissing = "No existe archivo XML o Solución.";
+
+// 2023-11-14 22:13:20 UTC; the tests run with TZ=UTC.
+constexpr std::time_t kNow = 1700000000;
+
+class ScriptedWindow : public qv::shell::Window {
+public:
+    std::deque<std::optional<std::string>> answers;  // for chooseFile, in turn
+    std::vector<std::string> messages;
+    std::vector<std::string> details;
+    std::vector<std::string> errors;
+    bool busy = false;
+    bool buttonsDisabled = false;
+    bool closed = false;
+
+    std::optional<std::string> chooseFile() override {
+        if (answers.empty()) return std::nullopt;
+        auto a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    void showMessage(const std::string& text, const std::string& d) override {
+        messages.push_back(text);
+        details.push_back(d);
+    }
+    void showError(const std::string& text) override { errors.push_back(text); }
+    void setBusy(bool b) override { busy = b; }
+    void disableButtons() override { buttonsDisabled = true; }
+    void close() override { closed = true; }
+};
+
+// The layouts that Maltesor's export writes, and SOLUC as the timetabler leaves it.
+Layout text(std::initializer_list<std::pair<const char*, int>> fields) {
+    Layout l;
+    for (const auto& [name, width] : fields) l.push_back({name, Kind::Text, width});
+    return l;
+}
+const Layout kAsignomt = {{"COD", Kind::Text, 10},    {"CODLARGO", Kind::Text, 10},
+                          {"NOMBRE", Kind::Text, 80}, {"DENIVEL", Kind::Text, 5},
+                          {"DECURSO", Kind::Text, 3}, {"CODTAREA", Kind::Text, 10},
+                          {"ESTAREA", Kind::Boolean}, {"IDASIG", Kind::Text, 10}};
+const Layout kProft =
+    text({{"ABREV", 10}, {"NOMBRE", 80}, {"DEPART", 40}, {"DNI", 14}, {"IDPROF", 10}});
+const Layout kAulat = {{"ABREV", Kind::Text, 10},  {"NOMBRE", Kind::Text, 80},
+                       {"EDIFICIO", Kind::Text, 1}, {"MAXALUM", Kind::Integer},
+                       {"IDAULA", Kind::Text, 20}};
+const Layout kGrupost = text({{"ABREV", 10}, {"TURNO", 1}, {"NIVEL", 5}, {"CURSO", 3},
+                              {"GRUPO", 2}, {"DESCRIP", 80}, {"TUTOR", 10}, {"IDGRUPO", 10}});
+const Layout kAsigt = [] {
+    Layout l = text({{"CASIG", 10}, {"CPROF", 10}, {"CGRUP", 10}, {"CAULA", 10}, {"TURNO", 1},
+                     {"NIVEL", 5}, {"CURSO", 3}, {"GRUPO", 2}});
+    l.push_back({"HORAS", Kind::Real});
+    for (const Field& f : text({{"SESIONES", 20}, {"CTAREA", 10}, {"NCONEX", 4}, {"IDCURSO", 10},
+                                {"IDGRUP", 10}, {"IDASIG", 10}, {"IDPROF", 10}}))
+        l.push_back(f);
+    return l;
+}();
+const Layout kSoluc = [] {
+    Layout l = text({{"ASIG", 4}, {"PROF", 4}, {"CODGRUPO", 4}, {"TURNO", 1}, {"NIVEL", 5},
+                     {"CURSO", 3}, {"GRUPO", 1}, {"AULA", 4}, {"TAREA", 4}});
+    for (const char* f : {"DIA", "HORA", "SESIONES"}) l.push_back({f, Kind::Real});
+    return l;
+}();
+
+// A code and the SIGAD identifier kept beside it.
+struct Coded {
+    const char* code;
+    const char* id;
+};
+
+struct Placement {
+    std::string asig, prof, grupo, aula, tarea;
+    std::optional<double> dia, hora, sesiones;  // nullopt: left blank
+};
+
+void writeCoded(const std::string& dir, const char* table, const Layout& layout,
+                const char* codeField, const char* idField, const std::vector<Coded>& rows) {
+    qv::tables::createTable(dir, table, layout);
+    Table t;
+    t.open(dir, table);
+    for (const Coded& r : rows) {
+        t.append();
+        t.setText(codeField, r.code);
+        t.setText(idField, r.id);
+        t.post();
+    }
+    t.close();
+}
+
+void writeSoluc(const std::string& dir, const std::vector<Placement>& rows) {
+    qv::tables::createTable(dir, "SOLUC", kSoluc);
+    Table t;
+    t.open(dir, "SOLUC");
+    for (const Placement& p : rows) {
+        t.append();
+        t.setText("ASIG", p.asig);
+        t.setText("PROF", p.prof);
+        t.setText("CODGRUPO", p.grupo);
+        t.setText("AULA", p.aula);
+        t.setText("TAREA", p.tarea);
+        if (p.dia) t.setReal("DIA", *p.dia);
+        if (p.hora) t.setReal("HORA", *p.hora);
+        if (p.sesiones) t.setReal("SESIONES", *p.sesiones);
+        t.post();
+    }
+    t.close();
+}
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const fs::path& p, const std::string& content) {
+    std::ofstream(p, std::ios::binary) << content;
+}
+
+// The document as one line: elements with their attributes in document order, text that is
+// not just layout, and the comments outside the root. Attribute values stay UTF-8.
+void canonical(const xmlNode* n, std::string& out) {
+    for (; n; n = n->next) {
+        if (n->type == XML_COMMENT_NODE) {
+            out += "<!--" + std::string(reinterpret_cast<const char*>(n->content)) + "-->";
+        } else if (n->type == XML_TEXT_NODE) {
+            const std::string t = reinterpret_cast<const char*>(n->content);
+            if (t.find_first_not_of(" \t\r\n") != std::string::npos) out += t;
+        } else if (n->type == XML_ELEMENT_NODE) {
+            out += "<" + std::string(reinterpret_cast<const char*>(n->name));
+            for (const xmlAttr* a = n->properties; a; a = a->next) {
+                xmlChar* v = xmlNodeListGetString(n->doc, a->children, 1);
+                out += " " + std::string(reinterpret_cast<const char*>(a->name)) + "=\"" +
+                       (v ? reinterpret_cast<const char*>(v) : "") + "\"";
+                xmlFree(v);
+            }
+            if (n->children) {
+                out += ">";
+                canonical(n->children, out);
+                out += "</" + std::string(reinterpret_cast<const char*>(n->name)) + ">";
+            } else {
+                out += "/>";
+            }
+        }
+    }
+}
+
+std::string canonicalFile(const fs::path& p) {
+    xmlDoc* doc = xmlReadFile(p.c_str(), nullptr, XML_PARSE_NONET);
+    if (!doc) return "(not well-formed)";
+    std::string out;
+    canonical(doc->children, out);
+    xmlFreeDoc(doc);
+    return out;
+}
+
+const char* kInput =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<!-- exportado por SIGAD -->\n"
+    "<centro version=\" 1.2\" extra=\"x\" codigo_interno=\"  50001234 \" "
+    "nombre=\" IES Ñandú  \" curso=\"2023-24 \" fecha_exportacion=\"antigua\">\n"
+    "  <materias><dmaterias codigo=\"A10\" abrev=\"MAT\"/></materias>\n"
+    "  <profesores><profesor codigo=\"P1\" abrev=\"ANA\"/></profesores>\n"
+    "  <solucion_horario><dsolucion casig=\"viejo\"/></solucion_horario>\n"
+    "  texto suelto\n"
+    "</centro>\n";
+
+const std::string kHeader =
+    "<centro codigo_interno=\"50001234\" nombre=\"IES Ñandú\" curso=\"2023-24\" "
+    "fecha_exportacion=\"14/11/2023 22:13:20\" version=\"1.2\">";
+
+std::string dsolucion(const std::string& casig, const std::string& cgrupo,
+                      const std::string& cprofe, const std::string& caula,
+                      const std::string& cactiv, const std::string& dia, const std::string& hora,
+                      const std::string& sesiones) {
+    return "<dsolucion casig=\"" + casig + "\" cgrupo=\"" + cgrupo + "\" cprofe=\"" + cprofe +
+           "\" caula=\"" + caula + "\" cactiv=\"" + cactiv + "\" dia=\"" + dia + "\" hora=\"" +
+           hora + "\" sesiones=\"" + sesiones + "\" idcurso=\"\"/>";
+}
+
+class ImportarTest : public testing::Test {
+protected:
+    void SetUp() override {
+        setenv("TZ", "UTC", 1);
+        tzset();
+        std::string tmpl = (fs::temp_directory_path() / "sgimp-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        root_ = tmpl;
+        exchange_ = root_ / "KTEMP";
+        fs::create_directories(exchange_);
+        fs::create_directories(root_ / "datos");
+        input_ = root_ / "datos" / "centro.xml";
+        output_ = root_ / "datos" / "ResultadoQuorvelcentro.xml";
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    // The tables of an export: the codes of a few subjects, teachers, rooms and groups.
+    void writeExchangeTables() {
+        const std::string dir = exchange_.string();
+        writeCoded(dir, "GRUPOST", kGrupost, "ABREV", "IDGRUPO", {{"1A", "G100"}, {"2B", "G200"}});
+        writeCoded(dir, "ASIGNOMT", kAsignomt, "COD", "IDASIG",
+                   {{"MAT", "A10"}, {"LEN", "A20"}, {"T1", "A90"}});
+        // Two teachers under one code: the first in stored order is the one taken.
+        writeCoded(dir, "PROFT", kProft, "ABREV", "IDPROF",
+                   {{"ANA", "P1"}, {"LUIS", "P2"}, {"ANA", "P9"}});
+        writeCoded(dir, "AULAT", kAulat, "ABREV", "IDAULA", {{"A1", "AULA-000000001"}, {"LAB", "R2"}});
+        writeCoded(dir, "ASIGT", kAsigt, "CASIG", "IDASIG", {{"MAT", "A10"}});
+    }
+
+    Outcome run(ScriptedWindow& w, const Regional& regional = Regional{}, int numParametros = 0,
+                std::optional<std::string> chosen = std::nullopt) {
+        qv::shell::Session session(w, exchange_.string());
+        session.values.NumParametros = numParametros;
+        w.answers.push_back(chosen ? chosen : std::optional<std::string>(input_.string()));
+        const Outcome o = qv::sigad::importar(session, regional, kNow);
+        resultado_ = session.values.ResultadoTransformacion;
+        return o;
+    }
+
+    fs::path root_, exchange_, input_, output_;
+    int resultado_ = 0;
+};
+
+TEST_F(ImportarTest, WritesTheSolutionUnderANewRoot) {
+    writeFile(input_, kInput);
+    writeExchangeTables();
+    writeSoluc(exchange_.string(),
+               {
+                   {"MAT", "ANA", "1A", "A1", "T1", 3, 2, 1},      // all known; no day shift
+                   {"LEN", "LUIS", "2B", "LAB", "MAT", 1, 1, 2},   // a task code that is a subject
+                   {"MAT", "ANA", "1A", "A1", "T1", 2, 0, 1},      // period 0: unplaced
+                   {"MAT", "ANA", "1A", "A1", "T1", 0, 4, 1},      // day 0: unplaced
+                   {"MAT", "ANA", "1A", "A1", "T1", {}, 4, 1},     // day blank
+                   {"MAT", "ANA", "1A", "A1", "T1", 2, {}, 1},     // period blank
+                   {"XX", "ANA", "1A", "A1", "T1", 2, 3, 1},       // subject unknown
+                   {"mat", "ANA", "1A", "A1", "T1", 2, 3, 1},      // codes compare with case
+                   {"MAT", "ZZ", "9Z", "QQ", "ZZT", 5, 6, 1},      // group, teacher, room, task unknown
+                   {"LEN", "", "", "", "", 4, 3, {}},              // all blank but the subject
+               });
+    const std::string before = readFile(input_);
+
+    ScriptedWindow w;
+    ASSERT_EQ(run(w), Outcome::Completed) << (w.errors.empty() ? "" : w.errors[0]);
+
+    EXPECT_EQ(canonicalFile(output_),
+              "<!-- exportado por SIGAD -->" + kHeader + "<solucion_horario>" +
+                  dsolucion("A10", "G100", "P1", "AULA-000000001", "A90", "3", "2", "1") +
+                  dsolucion("A20", "G200", "P2", "R2", "A10", "1", "1", "2") +
+                  dsolucion("A10", "", "", "", "ZZT", "5", "6", "1") +
+                  dsolucion("A20", "", "", "", "", "4", "3", "") +
+                  "</solucion_horario></centro>");
+    EXPECT_EQ(readFile(input_), before);
+
+    ASSERT_EQ(w.messages.size(), 2u);
+    EXPECT_EQ(w.messages[0], kReminder);
+    EXPECT_EQ(w.messages[1], "Proceso finalizado");
+    // The placements left out for their subject are named in the report.
+    EXPECT_NE(w.details[1].find("\"XX\""), std::string::npos) << w.details[1];
+    EXPECT_NE(w.details[1].find("\"mat\""), std::string::npos) << w.details[1];
+    EXPECT_TRUE(w.errors.empty());
+    EXPECT_EQ(resultado_, 1);
+    EXPECT_FALSE(w.busy);
+    EXPECT_FALSE(w.buttonsDisabled);  // Maltesor keeps both directions available
+    EXPECT_FALSE(w.closed);
+}
+
+TEST_F(ImportarTest, AnEmptySolutionGivesAnEmptySolucionHorario) {
+    writeFile(input_, kInput);
+    writeExchangeTables();
+    writeSoluc(exchange_.string(), {});
+    ScriptedWindow w;
+    ASSERT_EQ(run(w, Regional{}, 2), Outcome::Completed);
+    EXPECT_EQ(canonicalFile(output_), "<!-- exportado por SIGAD -->" + kHeader +
+                                          "<solucion_horario/></centro>");
+    EXPECT_EQ(resultado_, 1);
+    EXPECT_TRUE(w.closed);  // the timetabler's mode ends with the run
+}
+
+TEST_F(ImportarTest, NumbersFollowTheRegionalDecimalSeparator) {
+    const std::optional<Regional> spanish = Regional::fromLocale("es_ES.UTF-8");
+    if (!spanish) GTEST_SKIP() << "es_ES.UTF-8 is not installed";
+    Regional point;
+    point.decimalSeparator = '.';
+    struct Case {
+        const char* what;
+        const Regional& regional;
+        double hora, sesiones;
+        const char* expectedHora;
+        const char* expectedSesiones;
+    } const cases[] = {
+        {"comma", *spanish, 2.5, 1.5, "2,5", "1,5"},
+        {"point", point, 2.5, 0.25, "2.5", "0.25"},
+        {"whole numbers", *spanish, 3, 2, "3", "2"},
+    };
+    writeFile(input_, kInput);
+    writeExchangeTables();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeSoluc(exchange_.string(), {{"MAT", "ANA", "1A", "A1", "T1", 2, c.hora, c.sesiones}});
+        ScriptedWindow w;
+        ASSERT_EQ(run(w, c.regional), Outcome::Completed);
+        xmlDoc* doc = xmlReadFile(output_.c_str(), nullptr, XML_PARSE_NONET);
+        ASSERT_NE(doc, nullptr);
+        const xmlNode* d = xmlDocGetRootElement(doc)->children;
+        while (d && d->type != XML_ELEMENT_NODE) d = d->next;
+        ASSERT_NE(d, nullptr);
+        d = d->children;
+        ASSERT_NE(d, nullptr);
+        auto attr = [d](const char* name) {
+            xmlChar* v = xmlGetProp(d, reinterpret_cast<const xmlChar*>(name));
+            std::string s = v ? reinterpret_cast<const char*>(v) : "(absent)";
+            xmlFree(v);
+            return s;
+        };
+        EXPECT_EQ(attr("hora"), c.expectedHora);
+        EXPECT_EQ(attr("sesiones"), c.expectedSesiones);
+        xmlFreeDoc(doc);
+    }
+}
+
+TEST_F(ImportarTest, MissingInputOrSolutionIsReported) {
+    struct Case {
+        const char* what;
+        bool chooseNothing;  // the dialog cancelled with no earlier choice
+        bool chooseMissingFile;
+        bool soluc;
+        int numParametros;
+        int expectedResult;
+    } const cases[] = {
+        {"dialog cancelled, timetabler's mode", true, false, true, 2, -1},
+        {"chosen file absent, alone", false, true, true, 0, 0},
+        {"no SOLUC, timetabler's mode", false, false, false, 2, -1},
+        {"no SOLUC, alone", false, false, false, 0, 0},
+    };
+    writeFile(input_, kInput);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeExchangeTables();
+        fs::remove(exchange_ / "SOLUC.DBF");
+        if (c.soluc) writeSoluc(exchange_.string(), {{"MAT", "ANA", "1A", "A1", "T1", 1, 1, 1}});
+
+        ScriptedWindow w;
+        qv::shell::Session session(w, exchange_.string());
+        session.values.NumParametros = c.numParametros;
+        if (!c.chooseNothing)
+            w.answers.push_back(c.chooseMissingFile ? (root_ / "datos" / "otro.xml").string()
+                                                    : input_.string());
+        EXPECT_EQ(qv::sigad::importar(session, Regional{}, kNow), Outcome::Missing);
+        EXPECT_EQ(w.messages, (std::vector<std::string>{kReminder, kMissing}));
+        EXPECT_TRUE(w.errors.empty());
+        EXPECT_EQ(session.values.ResultadoTransformacion, c.expectedResult);
+        EXPECT_EQ(w.closed, c.numParametros == 2);
+        EXPECT_FALSE(fs::exists(output_));
+    }
+}
+
+TEST_F(ImportarTest, TableNamesAreFoundWithoutRegardToCase) {
+    writeFile(input_, kInput);
+    writeExchangeTables();
+    writeSoluc(exchange_.string(), {{"MAT", "ANA", "1A", "A1", "T1", 1, 1, 1}});
+    fs::rename(exchange_ / "SOLUC.DBF", exchange_ / "soluc.dbf");
+    fs::rename(exchange_ / "AULAT.DBF", exchange_ / "Aulat.dbf");
+    ScriptedWindow w;
+    ASSERT_EQ(run(w), Outcome::Completed) << (w.errors.empty() ? "" : w.errors[0]);
+    EXPECT_EQ(canonicalFile(output_), "<!-- exportado por SIGAD -->" + kHeader +
+                                          "<solucion_horario>" +
+                                          dsolucion("A10", "G100", "P1", "AULA-000000001", "A90",
+                                                    "1", "1", "1") +
+                                          "</solucion_horario></centro>");
+}
+
+TEST_F(ImportarTest, AnInputThatIsNotASigadFileWritesNothing) {
+    const std::string full =
+        "codigo_interno=\"1\" nombre=\"N\" curso=\"C\" version=\"V\"";
+    struct Case {
+        const char* what;
+        std::string content;
+        const char* inMessage;
+    } const cases[] = {
+        {"not well-formed", "<centro " + full + "><materias></centro>", "centro.xml"},
+        {"empty file", "", "centro.xml"},
+        {"another root", "<datosGHC " + full + "/>", "datosGHC"},
+        {"no codigo_interno", "<centro nombre=\"N\" curso=\"C\" version=\"V\"/>", "codigo_interno"},
+        {"no nombre", "<centro codigo_interno=\"1\" curso=\"C\" version=\"V\"/>", "nombre"},
+        {"no curso", "<centro codigo_interno=\"1\" nombre=\"N\" version=\"V\"/>", "curso"},
+        {"no version", "<centro codigo_interno=\"1\" nombre=\"N\" curso=\"C\"/>", "version"},
+    };
+    writeExchangeTables();
+    writeSoluc(exchange_.string(), {{"MAT", "ANA", "1A", "A1", "T1", 1, 1, 1}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(input_, c.content);
+        ScriptedWindow w;
+        EXPECT_EQ(run(w, Regional{}, 2), Outcome::Failed);
+        ASSERT_EQ(w.errors.size(), 1u);
+        EXPECT_NE(w.errors[0].find(c.inMessage), std::string::npos) << w.errors[0];
+        EXPECT_EQ(resultado_, 0);
+        EXPECT_FALSE(w.busy);
+        EXPECT_FALSE(fs::exists(output_));
+        EXPECT_EQ(readFile(input_), c.content);
+    }
+}
+
+TEST_F(ImportarTest, AMissingOrHeldTableStopsTheRunNamingIt) {
+    writeFile(input_, kInput);
+    for (const bool held : {false, true}) {
+        for (const char* table : {"SOLUC", "GRUPOST", "PROFT", "AULAT", "ASIGNOMT", "ASIGT"}) {
+            if (!held && std::string(table) == "SOLUC") continue;  // that one is "missing input"
+            SCOPED_TRACE(std::string(table) + (held ? " held" : " missing"));
+            writeExchangeTables();
+            writeSoluc(exchange_.string(), {{"MAT", "ANA", "1A", "A1", "T1", 1, 1, 1}});
+            Table holder;  // the timetabler still has it open
+            if (held)
+                holder.open(exchange_.string(), table, Table::Mode::Exclusive);
+            else
+                fs::remove(exchange_ / (std::string(table) + ".DBF"));
+            ScriptedWindow w;
+            EXPECT_EQ(run(w), Outcome::Failed);
+            ASSERT_EQ(w.errors.size(), 1u);
+            EXPECT_NE(w.errors[0].find(table), std::string::npos) << w.errors[0];
+            EXPECT_EQ(resultado_, 0);
+            EXPECT_FALSE(w.busy);
+            EXPECT_FALSE(fs::exists(output_));
+        }
+    }
+}
+
+TEST_F(ImportarTest, ASecondRunReplacesTheEarlierOutput) {
+    writeFile(input_, kInput);
+    writeExchangeTables();
+    writeSoluc(exchange_.string(), {{"MAT", "ANA", "1A", "A1", "T1", 1, 1, 1},
+                                    {"LEN", "LUIS", "2B", "LAB", "T1", 2, 2, 1}});
+    ScriptedWindow first;
+    ASSERT_EQ(run(first), Outcome::Completed);
+
+    writeSoluc(exchange_.string(), {{"LEN", "LUIS", "2B", "LAB", "T1", 5, 4, 2}});
+    ScriptedWindow second;
+    ASSERT_EQ(run(second), Outcome::Completed);
+    EXPECT_EQ(canonicalFile(output_),
+              "<!-- exportado por SIGAD -->" + kHeader + "<solucion_horario>" +
+                  dsolucion("A20", "G200", "P2", "R2", "A90", "5", "4", "2") +
+                  "</solucion_horario></centro>");
+    // Nothing but the input and the output is left in the folder.
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(root_ / "datos"))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"ResultadoQuorvelcentro.xml", "centro.xml"}));
+}
+
+}  // namespace

@@ -1,0 +1,755 @@
+// Ferrondo's write-back of the timetable: SOLUC and the exchange tables made here by the
+// engine (and one SOLUC written byte by byte as the timetabler writes it), the output compared
+// as XML trees, element and attribute order included.
+#include <gtest/gtest.h>
+#include <libxml/tree.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gestion_aula/ferrondo.h"
+#include "shell/session.h"
+#include "shell/window.h"
+#include "tables/dbf.h"
+#include "tables/exchange_dir.h"
+#include "xml/cp1252.h"
+#include "xml/document.h"
+
+namespace fs = std::filesystem;
+using qv::shell::Outcome;
+using qv::tables::Field;
+using qv::tables::Kind;
+using qv::tables::Table;
+
+namespace {
+
+const char* const kRecordatorio =
+    "Deberá Abrir el fichero XML de GESTIÓN AULA,\r\n"
+    "desde el cual realizó la Importación a Quorvel";
+
+// ---------------------------------------------------------------------------------------------
+// Helpers
+
+class TempDir {
+public:
+    TempDir() {
+        char tmpl[] = "/tmp/qv_gaimp_XXXXXX";
+        char* made = ::mkdtemp(tmpl);
+        if (!made) throw std::runtime_error("mkdtemp");
+        path_ = made;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeFile(const std::string& path, const std::string& content) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+}
+
+std::set<std::string> listDir(const std::string& dir) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+    return names;
+}
+
+// A window that answers the file dialog from a script and records what the run shows.
+class FakeWindow : public qv::shell::Window {
+public:
+    std::deque<std::optional<std::string>> answers;
+    std::vector<std::pair<std::string, std::string>> messages;
+    std::vector<std::string> errors;
+    bool busy = false;
+    bool disabled = false;
+    int closed = 0;
+
+    std::optional<std::string> chooseFile() override {
+        if (answers.empty()) return std::nullopt;
+        auto a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    void showMessage(const std::string& text, const std::string& details) override {
+        messages.emplace_back(text, details);
+    }
+    void showError(const std::string& text) override { errors.push_back(text); }
+    void setBusy(bool b) override { busy = b; }
+    void disableButtons() override { disabled = true; }
+    void close() override { ++closed; }
+};
+
+// The tree as one string: elements with their attributes in order, and the text that is not
+// only whitespace. Whitespace between elements does not count; order does.
+void canonical(const xmlNode* n, std::string& out) {
+    for (; n; n = n->next) {
+        if (n->type == XML_ELEMENT_NODE) {
+            out += "<";
+            out += reinterpret_cast<const char*>(n->name);
+            for (const xmlAttr* a = n->properties; a; a = a->next) {
+                xmlChar* v = xmlNodeGetContent(reinterpret_cast<const xmlNode*>(a));
+                out += " ";
+                out += reinterpret_cast<const char*>(a->name);
+                out += "=\"";
+                out += v ? reinterpret_cast<const char*>(v) : "";
+                out += "\"";
+                xmlFree(v);
+            }
+            out += ">";
+            canonical(n->children, out);
+            out += "</";
+            out += reinterpret_cast<const char*>(n->name);
+            out += ">";
+        } else if (n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE) {
+            std::string t = n->content ? reinterpret_cast<const char*>(n->content) : "";
+            if (t.find_first_not_of(" \t\r\n") != std::string::npos) out += t;
+        } else if (n->type == XML_COMMENT_NODE) {
+            out += "<!--";
+            out += n->content ? reinterpret_cast<const char*>(n->content) : "";
+            out += "-->";
+        }
+    }
+}
+
+std::string canonicalOf(const qv::xml::Document& doc) {
+    std::string out;
+    qv::xml::Node root = doc.documentElement();
+    if (root) canonical(root.raw(), out);  // the root and what follows it at document level
+    return out;
+}
+
+std::string canonicalFile(const std::string& path) {
+    qv::xml::Document doc;
+    auto r = doc.load(path);
+    EXPECT_TRUE(r.ok) << path << ": " << r.message;
+    return canonicalOf(doc);
+}
+
+std::string canonicalText(const std::string& xml) {
+    qv::xml::Document doc;
+    auto r = doc.loadFromMemory(xml);
+    EXPECT_TRUE(r.ok) << r.message;
+    return canonicalOf(doc);
+}
+
+// The input text with the given content inserted as the root's last child.
+std::string withLastChild(const std::string& input, const std::string& child) {
+    std::string s = input;
+    auto at = s.rfind("</datosGHC>");
+    s.insert(at, child);
+    return s;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Exchange tables, with layouts close to what the export writes and the timetabler reads.
+
+std::string w(const std::string& utf8) { return qv::utf8ToCp1252(utf8); }
+
+struct SolucRow {
+    std::string asig, prof, codgrupo, aula;
+    std::optional<double> dia, hora;  // nullopt: left blank
+};
+
+void makeSoluc(const std::string& dir, const std::vector<SolucRow>& rows) {
+    qv::tables::createTable(dir, "SOLUC",
+                            {{"ASIG", Kind::Text, 4},
+                             {"PROF", Kind::Text, 4},
+                             {"CODGRUPO", Kind::Text, 4},
+                             {"TURNO", Kind::Text, 1},
+                             {"NIVEL", Kind::Text, 5},
+                             {"CURSO", Kind::Text, 3},
+                             {"GRUPO", Kind::Text, 1},
+                             {"AULA", Kind::Text, 4},
+                             {"TAREA", Kind::Text, 4},
+                             {"DIA", Kind::Real, 0},
+                             {"HORA", Kind::Real, 0},
+                             {"SESIONES", Kind::Real, 0}});
+    Table t;
+    t.open(dir, "SOLUC");
+    for (const auto& r : rows) {
+        t.append();
+        t.setText("ASIG", w(r.asig));
+        t.setText("PROF", w(r.prof));
+        t.setText("CODGRUPO", w(r.codgrupo));
+        t.setText("AULA", w(r.aula));
+        if (r.dia) t.setReal("DIA", *r.dia);
+        if (r.hora) t.setReal("HORA", *r.hora);
+        t.setReal("SESIONES", 1);
+        t.post();
+    }
+    t.close();
+}
+
+struct AulaRow {
+    std::string abrev, nombre, generica;
+};
+
+void makeAulat(const std::string& dir, const std::vector<AulaRow>& rows) {
+    qv::tables::createTable(dir, "AULAT",
+                            {{"ABREV", Kind::Text, 10},
+                             {"NOMBRE", Kind::Text, 80},
+                             {"EDIFICIO", Kind::Text, 1},
+                             {"MAXALUM", Kind::Integer, 0},
+                             {"GA_GENERICA", Kind::Text, 1}});
+    Table t;
+    t.open(dir, "AULAT");
+    for (const auto& r : rows) {
+        t.append();
+        t.setText("ABREV", w(r.abrev));
+        t.setText("NOMBRE", w(r.nombre));
+        t.setText("GA_GENERICA", w(r.generica));
+        t.post();
+    }
+    t.close();
+}
+
+void makeDiasHoras(const std::string& dir, const std::vector<std::string>& marcos) {
+    qv::tables::createTable(dir, "DIASHORAST",
+                            {{"DIHO", Kind::Text, 10},
+                             {"DIA", Kind::Text, 20},
+                             {"HORA", Kind::Text, 8},
+                             {"GA_MARCO_ID", Kind::Text, 2},
+                             {"GA_DIA", Kind::Text, 1}});
+    Table t;
+    t.open(dir, "DIASHORAST");
+    int i = 0;
+    for (const auto& m : marcos) {
+        t.append();
+        t.setText("DIHO", "1" + std::to_string(++i));
+        t.setText("GA_MARCO_ID", m);
+        t.post();
+    }
+    t.close();
+}
+
+struct AsigRow {
+    std::string casig, cprof, cgrup, gaSesion;
+};
+
+void makeAsigt(const std::string& dir, const std::vector<AsigRow>& rows) {
+    qv::tables::createTable(dir, "ASIGT",
+                            {{"CASIG", Kind::Text, 10},
+                             {"CPROF", Kind::Text, 10},
+                             {"CGRUP", Kind::Text, 10},
+                             {"CAULA", Kind::Text, 10},
+                             {"HORAS", Kind::Real, 0},
+                             {"SESIONES", Kind::Text, 20},
+                             {"CTAREA", Kind::Text, 10},
+                             {"GA_SESION", Kind::Integer, 0}});
+    Table t;
+    t.open(dir, "ASIGT");
+    for (const auto& r : rows) {
+        t.append();
+        t.setText("CASIG", w(r.casig));
+        t.setText("CPROF", w(r.cprof));
+        t.setText("CGRUP", w(r.cgrup));
+        t.setText("GA_SESION", r.gaSesion);
+        t.post();
+    }
+    t.close();
+}
+
+// Tables the write-back opens but does not read: present, with one record each.
+void makeUnreadTables(const std::string& dir) {
+    const std::vector<std::pair<std::string, qv::tables::Layout>> tables = {
+        {"GRUPOST", {{"ABREV", Kind::Text, 10}, {"DESCRIP", Kind::Text, 80}}},
+        {"PROFT", {{"ABREV", Kind::Text, 10}, {"NOMBRE", Kind::Text, 80}}},
+        {"ASIGNOMT", {{"COD", Kind::Text, 10}, {"NOMBRE", Kind::Text, 80}}},
+    };
+    for (const auto& [name, layout] : tables) {
+        qv::tables::createTable(dir, name, layout);
+        Table t;
+        t.open(dir, name);
+        t.append();
+        t.setText(layout[0].name, "X");
+        t.post();
+        t.close();
+    }
+}
+
+// A DBF written byte by byte, as another program may write it: any column types and widths.
+struct RawColumn {
+    std::string name;
+    char type;
+    int width;
+    int decimals;
+};
+
+void writeRawDbf(const std::string& path, const std::vector<RawColumn>& cols,
+                 const std::vector<std::pair<bool, std::vector<std::string>>>& records) {
+    int recordLength = 1;
+    for (const auto& c : cols) recordLength += c.width;
+    const int headerLength = 32 + 32 * static_cast<int>(cols.size()) + 1;
+    std::string b(32, '\0');
+    b[0] = 0x03;
+    b[1] = 124, b[2] = 5, b[3] = 14;
+    const auto n = static_cast<std::uint32_t>(records.size());
+    for (int i = 0; i < 4; ++i) b[4 + i] = static_cast<char>((n >> (8 * i)) & 0xFF);
+    b[8] = static_cast<char>(headerLength & 0xFF), b[9] = static_cast<char>(headerLength >> 8);
+    b[10] = static_cast<char>(recordLength & 0xFF), b[11] = static_cast<char>(recordLength >> 8);
+    b[29] = 0x58;
+    for (const auto& c : cols) {
+        std::string d(32, '\0');
+        std::memcpy(d.data(), c.name.data(), c.name.size());
+        d[11] = c.type;
+        d[16] = static_cast<char>(c.width);
+        d[17] = static_cast<char>(c.decimals);
+        b += d;
+    }
+    b += '\x0D';
+    for (const auto& [deleted, values] : records) {
+        b += deleted ? '*' : ' ';
+        for (std::size_t i = 0; i < cols.size(); ++i) {
+            std::string v = values[i];
+            const auto width = static_cast<std::size_t>(cols[i].width);
+            if (v.size() < width) {
+                if (cols[i].type == 'C')
+                    v.append(width - v.size(), ' ');
+                else
+                    v.insert(0, width - v.size(), ' ');  // numbers stand right-aligned
+            }
+            b += v.substr(0, width);
+        }
+    }
+    b += '\x1A';
+    writeFile(path, b);
+}
+
+// Runs a child process that holds a table open for exclusive use until the holder is destroyed.
+class TableHolder {
+public:
+    TableHolder(const std::string& dir, const std::string& name) {
+        int ready[2], release[2];
+        if (::pipe(ready) != 0 || ::pipe(release) != 0) throw std::runtime_error("pipe");
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            ::close(release[1]);
+            char state = 'E';
+            try {
+                Table t;
+                t.open(dir, name, Table::Mode::Exclusive);
+                state = 'H';
+                (void)!::write(ready[1], &state, 1);
+                char c;
+                (void)!::read(release[0], &c, 1);  // returns when the parent closes its end
+            } catch (...) {
+                (void)!::write(ready[1], &state, 1);
+            }
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(release[0]);
+        release_ = release[1];
+        char state = 0;
+        held_ = ::read(ready[0], &state, 1) == 1 && state == 'H';
+        ::close(ready[0]);
+    }
+    ~TableHolder() {
+        ::close(release_);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+    }
+    bool held() const { return held_; }
+
+private:
+    pid_t pid_ = -1;
+    int release_ = -1;
+    bool held_ = false;
+};
+
+// Whether another process could take the table for exclusive use now.
+bool freeForOthers(const std::string& dir, const std::string& name) {
+    TableHolder probe(dir, name);
+    return probe.held();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+const char* const kInput =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<!-- exportado por Gestión Aula -->\n"
+    "<datosGHC version=\"2\">\n"
+    "  <centro>IES Pedro Cerbuna</centro>\n"
+    "  <aulas>\n"
+    "    <aula><nombre>Aula de Música</nombre></aula>\n"
+    "  </aulas>\n"
+    "</datosGHC>\n";
+
+const std::vector<AulaRow> kAulas = {
+    {"A1", "Aula de Música", "N"},
+    {"GEN1", "Aula genérica", "S"},
+    {"GEN2", "Otra genérica", "S"},
+    {"A2", "Laboratorio", "N"},
+    {"X9", "Sala rara", ""},
+};
+
+// Two records for MAT and 1A: the first one's session wins, whoever teaches.
+const std::vector<AsigRow> kAsig = {
+    {"MAT", "JPG", "1A", "101"},
+    {"MAT", "LRS", "1A", "102"},
+    {"LEN", "JPG", "1A", "103"},
+    {"FIS", "ABC", "", "104"},
+};
+
+class ImportarTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        exchange = tmp.path() + "/KTEMP";
+        datos = tmp.path() + "/datos";
+        fs::create_directories(exchange);
+        fs::create_directories(datos);
+        input = datos + "/centro.xml";
+        output = datos + "/ResultadoQuorvelcentro.xml";
+        writeFile(input, kInput);
+        makeUnreadTables(exchange);
+        makeAulat(exchange, kAulas);
+        makeDiasHoras(exchange, {"7", "8"});
+        makeAsigt(exchange, kAsig);
+        makeSoluc(exchange, {});
+    }
+
+    Outcome run(int numParametros = 0) {
+        window = std::make_unique<FakeWindow>();
+        window->answers.push_back(input);
+        session = std::make_unique<qv::shell::Session>(*window, exchange);
+        session->values.NumParametros = numParametros;
+        session->disableAfterRun = true;
+        return qv::ga::importar(*session);
+    }
+
+    void expectCompleted(Outcome outcome) {
+        ASSERT_EQ(outcome, Outcome::Completed);
+        EXPECT_TRUE(window->errors.empty()) << window->errors.front();
+        ASSERT_EQ(window->messages.size(), 2u);
+        EXPECT_EQ(window->messages[0].first, kRecordatorio);
+        EXPECT_EQ(window->messages[1].first, "Proceso finalizado");
+        EXPECT_EQ(session->values.ResultadoTransformacion, 1);
+        EXPECT_FALSE(window->busy);
+        EXPECT_EQ(readFile(input), kInput);
+    }
+
+    // A run that stopped on an error: one error box, nothing written, no result set.
+    void expectFailedCleanly(Outcome outcome, const std::string& earlierOutput) {
+        EXPECT_EQ(outcome, Outcome::Failed);
+        ASSERT_EQ(window->errors.size(), 1u);
+        for (const auto& m : window->messages) EXPECT_NE(m.first, "Proceso finalizado");
+        EXPECT_EQ(session->values.ResultadoTransformacion, 0);
+        EXPECT_EQ(window->closed, 0);
+        EXPECT_FALSE(window->busy);
+        EXPECT_EQ(readFile(input), kInput);
+        if (earlierOutput.empty())
+            EXPECT_FALSE(fs::exists(output));
+        else
+            EXPECT_EQ(readFile(output), earlierOutput);
+        EXPECT_EQ(listDir(datos).size(), earlierOutput.empty() ? 1u : 2u) << "a temporary file left";
+    }
+
+    void expectErrorNames(const std::string& table) {
+        if (window->errors.empty()) return;  // already reported by expectFailedCleanly
+        EXPECT_NE(window->errors[0].find(table), std::string::npos) << window->errors[0];
+    }
+
+    TempDir tmp;
+    std::string exchange, datos, input, output;
+    std::unique_ptr<FakeWindow> window;
+    std::unique_ptr<qv::shell::Session> session;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+TEST_F(ImportarTest, WritesOnePlacementPerScheduledRecord) {
+    makeSoluc(exchange, {
+        {"MAT", "JPG", "1A", "A1", 1, 3},          // ordinary room: id is its name
+        {"MAT", "LRS", "1A", "A2", 0, 2},          // DIA 0: not placed
+        {"LEN", "JPG", "1A", "A1", std::nullopt, 4},  // DIA blank: not placed
+        {"LEN", "JPG", "1A", "A1", 0.4, 4},        // DIA rounds to 0: not placed
+        {"MAT", "LRS", "1A", "", 2, 0},            // no room: the generic one; HORA 0 kept
+        {"LEN", "MªJ", "1A", "GEN1", 3, 1},        // a generic room's code: no attribute
+        {"FIS", "ABC", "", "ZZ", 4, 2},            // unknown room; blank group found blank
+        {"QUI", "ABC", "2B", "X9", 5, 2.6},        // neither N nor S; no session; HORA rounded
+        {"MAT", "JPG", "1A", " A1", 1, 1},         // the code is looked up as read, not trimmed
+    });
+
+    expectCompleted(run());
+    EXPECT_TRUE(window->disabled);
+    EXPECT_EQ(window->closed, 0);
+
+    const std::string expected = withLastChild(kInput,
+        "<horario>"
+        "<tramo dia=\"0\" indice=\"3\" marco=\"7\"><aula id=\"Aula de Música\">"
+        "<sesion>101</sesion><profesor>JPG</profesor></aula></tramo>"
+        "<tramo dia=\"1\" indice=\"0\" marco=\"7\"><aula anonima=\"Aula genérica\">"
+        "<sesion>101</sesion><profesor>LRS</profesor></aula></tramo>"
+        "<tramo dia=\"2\" indice=\"1\" marco=\"7\"><aula>"
+        "<sesion>103</sesion><profesor>MªJ</profesor></aula></tramo>"
+        "<tramo dia=\"3\" indice=\"2\" marco=\"7\"><aula>"
+        "<sesion>104</sesion><profesor>ABC</profesor></aula></tramo>"
+        "<tramo dia=\"4\" indice=\"3\" marco=\"7\"><aula>"
+        "<sesion></sesion><profesor>ABC</profesor></aula></tramo>"
+        "<tramo dia=\"0\" indice=\"1\" marco=\"7\"><aula>"
+        "<sesion>101</sesion><profesor>JPG</profesor></aula></tramo>"
+        "</horario>");
+    EXPECT_EQ(canonicalFile(output), canonicalText(expected));
+    // The tables are handed back: the timetabler can take them again.
+    EXPECT_TRUE(freeForOthers(exchange, "SOLUC"));
+    EXPECT_TRUE(freeForOthers(exchange, "ASIGT"));
+}
+
+TEST_F(ImportarTest, NothingScheduledGivesAnEmptyHorario) {
+    const std::vector<std::vector<SolucRow>> cases = {
+        {},
+        {{"MAT", "JPG", "1A", "A1", 0, 3}, {"LEN", "JPG", "1A", "", std::nullopt, 1}},
+    };
+    for (const auto& rows : cases) {
+        SCOPED_TRACE(rows.size());
+        makeSoluc(exchange, rows);
+        expectCompleted(run());
+        EXPECT_EQ(canonicalFile(output), canonicalText(withLastChild(kInput, "<horario/>")));
+    }
+}
+
+TEST_F(ImportarTest, WithoutGenericRoomOrFrameTheValuesAreEmpty) {
+    makeAulat(exchange, {{"A1", "Aula de Música", "N"}});
+    makeDiasHoras(exchange, {});
+    makeSoluc(exchange, {{"MAT", "JPG", "1A", "", 1, 1}, {"MAT", "JPG", "1A", "A1", 1, 2}});
+
+    expectCompleted(run());
+    EXPECT_EQ(canonicalFile(output),
+              canonicalText(withLastChild(kInput,
+                  "<horario>"
+                  "<tramo dia=\"0\" indice=\"1\" marco=\"\"><aula anonima=\"\">"
+                  "<sesion>101</sesion><profesor>JPG</profesor></aula></tramo>"
+                  "<tramo dia=\"0\" indice=\"2\" marco=\"\"><aula id=\"Aula de Música\">"
+                  "<sesion>101</sesion><profesor>JPG</profesor></aula></tramo>"
+                  "</horario>")));
+}
+
+// An earlier write-back's horario stays as it was; this run's placements go into its own.
+TEST_F(ImportarTest, ExistingHorarioIsLeftAlone) {
+    const std::string old =
+        "<horario><tramo dia=\"4\" indice=\"9\" marco=\"1\"><aula/></tramo></horario>";
+    const std::string inputText =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<datosGHC>" + old +
+        "<centro>IES</centro></datosGHC>\n";
+    writeFile(input, inputText);
+    makeSoluc(exchange, {{"LEN", "JPG", "1A", "A2", 2, 5}});
+
+    const Outcome outcome = run(2);
+    ASSERT_EQ(outcome, Outcome::Completed);
+    EXPECT_EQ(session->values.ResultadoTransformacion, 1);
+    EXPECT_EQ(window->closed, 1);
+    EXPECT_EQ(readFile(input), inputText);
+    EXPECT_EQ(canonicalFile(output),
+              canonicalText(withLastChild(inputText,
+                  "<horario><tramo dia=\"1\" indice=\"5\" marco=\"7\"><aula id=\"Laboratorio\">"
+                  "<sesion>103</sesion><profesor>JPG</profesor></aula></tramo></horario>")));
+}
+
+TEST_F(ImportarTest, SecondRunReplacesTheEarlierOutput) {
+    makeSoluc(exchange, {{"MAT", "JPG", "1A", "A1", 1, 1}, {"MAT", "JPG", "1A", "A1", 1, 2}});
+    expectCompleted(run());
+    const std::string first = readFile(output);
+
+    makeSoluc(exchange, {{"LEN", "JPG", "1A", "A2", 3, 4}});
+    expectCompleted(run());
+    EXPECT_NE(readFile(output), first);
+    EXPECT_EQ(canonicalFile(output),
+              canonicalText(withLastChild(kInput,
+                  "<horario><tramo dia=\"2\" indice=\"4\" marco=\"7\"><aula id=\"Laboratorio\">"
+                  "<sesion>103</sesion><profesor>JPG</profesor></aula></tramo></horario>")));
+    EXPECT_EQ(listDir(datos), (std::set<std::string>{"centro.xml", "ResultadoQuorvelcentro.xml"}));
+}
+
+// SOLUC as the timetabler writes it: its own column order and widths, F and N numbers with
+// decimals, blank numbers and a deleted record.
+TEST_F(ImportarTest, ReadsSolucByFieldNameWhateverItsColumns) {
+    fs::remove(qv::tables::findTableFile(exchange, "SOLUC"));
+    makeAsigt(exchange, {{"LABORATOR1", "JPG", "1BACHC", "201"}, {"MAT", "JPG", "1A", "101"}});
+    const std::vector<RawColumn> cols = {
+        {"DIA", 'F', 3, 0},      {"HORA", 'N', 5, 1},      {"ASIG", 'C', 10, 0},
+        {"PROF", 'C', 12, 0},    {"CODGRUPO", 'C', 10, 0}, {"TURNO", 'C', 1, 0},
+        {"NIVEL", 'C', 5, 0},    {"CURSO", 'C', 3, 0},     {"GRUPO", 'C', 2, 0},
+        {"AULA", 'C', 10, 0},    {"TAREA", 'C', 10, 0},    {"SESIONES", 'F', 20, 10},
+    };
+    auto rec = [](std::string dia, std::string hora, std::string asig, std::string prof,
+                  std::string grupo, std::string aula) {
+        return std::vector<std::string>{dia, hora, asig, prof, grupo, "", "", "", "", aula, "",
+                                        "1.0000000000"};
+    };
+    writeRawDbf(exchange + "/SOLUC.DBF", cols,
+                {{false, rec("1", "3.0", "LABORATOR1", "PROFESORA12", "1BACHC", "A1")},
+                 {true, rec("2", "1.0", "MAT", "JPG", "1A", "A1")},
+                 {false, rec("", "2.0", "MAT", "JPG", "1A", "A1")},
+                 {false, rec("5", "0.0", "MAT", "JPG", "1A", "")},
+                 {false, rec("3", "", "MAT", "JPG", "1A", "A2")}});
+
+    expectCompleted(run());
+    EXPECT_EQ(canonicalFile(output),
+              canonicalText(withLastChild(kInput,
+                  "<horario>"
+                  "<tramo dia=\"0\" indice=\"3\" marco=\"7\"><aula id=\"Aula de Música\">"
+                  "<sesion>201</sesion><profesor>PROFESORA12</profesor></aula></tramo>"
+                  "<tramo dia=\"4\" indice=\"0\" marco=\"7\"><aula anonima=\"Aula genérica\">"
+                  "<sesion>101</sesion><profesor>JPG</profesor></aula></tramo>"
+                  "<tramo dia=\"2\" indice=\"0\" marco=\"7\"><aula id=\"Laboratorio\">"
+                  "<sesion>101</sesion><profesor>JPG</profesor></aula></tramo>"
+                  "</horario>")));
+}
+
+const char* const kSevenTables[] = {"SOLUC",    "GRUPOST",    "PROFT", "AULAT",
+                                    "ASIGNOMT", "DIASHORAST", "ASIGT"};
+
+TEST_F(ImportarTest, MissingTableStopsTheRunAndWritesNothing) {
+    const std::string earlier = "<datosGHC><horario/></datosGHC>";
+    for (const char* name : kSevenTables) {
+        SCOPED_TRACE(name);
+        SetUp();
+        makeSoluc(exchange, {{"MAT", "JPG", "1A", "A1", 1, 3}});
+        writeFile(output, earlier);
+        fs::remove(qv::tables::findTableFile(exchange, name));
+
+        expectFailedCleanly(run(2), earlier);
+        expectErrorNames(name);
+    }
+}
+
+TEST_F(ImportarTest, TableHeldByAnotherProgramStopsTheRun) {
+    makeSoluc(exchange, {{"MAT", "JPG", "1A", "A1", 1, 3}});
+    for (const char* name : {"SOLUC", "ASIGT"}) {
+        SCOPED_TRACE(name);
+        {
+            TableHolder holder(exchange, name);
+            ASSERT_TRUE(holder.held());
+            expectFailedCleanly(run(), "");
+            expectErrorNames(name);
+        }
+        // What the stopped run had opened is free again.
+        EXPECT_TRUE(freeForOthers(exchange, "SOLUC"));
+        EXPECT_TRUE(freeForOthers(exchange, "DIASHORAST"));
+    }
+}
+
+TEST_F(ImportarTest, MissingExchangeDirectoryIsReported) {
+    fs::remove_all(exchange);
+    expectFailedCleanly(run(), "");
+    ASSERT_EQ(window->errors.size(), 1u);
+    EXPECT_EQ(window->errors[0], qv::tables::missingExchangeDirectoryMessage(exchange));
+}
+
+TEST_F(ImportarTest, InputThatIsNotAGestionAulaDocumentIsRefused) {
+    struct Case {
+        const char* content;
+        const char* expectedStart;
+    };
+    const Case cases[] = {
+        {"<datosGHC>\n<aulas>\n</datosGHC>\n", "El archivo XML no es válido: línea 3: "},
+        {"", "El archivo XML no es válido: "},
+        {"<?xml version=\"1.0\"?>\n<centro><horario/></centro>\n",
+         "El archivo XML no es de Gestión Aula: su raíz no es datosGHC"},
+    };
+    makeSoluc(exchange, {{"MAT", "JPG", "1A", "A1", 1, 3}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        writeFile(input, c.content);
+        const Outcome outcome = run(2);
+        EXPECT_EQ(outcome, Outcome::Failed);
+        ASSERT_EQ(window->errors.size(), 1u);
+        EXPECT_EQ(window->errors[0].rfind(c.expectedStart, 0), 0u) << window->errors[0];
+        EXPECT_EQ(session->values.ResultadoTransformacion, 0);
+        EXPECT_EQ(window->closed, 0);
+        EXPECT_FALSE(fs::exists(output));
+        EXPECT_EQ(readFile(input), c.content);
+    }
+}
+
+TEST_F(ImportarTest, FailedSaveIsReportedAndLeavesNoFile) {
+    fs::create_directory(output);  // the output's name is taken by a folder
+    makeSoluc(exchange, {{"MAT", "JPG", "1A", "A1", 1, 3}});
+    const Outcome outcome = run(2);
+    EXPECT_EQ(outcome, Outcome::Failed);
+    ASSERT_EQ(window->errors.size(), 1u);
+    EXPECT_NE(window->errors[0].find("ResultadoQuorvelcentro.xml"), std::string::npos);
+    EXPECT_EQ(session->values.ResultadoTransformacion, 0);
+    EXPECT_EQ(window->closed, 0);
+    EXPECT_TRUE(fs::is_directory(output));
+    EXPECT_EQ(listDir(datos), (std::set<std::string>{"centro.xml", "ResultadoQuorvelcentro.xml"}));
+    EXPECT_TRUE(freeForOthers(exchange, "SOLUC"));
+}
+
+TEST(ImportarSinArchivo, MissingFileIsReportedAndHandedToTheTimetabler) {
+    TempDir tmp;
+    const std::string existing = tmp.path() + "/centro.xml";
+    writeFile(existing, "<datosGHC/>");
+    const std::string absent = tmp.path() + "/no_esta.xml";
+    struct Case {
+        std::string chosenBefore;
+        std::optional<std::string> answer;
+        int numParametros;
+        std::string ficheroAfter;
+        int resultado;
+        int closed;
+    };
+    const Case cases[] = {
+        {"", std::nullopt, 0, "", 0, 0},            // first dialog cancelled, alone
+        {"", std::nullopt, 2, "", -1, 1},           // the same started by the timetabler
+        {"", absent, 2, absent, -1, 1},             // a typed path that does not exist
+        {existing, absent, 0, absent, 0, 0},        // the new choice counts, not the earlier one
+        {tmp.path(), std::nullopt, 2, tmp.path(), -1, 1},  // a folder is not a file
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosenBefore + " / " + c.answer.value_or("(cancel)"));
+        FakeWindow window;
+        window.answers.push_back(c.answer);
+        // No exchange directory at all: a missing input is found before any table is needed.
+        qv::shell::Session session(window, tmp.path() + "/KTEMP");
+        session.values.FicheroXML = c.chosenBefore;
+        session.values.NumParametros = c.numParametros;
+
+        EXPECT_EQ(qv::ga::importar(session), Outcome::Missing);
+        ASSERT_EQ(window.messages.size(), 2u);
+        EXPECT_EQ(window.messages[0].first, kRecordatorio);
+        EXPECT_EQ(window.messages[1].first, "No existe archivo XML.");
+        EXPECT_TRUE(window.errors.empty());
+        EXPECT_EQ(session.values.FicheroXML, c.ficheroAfter);
+        EXPECT_EQ(session.values.ResultadoTransformacion, c.resultado);
+        EXPECT_EQ(window.closed, c.closed);
+        EXPECT_FALSE(window.busy);
+    }
+}
+
+// A cancelled dialog keeps the file chosen before, and the run goes on with it.
+TEST_F(ImportarTest, CancelledDialogUsesTheFileChosenBefore) {
+    makeSoluc(exchange, {{"MAT", "JPG", "1A", "A1", 1, 3}});
+    FakeWindow w;
+    qv::shell::Session s(w, exchange);
+    s.values.FicheroXML = input;
+    EXPECT_EQ(qv::ga::importar(s), Outcome::Completed);
+    EXPECT_EQ(s.values.FicheroXML, input);
+    EXPECT_TRUE(fs::exists(output));
+}

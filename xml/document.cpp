@@ -362,6 +362,15 @@ LoadResult Document::loadFromMemory(const std::string& content) {
     ctxt->sax->serror = collectError;
     xmlDocPtr doc = xmlCtxtReadMemory(ctxt, content.data(), static_cast<int>(content.size()),
                                       nullptr, nullptr, kParseOptions);
+    // Errors inside an entity's replacement text are raised on a context of their own, which
+    // the handler does not see; the outer context still keeps a copy as its last error.
+    if (!doc && !errors.haveFatal && !errors.haveError) {
+        if (const xmlError* last = xmlCtxtGetLastError(ctxt); last && last->code != XML_ERR_OK) {
+            errors.haveFatal = true;
+            errors.fatalLine = last->line;
+            errors.fatalMessage = cleanMessage(last->message);
+        }
+    }
     xmlFreeParserCtxt(ctxt);
 
     if (doc) {
@@ -454,7 +463,9 @@ void Document::appendRoot(Node element) {
 
 std::string Document::toString() const {
     if (!doc_) return {};
-    const char* encoding = doc_->encoding ? asChars(doc_->encoding) : "UTF-8";
+    // The encoding that the declaration names; none means UTF-8, and the declaration is then
+    // written without one, as it was read.
+    const char* encoding = doc_->encoding ? asChars(doc_->encoding) : nullptr;
     xmlChar* mem = nullptr;
     int size = 0;
     // No formatting: the whitespace stays as it was loaded.

@@ -1,0 +1,403 @@
+#include "xml/document.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using qv::xml::Document;
+using qv::xml::Node;
+
+namespace {
+
+class XmlFiles : public testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/qv_xml_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+    std::string write(const std::string& name, const std::string& bytes) const {
+        std::ofstream out(path(name), std::ios::binary);
+        out << bytes;
+        return path(name);
+    }
+
+    static std::string read(const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    // The names in the folder, so a test can see that no temporary file was left behind.
+    std::vector<std::string> entries() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path dir_;
+};
+
+// ---------------------------------------------------------------------------------------
+// Reading text in the document's encoding
+
+struct EncodingCase {
+    const char* what;
+    std::string file;
+    std::string text;       // Windows-1252
+    std::string attribute;  // Windows-1252
+};
+
+TEST_F(XmlFiles, TextAndAttributesArriveAsWindows1252) {
+    const EncodingCase cases[] = {
+        {"ISO-8859-1",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+         "<r v=\"Espa\xF1" "a \xC1\xE9\">Espa\xF1" "a \xC1\xE9</r>",
+         "Espa\xF1" "a \xC1\xE9", "Espa\xF1" "a \xC1\xE9"},
+        {"Windows-1252 with its own 0x80..0x9F characters",
+         "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n"
+         "<r v=\"\x80 \x93x\x94 \x9C\x8A\">\x80 \x93x\x94 \x9C\x8A</r>",
+         "\x80 \x93x\x94 \x9C\x8A", "\x80 \x93x\x94 \x9C\x8A"},
+        {"UTF-8 declared",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<r v=\"Espa\xC3\xB1" "a \xE2\x82\xAC\">Espa\xC3\xB1" "a \xE2\x82\xAC</r>",
+         "Espa\xF1" "a \x80", "Espa\xF1" "a \x80"},
+        {"UTF-8 without declaration", "<r v=\"\xC3\x91u\">\xC3\x91u</r>", "\xD1u", "\xD1u"},
+        {"character outside Windows-1252",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r v=\"a\xE4\xB8\xAD" "b\">a\xE4\xB8\xAD" "b</r>",
+         "a?b", "a?b"},
+        {"character reference outside Windows-1252", "<r v=\"&#x4E2D;&#xE1;\">&#x3A9;&#233;</r>", "?\xE9", "?\xE1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Document doc;
+        const auto loaded = doc.load(write("in.xml", c.file));
+        ASSERT_TRUE(loaded.ok) << loaded.message;
+        EXPECT_EQ(doc.documentElement().text(), c.text);
+        EXPECT_EQ(doc.documentElement().attribute("v"), c.attribute);
+    }
+}
+
+TEST(XmlText, TextGathersAllDescendantsAndExpandsInternalEntities) {
+    Document doc;
+    ASSERT_TRUE(doc.loadFromMemory("<!DOCTYPE r [<!ENTITY n \"\xC3\xB1\">]>\n"
+                                   "<r> a<b>b<c>c</c></b><![CDATA[<d>]]>&amp;&n;<!-- no --><?pi x?></r>")
+                    .ok);
+    EXPECT_EQ(doc.documentElement().text(), " abc<d>&\xF1");
+    EXPECT_EQ(doc.documentElement().firstChild("b").text(), "bc");
+    EXPECT_EQ(doc.documentElement().childText("b"), "bc");
+    EXPECT_EQ(doc.documentElement().childText("zz"), "");
+}
+
+// ---------------------------------------------------------------------------------------
+// Load failures
+
+TEST_F(XmlFiles, MalformedDocumentsFailWithLineAndMessage) {
+    const struct {
+        const char* what;
+        std::string file;
+        int line;
+    } cases[] = {
+        {"mismatched end tag", "<?xml version=\"1.0\"?>\n<r>\n<a></b>\n</r>\n", 3},
+        {"unclosed root", "<r>\n<a/>\n", 3},
+        {"undefined entity", "<r>\n&nada;</r>", 2},
+        {"bytes that are not UTF-8", "<r>\nEspa\xF1" "a</r>", 2},
+        {"empty file", "", 1},
+        {"unknown encoding", "<?xml version=\"1.0\" encoding=\"x-no-such\"?><r/>", 1},
+        {"markup broken inside an entity", "<!DOCTYPE r [<!ENTITY e \"<a>\">]>\n<r>\n&e;</r>", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Document doc;
+        ASSERT_TRUE(doc.loadFromMemory("<previous><x/></previous>").ok);
+        const auto loaded = doc.load(write("bad.xml", c.file));
+        EXPECT_FALSE(loaded.ok);
+        EXPECT_EQ(loaded.line, c.line);
+        EXPECT_FALSE(loaded.message.empty());
+        // The earlier content is gone: nothing of it is found after a failed load.
+        EXPECT_TRUE(doc.documentElement().isNull());
+        EXPECT_TRUE(doc.selectNodes("/previous/x").empty());
+    }
+}
+
+TEST_F(XmlFiles, MissingOrUnreadableFileFails) {
+    for (const std::string& file : {path("no-such.xml"), dir_.string()}) {
+        SCOPED_TRACE(file);
+        Document doc;
+        const auto loaded = doc.load(file);
+        EXPECT_FALSE(loaded.ok);
+        EXPECT_EQ(loaded.line, 0);
+        EXPECT_NE(loaded.message.find(file), std::string::npos) << loaded.message;
+        EXPECT_TRUE(doc.documentElement().isNull());
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Safe parsing: a document must never pull in a local file
+
+TEST_F(XmlFiles, ExternalEntitiesAreNotLoaded) {
+    const std::string secret = write("secret.txt", "TOPSECRET");
+    write("secret.dtd", "<!ENTITY e \"TOPSECRET\">");
+    const std::string secretDtd = path("secret.dtd");
+    const struct {
+        const char* what;
+        std::string file;
+    } cases[] = {
+        {"general entity by path",
+         "<!DOCTYPE r [<!ENTITY e SYSTEM \"" + secret + "\">]>\n<r a=\"1\">x&e;y</r>"},
+        {"general entity by file URL",
+         "<!DOCTYPE r [<!ENTITY e SYSTEM \"file://" + secret + "\">]>\n<r a=\"1\"><m>&e;</m></r>"},
+        {"parameter entity bringing a declaration",
+         "<!DOCTYPE r [<!ENTITY % p SYSTEM \"" + secretDtd + "\"> %p;]>\n<r a=\"1\">&e;</r>"},
+        {"external subset declaring the entity",
+         "<!DOCTYPE r SYSTEM \"" + secretDtd + "\">\n<r a=\"1\">&e;</r>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Document doc;
+        const auto loaded = doc.load(write("in.xml", c.file));
+        if (!loaded.ok) continue;  // refusing the document is as safe as ignoring the entity
+        EXPECT_EQ(doc.documentElement().text().find("TOPSECRET"), std::string::npos);
+        EXPECT_EQ(doc.selectSingleNode("/r/m").text().find("TOPSECRET"), std::string::npos);
+        EXPECT_EQ(doc.toString().find("TOPSECRET"), std::string::npos);
+        EXPECT_EQ(doc.documentElement().attribute("a"), "1");
+    }
+}
+
+TEST(XmlSafety, EntityExpansionBombIsRefused) {
+    std::string dtd = "<!DOCTYPE r [<!ENTITY a0 \"xxxxxxxxxx\">";
+    for (int i = 1; i <= 9; ++i) {
+        std::string refs;
+        for (int k = 0; k < 10; ++k) refs += "&a" + std::to_string(i - 1) + ";";
+        dtd += "<!ENTITY a" + std::to_string(i) + " \"" + refs + "\">";
+    }
+    Document doc;
+    const auto loaded = doc.loadFromMemory(dtd + "]><r>&a9;</r>");
+    EXPECT_FALSE(loaded.ok);
+    EXPECT_FALSE(loaded.message.empty());
+    EXPECT_TRUE(doc.documentElement().text().empty());
+}
+
+// ---------------------------------------------------------------------------------------
+// Queries
+
+class XmlQueries : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(doc_.loadFromMemory("<datosGHC>\n"
+                                        "  <materias>\n"
+                                        "    <materia><nombre>Lengua</nombre></materia>\n"
+                                        "    <materia><nombre>Historia</nombre></materia>\n"
+                                        "    <otro><materia><nombre>no</nombre></materia></otro>\n"
+                                        "  </materias>\n"
+                                        "  <materias>\n"
+                                        "    <materia><nombre>M\xC3\xBAsica</nombre></materia>\n"
+                                        "  </materias>\n"
+                                        "  <general b=\"2\" a=\"uno &amp; dos\" vacio=\"\" x:c=\"3\" "
+                                        "xmlns:x=\"urn:x\"/>\n"
+                                        "</datosGHC>\n")
+                        .ok);
+    }
+    Document doc_;
+};
+
+TEST_F(XmlQueries, SelectNodesWalksChildrenInDocumentOrder) {
+    const auto nodes = doc_.selectNodes("/datosGHC/materias/materia/nombre");
+    ASSERT_EQ(nodes.size(), 3u);
+    EXPECT_EQ(nodes[0].text(), "Lengua");
+    EXPECT_EQ(nodes[1].text(), "Historia");
+    EXPECT_EQ(nodes[2].text(), "M\xFAsica");
+    EXPECT_EQ(doc_.selectNodes("/datosGHC").size(), 1u);
+    EXPECT_EQ(doc_.selectSingleNode("/datosGHC/materias/materia").childText("nombre"), "Lengua");
+    EXPECT_EQ(doc_.documentElement().children("materias").size(), 2u);
+    EXPECT_EQ(doc_.documentElement().name(), "datosGHC");
+}
+
+TEST_F(XmlQueries, NoMatchGivesEmptyListAndNullNode) {
+    for (const char* path : {"/centro", "/datosGHC/profesores/profesor", "/materias/materia",
+                             "datosGHC/materias", "/datosGHC//materia", "/datosGHC/materias/",
+                             "/", "", "/datosGHC/Materias"}) {
+        SCOPED_TRACE(path);
+        EXPECT_TRUE(doc_.selectNodes(path).empty());
+        const Node none = doc_.selectSingleNode(path);
+        EXPECT_TRUE(none.isNull());
+        // A caller that forgets to test gets empty values and no crash.
+        EXPECT_EQ(none.text(), "");
+        EXPECT_EQ(none.name(), "");
+        EXPECT_FALSE(none.attribute("a").has_value());
+        EXPECT_EQ(none.attributeCount(), 0u);
+        EXPECT_FALSE(none.attributeValue(0).has_value());
+        EXPECT_TRUE(none.children("materia").empty());
+        Node writable = none;
+        writable.setAttribute("a", "b");
+        writable.setText("t");
+        writable.appendChild(doc_.documentElement());
+    }
+    EXPECT_EQ(doc_.selectNodes("/datosGHC/materias/materia").size(), 3u);
+}
+
+TEST_F(XmlQueries, AttributesByNameAndByPosition) {
+    const Node g = doc_.selectSingleNode("/datosGHC/general");
+    ASSERT_FALSE(g.isNull());
+    // Position follows the start tag; the namespace declaration is not an attribute.
+    ASSERT_EQ(g.attributeCount(), 4u);
+    const char* names[] = {"b", "a", "vacio", "x:c"};
+    const char* values[] = {"2", "uno & dos", "", "3"};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(g.attributeName(i), names[i]);
+        EXPECT_EQ(g.attributeValue(i), values[i]);
+        EXPECT_EQ(g.attribute(names[i]), values[i]);
+        EXPECT_TRUE(g.hasAttribute(names[i]));
+    }
+    // Empty and absent differ.
+    EXPECT_FALSE(g.attribute("nombre").has_value());
+    EXPECT_FALSE(g.hasAttribute("nombre"));
+    EXPECT_FALSE(g.attributeValue(4).has_value());
+    EXPECT_EQ(g.attributeName(4), "");
+}
+
+// ---------------------------------------------------------------------------------------
+// Editing and saving
+
+struct SaveCase {
+    const char* what;
+    std::string declaration;     // as loaded and as it must be saved
+    std::string expectedBytes;   // the appended text "Ñandú €" as it must stand in the file
+};
+
+TEST_F(XmlFiles, SaveKeepsDeclarationEncodingAndOuterNodes) {
+    const SaveCase cases[] = {
+        {"ISO-8859-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>",
+         "\xD1" "and\xFA &#8364;"},
+        {"Windows-1252", "<?xml version=\"1.0\" encoding=\"windows-1252\"?>", "\xD1" "and\xFA \x80"},
+        {"UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
+         "\xC3\x91" "and\xC3\xBA \xE2\x82\xAC"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string body = "<!-- cabecera -->\n<datosGHC>\n  <a>x</a>\n</datosGHC>\n<?fin ok?>\n";
+        const std::string file = write(std::string("in-") + c.what + ".xml", c.declaration + "\n" + body);
+        Document doc;
+        ASSERT_TRUE(doc.load(file).ok);
+        Node added = doc.createElement("horario");
+        added.setText("\xD1" "and\xFA \x80");
+        doc.documentElement().appendChild(added);
+
+        const std::string out = path(std::string("out-") + c.what + ".xml");
+        const auto saved = doc.save(out);
+        ASSERT_TRUE(saved.ok) << saved.message;
+        const std::string bytes = read(out);
+        EXPECT_EQ(bytes.rfind(c.declaration + "\n", 0), 0u) << bytes;
+        EXPECT_NE(bytes.find("<!-- cabecera -->\n<datosGHC>\n  <a>x</a>\n<horario>"), std::string::npos)
+            << bytes;
+        EXPECT_NE(bytes.find("<horario>" + c.expectedBytes + "</horario>"), std::string::npos) << bytes;
+        EXPECT_NE(bytes.find("</datosGHC>\n<?fin ok?>"), std::string::npos) << bytes;
+
+        Document again;
+        ASSERT_TRUE(again.load(out).ok);
+        EXPECT_EQ(again.selectSingleNode("/datosGHC/horario").text(), "\xD1" "and\xFA \x80");
+    }
+}
+
+TEST_F(XmlFiles, SavedValuesComeBackExactly) {
+    Document doc;
+    ASSERT_TRUE(doc.loadFromMemory("<centro/>").ok);
+    Node root = doc.documentElement();
+    const std::string awkward = "<&> \"comillas\" 'y' &amp; \x80\x93\xF1\xA0";
+    root.setAttribute("texto", awkward);
+    root.setAttribute("neg", -42LL);
+    root.setAttribute("cero", 0LL);
+    root.setAttribute("grande", 1234567890123LL);
+    root.setAttribute("neg", -7LL);  // setting again keeps the first position
+    Node child = doc.createElement("dato");
+    child.setText(awkward);
+    root.appendChild(child);
+
+    const std::string file = path("out.xml");
+    ASSERT_TRUE(doc.save(file).ok);
+    const std::string bytes = read(file);
+    EXPECT_NE(bytes.find("neg=\"-7\" cero=\"0\" grande=\"1234567890123\""), std::string::npos) << bytes;
+
+    Document again;
+    ASSERT_TRUE(again.load(file).ok);
+    const Node r = again.documentElement();
+    EXPECT_EQ(r.attribute("texto"), awkward);
+    EXPECT_EQ(r.attributeName(1), "neg");
+    EXPECT_EQ(r.attribute("neg"), "-7");
+    EXPECT_EQ(r.childText("dato"), awkward);
+}
+
+TEST_F(XmlFiles, ReplacingTheRootKeepsNodesOutsideIt) {
+    Document doc;
+    ASSERT_TRUE(doc.loadFromMemory("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+                                   "<!-- antes --><centro nombre=\"IES\"><materias/></centro>")
+                    .ok);
+    Node header = doc.createElement("centro");
+    header.setAttribute("nombre", *doc.documentElement().attribute("nombre"));
+    doc.removeRoot();
+    EXPECT_TRUE(doc.documentElement().isNull());
+    Node solution = doc.createElement("solucion_horario");
+    header.appendChild(solution);
+    doc.appendRoot(header);
+
+    // A second root is refused.
+    doc.appendRoot(doc.createElement("otro"));
+    // A node cannot be moved under itself.
+    solution.appendChild(header);
+
+    EXPECT_EQ(doc.documentElement().name(), "centro");
+    EXPECT_EQ(doc.selectNodes("/centro/solucion_horario").size(), 1u);
+    EXPECT_TRUE(doc.selectNodes("/centro/materias").empty());
+    const std::string text = doc.toString();
+    EXPECT_EQ(text,
+              "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+              "<!-- antes -->\n<centro nombre=\"IES\"><solucion_horario/></centro>\n");
+}
+
+TEST_F(XmlFiles, FailedSaveLeavesNoFileAndNoTrace) {
+    Document doc;
+    ASSERT_TRUE(doc.loadFromMemory("<r>nuevo</r>").ok);
+
+    // Into a folder that does not exist.
+    const std::string missing = path("no-such-folder/out.xml");
+    const auto saved = doc.save(missing);
+    EXPECT_FALSE(saved.ok);
+    EXPECT_FALSE(saved.message.empty());
+    EXPECT_FALSE(fs::exists(path("no-such-folder")));
+
+    // Over something that cannot be replaced by a file: the target stays as it was.
+    fs::create_directory(path("target"));
+    write("target/keep.txt", "keep");
+    const auto overDir = doc.save(path("target"));
+    EXPECT_FALSE(overDir.ok);
+    EXPECT_FALSE(overDir.message.empty());
+    EXPECT_EQ(read(path("target/keep.txt")), "keep");
+    EXPECT_EQ(entries(), std::vector<std::string>{"target"});
+}
+
+TEST_F(XmlFiles, SaveReplacesAnEarlierFileWhole) {
+    const std::string file = write("out.xml", std::string(5000, 'z'));
+    Document doc;
+    ASSERT_TRUE(doc.loadFromMemory("<r>corto</r>").ok);
+    ASSERT_TRUE(doc.save(file).ok);
+    EXPECT_EQ(read(file), "<?xml version=\"1.0\"?>\n<r>corto</r>\n");
+    EXPECT_EQ(entries(), std::vector<std::string>{"out.xml"});
+}
+
+}  // namespace

@@ -157,6 +157,7 @@ void writeIniValue(const std::string& path, const std::string& section, const st
     bool exists = ::stat(target.c_str(), &info) == 0;
     if (exists) {
         if (S_ISDIR(info.st_mode)) fail("escribir", path, EISDIR);
+        errno = 0;
         std::ifstream in(target, std::ios::binary);
         if (!in) fail("leer", path, errno ? errno : EACCES);
         std::ostringstream buffer;

@@ -68,6 +68,14 @@ std::string cutCode(const std::string& code, const CodeVariant& variant) {
     return cut;
 }
 
+bool cutDropsDigits(std::size_t length, std::size_t digits, const CodeVariant& variant) {
+    if (variant.cut8plus2 && length > kCodeWidth) {
+        if (digits > 2) return true;
+        length = kCodeWidth;
+    }
+    return length > variant.columnWidth;
+}
+
 // The numbered code with its whole counter: the stem gives way to the digits. Different
 // counters of the same length never meet this way, which is what ends the search.
 std::string keepCounter(const std::string& stem, const std::string& digits, std::size_t width) {
@@ -103,6 +111,10 @@ std::string CodeAllocator::allocate(const std::string& candidate) {
         if (registry_.find(numbered)) continue;
         std::string code = cutCode(numbered, variant_);
         if (clashes(code)) {
+            // While the cut keeps the counter whole, the next counter gives a new code. Once
+            // it drops digits (8 + 2 from the hundredth on, or the column's cut), counters
+            // repeat their codes, so the code takes the whole counter instead.
+            if (!cutDropsDigits(numbered.size(), digits.size(), variant_)) continue;
             std::string whole = keepCounter(stem, digits, variant_.columnWidth);
             if (whole == code || clashes(whole)) continue;
             code = whole;

@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "shell/ini_file.h"
+#include "tables/error.h"
+
+namespace qv::shell {
+namespace {
+
+struct IniCase {
+    const char* what;
+    std::string before;
+    std::string after;
+};
+
+TEST(IniEdit, SetsTheValueAndLeavesEveryOtherByte) {
+    const IniCase cases[] = {
+        {"empty file", "", "[Transformadores]\nTransformado=1\n"},
+        {"key replaced, CR LF, comments and other sections kept",
+         "; Quorvel\r\n[Otra]\r\nTransformado=9\r\n\r\n# nota\r\n[ transformadores ]\r\n"
+         "Clave = x\r\n  TRANSFORMADO = 0  \r\n\r\n[Final]\r\nA=B\r\n",
+         "; Quorvel\r\n[Otra]\r\nTransformado=9\r\n\r\n# nota\r\n[ transformadores ]\r\n"
+         "Clave = x\r\n  TRANSFORMADO = 1\r\n\r\n[Final]\r\nA=B\r\n"},
+        {"key added at the end of its section, before its blank lines",
+         "[Transformadores]\r\nOtro=2\r\n; fin\r\n\r\n[Final]\r\nA=B\r\n",
+         "[Transformadores]\r\nOtro=2\r\n; fin\r\nTransformado=1\r\n\r\n[Final]\r\nA=B\r\n"},
+        {"commented key is not the key",
+         "[Transformadores]\n;Transformado=5\n",
+         "[Transformadores]\n;Transformado=5\nTransformado=1\n"},
+        {"section added at the end with the file's line breaks",
+         "[Otra]\r\nA=B\r\n",
+         "[Otra]\r\nA=B\r\n[Transformadores]\r\nTransformado=1\r\n"},
+        {"file without a final line break, section missing",
+         "[Otra]\r\nA=B",
+         "[Otra]\r\nA=B\r\n[Transformadores]\r\nTransformado=1\r\n"},
+        {"file without a final line break, key missing",
+         "[Transformadores]\nX=1",
+         "[Transformadores]\nX=1\nTransformado=1"},
+        {"only the first matching section changes",
+         "[Transformadores]\nTransformado=0\n[TRANSFORMADORES]\nTransformado=0\n",
+         "[Transformadores]\nTransformado=1\n[TRANSFORMADORES]\nTransformado=0\n"},
+        {"a key of another section with the same name is not touched",
+         "[Otra]\nTransformado=0\n[Transformadores]\n",
+         "[Otra]\nTransformado=0\n[Transformadores]\nTransformado=1\n"},
+        {"empty value replaced", "[Transformadores]\nTransformado=\n",
+         "[Transformadores]\nTransformado=1\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(setIniValue(c.before, "Transformadores", "Transformado", "1"), c.after) << c.what;
+}
+
+class IniFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string templ = (std::filesystem::temp_directory_path() / "qv_ini_XXXXXX").string();
+        ASSERT_NE(::mkdtemp(templ.data()), nullptr);
+        dir = templ;
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    static std::string read(const std::filesystem::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    static void write(const std::filesystem::path& p, const std::string& text) {
+        std::ofstream(p, std::ios::binary) << text;
+    }
+    std::size_t entries() const {
+        return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir),
+                                                      std::filesystem::directory_iterator()));
+    }
+
+    std::filesystem::path dir;
+};
+
+TEST_F(IniFileTest, WriteResultCreatesTheFileBesideTheProgram) {
+    writeResult((dir / "Ferrondo").string(), -1);
+    EXPECT_EQ(read(dir / "Quorvel.ini"), "[Transformadores]\nTransformado=-1\n");
+    EXPECT_EQ(entries(), 1u);  // no temporary file left behind
+}
+
+TEST_F(IniFileTest, ExistingFileKeepsItsBytesAndLineBreaks) {
+    const std::string before = "; hecho a mano\r\n[Quorvel]\r\nRuta=C:\\QV\r\n\r\n"
+                               "[Transformadores]\r\nTransformado=0\r\n";
+    write(dir / "Quorvel.ini", before);
+    writeResult((dir / "Maltesor").string(), 1);
+    EXPECT_EQ(read(dir / "Quorvel.ini"), "; hecho a mano\r\n[Quorvel]\r\nRuta=C:\\QV\r\n\r\n"
+                                         "[Transformadores]\r\nTransformado=1\r\n");
+    EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(IniFileTest, UnwritableFolderIsReportedInSpanish) {
+    const std::string path = (dir / "no_existe" / "Quorvel.ini").string();
+    try {
+        writeIniValue(path, "Transformadores", "Transformado", "1");
+        FAIL() << "writing into a missing folder succeeded";
+    } catch (const qv::Error& e) {
+        EXPECT_NE(std::string(e.what()).find("No se puede escribir"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(entries(), 0u);
+}
+
+TEST(ResultFile, LiesInTheProgramsDirectory) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/opt/quorvel/Ferrondo", "/opt/quorvel/Quorvel.ini"},
+        {"/Ferrondo", "/Quorvel.ini"},
+        {"Ferrondo", "Quorvel.ini"},
+        {"bin/Maltesor", "bin/Quorvel.ini"},
+    };
+    for (const auto& [program, ini] : cases) EXPECT_EQ(resultFilePath(program), ini) << program;
+}
+
+}  // namespace
+}  // namespace qv::shell

@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "tables/codes.h"
+
+namespace qv::tables {
+namespace {
+
+std::vector<std::string> repeat(const std::string& text, int times) {
+    return std::vector<std::string>(static_cast<std::size_t>(times), text);
+}
+
+std::vector<std::string> concat(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// ---- Comparison in the registries --------------------------------------------------------
+
+struct FoldCase {
+    const char* a;
+    const char* b;
+    bool sameIgnoringCase;
+};
+
+TEST(Registry, ComparesWindows1252LettersWithoutCase) {
+    const FoldCase cases[] = {
+        {"MAT", "mat", true},
+        {"\xC1rbol", "\xE1RBOL", true},         // Árbol / áRBOL
+        {"\xD1" "and\xFA", "\xF1" "AND\xDA", true},  // Ñandú / ñANDÚ
+        {"\x8A", "\x9A", true},                 // Š š
+        {"\x8C", "\x9C", true},                 // Œ œ
+        {"\x8E", "\x9E", true},                 // Ž ž
+        {"\x9F", "\xFF", true},                 // Ÿ ÿ
+        {"\xC0\xDE", "\xE0\xFE", true},         // ends of the Latin-1 block
+        {"\xD7", "\xF7", false},                // × and ÷ are not letters
+        {"\xDF", "\xFF", false},                // ß has no capital here; it is not ÿ
+        {"A1", "a2", false},
+        {"MAT", "MAT ", false},
+    };
+    for (const auto& c : cases) {
+        Registry blind;
+        blind.add(c.a);
+        EXPECT_EQ(blind.find(c.b), c.sameIgnoringCase) << c.a << " / " << c.b;
+        EXPECT_EQ(foldCase(c.a) == foldCase(c.b), c.sameIgnoringCase) << c.a << " / " << c.b;
+
+        Registry exact(Registry::Compare::Exact);
+        exact.add(c.a);
+        EXPECT_TRUE(exact.find(c.a));
+        EXPECT_EQ(exact.find(c.b), std::string(c.a) == c.b) << c.a << " / " << c.b;
+    }
+}
+
+TEST(Registry, CaseBlindKeepsEveryTextInOrderExactKeepsOneCopy) {
+    Registry blind;
+    for (const char* t : {"mat", "MAT", "lengua", "mat"}) blind.add(t);
+    EXPECT_EQ(blind.items(), (std::vector<std::string>{"mat", "MAT", "lengua", "mat"}));
+
+    Registry exact(Registry::Compare::Exact);
+    for (const char* t : {"MAT", "mat", "MAT", "LEN", "mat"}) exact.add(t);
+    EXPECT_EQ(exact.items(), (std::vector<std::string>{"MAT", "mat", "LEN"}));
+    EXPECT_FALSE(exact.find("Mat"));
+}
+
+// ---- Allocation, one table per builder variant ------------------------------------------
+
+struct AllocationCase {
+    const char* what;
+    std::vector<std::string> candidates;
+    std::vector<std::string> codes;
+};
+
+void expectCodes(const CodeVariant& variant, Registry::Compare compare, const AllocationCase& c) {
+    Registry registry(compare);
+    CodeAllocator allocator(registry, variant);
+    std::vector<std::string> got;
+    for (const auto& candidate : c.candidates) got.push_back(allocator.allocate(candidate));
+    EXPECT_EQ(got, c.codes) << c.what;
+}
+
+std::vector<std::string> numbered(const std::string& stem, int from, int to) {
+    std::vector<std::string> out;
+    for (int k = from; k <= to; ++k) out.push_back(stem + std::to_string(k));
+    return out;
+}
+
+TEST(Allocation, Ferrondo) {
+    const AllocationCase cases[] = {
+        {"case ignored", {"MAT", "mat", "Mat"}, {"MAT", "mat1", "Mat2"}},
+        {"ten characters lose the last", {"ABCDEFGHIJ", "ABCDEFGHIJ"}, {"ABCDEFGHIJ", "ABCDEFGHI1"}},
+        {"eleventh ten-character candidate is cut",
+         repeat("ABCDEFGHIJ", 11),
+         concat(concat({"ABCDEFGHIJ"}, numbered("ABCDEFGHI", 1, 9)), {"ABCDEFGH10"})},
+        {"twelfth nine-character candidate does not repeat the cut code",
+         repeat("ABCDEFGHI", 12),
+         concat(concat({"ABCDEFGHI"}, numbered("ABCDEFGHI", 1, 9)), {"ABCDEFGH10", "ABCDEFGH11"})},
+        {"teachers", {"PEREZ", "PEREZ", "perez"}, {"PEREZ", "PEREZ1", "perez2"}},
+        {"long name cut to 8 + 2", {"MARTINEZSOTO"}, {"MARTINEZTO"}},
+        {"long names sharing first 8 and last 2",
+         {"MARTINEZSOTO", "MARTINEZ GOTO", "MARTINEZSOTO"},
+         {"MARTINEZTO", "MARTINEZO1", "MARTINEZO2"}},
+        {"accented letters clash without case",
+         {"Matem\xE1tica", "Matem\xE1tica", "MATEM\xC1TICA"},
+         {"Matem\xE1tica", "Matem\xE1tic1", "MATEM\xC1TIC2"}},
+        {"rooms", {"AULA 1", "aula 1"}, {"AULA 1", "aula 11"}},
+        {"generic room after an ordinary GEN1", {"GEN1", "GEN1", "GEN2"}, {"GEN1", "GEN11", "GEN2"}},
+        {"a literal code equal to an earlier cut one",
+         concat(repeat("ABCDEFGHIJ", 11), {"ABCDEFGH10"}),
+         concat(concat({"ABCDEFGHIJ"}, numbered("ABCDEFGHI", 1, 9)), {"ABCDEFGH10", "ABCDEFGH11"})},
+        {"empty texts", {"", ""}, {"", "1"}},
+    };
+    for (const auto& c : cases) expectCodes(kFerrondoVariant, Registry::Compare::IgnoreCase, c);
+}
+
+TEST(Allocation, FerrondoGroups) {
+    const AllocationCase cases[] = {
+        {"numbered", {"ESO1A", "ESO1A", "ESO1A"}, {"ESO1A", "ESO1A1", "ESO1A2"}},
+        {"case ignored", {"ESO1A", "eso1a"}, {"ESO1A", "eso1a1"}},
+        {"registry holds the uncut code",
+         {"BACHILLERATO2B", "BACHILLERATO2B"},
+         {"BACHILLE2B", "BACHILLEB1"}},
+        {"ten characters met twice", {"CICLOFP1AB", "CICLOFP1AB"}, {"CICLOFP1AB", "CICLOFP1A1"}},
+        {"two long codes sharing first 8 and last 2",
+         {"BACHILLERATO2B", "BACHILLEXXXX2B"},
+         {"BACHILLE2B", "BACHILLEB1"}},
+        {"a short code equal to an earlier cut one",
+         {"BACHILLERATO2B", "BACHILLE2B"},
+         {"BACHILLE2B", "BACHILLE21"}},
+    };
+    for (const auto& c : cases) expectCodes(kFerrondoGroupsVariant, Registry::Compare::IgnoreCase, c);
+}
+
+TEST(Allocation, MaltesorSubjects) {
+    const AllocationCase cases[] = {
+        {"numbered", {"MAT", "MAT", "MAT"}, {"MAT", "MAT1", "MAT2"}},
+        {"case counts", {"MAT", "mat", "Mat"}, {"MAT", "mat", "Mat"}},
+        {"empty abbreviations", {"", "", ""}, {"", "1", "2"}},
+        {"ten characters", {"ABCDEFGHIJ", "ABCDEFGHIJ"}, {"ABCDEFGHIJ", "ABCDEFGHI1"}},
+        {"long abbreviation cut to 8 + 2", {"ABCDEFGHIJKL"}, {"ABCDEFGHKL"}},
+        {"same long abbreviation twice", {"ABCDEFGHIJKL", "ABCDEFGHIJKL"}, {"ABCDEFGHKL", "ABCDEFGHI1"}},
+        {"probe of 10 characters found",
+         {"ABCDEFGHIJ", "ABCDEFGHIJXY"},
+         {"ABCDEFGHIJ", "ABCDEFGHI1"}},
+        {"counter from 10 on is cut",
+         repeat("ABCDEFGHIJ", 12),
+         concat(concat({"ABCDEFGHIJ"}, numbered("ABCDEFGHI", 1, 9)), {"ABCDEFGH10", "ABCDEFGH11"})},
+    };
+    for (const auto& c : cases) expectCodes(kMaltesorSubjectsVariant, Registry::Compare::Exact, c);
+}
+
+TEST(Allocation, MaltesorTeachers) {
+    const AllocationCase cases[] = {
+        {"case ignored", {"ANA", "ANA", "ANA", "ana"}, {"ANA", "ANA1", "ANA2", "ana3"}},
+        {"empty abbreviations", {"", "", ""}, {"", "1", "2"}},
+        {"ten characters", {"ABCDEFGHIJ", "ABCDEFGHIJ"}, {"ABCDEFGHIJ", "ABCDEFGHI1"}},
+        // The column would keep ABCDEFGHI1 of ABCDEFGHI10: the counter stays whole instead.
+        {"column cut clash",
+         repeat("ABCDEFGHIJ", 12),
+         concat(concat({"ABCDEFGHIJ"}, numbered("ABCDEFGHI", 1, 9)), {"ABCDEFGH10", "ABCDEFGH11"})},
+    };
+    for (const auto& c : cases) expectCodes(kMaltesorTeachersVariant, Registry::Compare::IgnoreCase, c);
+}
+
+TEST(Allocation, MaltesorRooms) {
+    const AllocationCase cases[] = {
+        {"initials", {"AdM", "AdM", "ADM"}, {"AdM", "AdM1", "ADM2"}},
+        {"stem of eight", {"ABCDEFGHIJ", "ABCDEFGHIJ"}, {"ABCDEFGHIJ", "ABCDEFGH1"}},
+        {"empty names", {"", "", ""}, {"", "1", "2"}},
+        {"same long code twice", {"ABCDEFGHIJKL", "ABCDEFGHIJKL"}, {"ABCDEFGHKL", "ABCDEFGH1"}},
+    };
+    for (const auto& c : cases) expectCodes(kMaltesorRoomsVariant, Registry::Compare::IgnoreCase, c);
+}
+
+TEST(Allocation, MaltesorGroups) {
+    const AllocationCase cases[] = {
+        {"numbered", {"M1ESOA", "M1ESOA", "M1ESOA"}, {"M1ESOA", "M1ESOA1", "M1ESOA2"}},
+        {"ten characters", {"M1BACHCNTA", "m1bachcnta"}, {"M1BACHCNTA", "m1bachcnt1"}},
+        {"same long code twice", {"M2BACHCNTAB", "M2BACHCNTAB"}, {"M2BACHCNAB", "M2BACHCNT1"}},
+    };
+    for (const auto& c : cases) expectCodes(kMaltesorGroupsVariant, Registry::Compare::IgnoreCase, c);
+}
+
+// Subjects and tasks allocate through two allocators over one registry: the registry alone
+// must keep the tasks' codes apart from the subjects'.
+TEST(Allocation, SharedRegistryKeepsTwoBuildersApart) {
+    Registry codigosCortos;
+    std::vector<std::string> subjects;
+    {
+        CodeAllocator materias(codigosCortos, kFerrondoVariant);
+        subjects.push_back(materias.allocate("Guardia de"));
+        for (int i = 0; i < 11; ++i) subjects.push_back(materias.allocate("ABCDEFGHIJ"));
+    }
+    CodeAllocator tareas(codigosCortos, kFerrondoVariant);
+    EXPECT_EQ(subjects.back(), "ABCDEFGH10");
+    EXPECT_EQ(tareas.allocate("Guardia de"), "Guardia d1");
+    EXPECT_EQ(tareas.allocate("ABCDEFGHIJ"), "ABCDEFGH11");
+}
+
+// ---- Many codes -------------------------------------------------------------------------
+
+struct NamedVariant {
+    const char* name;
+    CodeVariant variant;
+    Registry::Compare compare;
+};
+
+TEST(Allocation, HundredThousandCodesStayUniqueAndShort) {
+    const NamedVariant variants[] = {
+        {"Ferrondo", kFerrondoVariant, Registry::Compare::IgnoreCase},
+        {"Ferrondo groups", kFerrondoGroupsVariant, Registry::Compare::IgnoreCase},
+        {"Maltesor subjects", kMaltesorSubjectsVariant, Registry::Compare::Exact},
+        {"Maltesor teachers", kMaltesorTeachersVariant, Registry::Compare::IgnoreCase},
+        {"Maltesor rooms", kMaltesorRoomsVariant, Registry::Compare::IgnoreCase},
+        {"Maltesor groups", kMaltesorGroupsVariant, Registry::Compare::IgnoreCase},
+    };
+    // Repeated candidates, long ones sharing their ends, and a stream of distinct ones.
+    const std::vector<std::string> patterns = {"ABCDEFGHIJ", "abcdefghij", "ABCDEFGHI",
+                                               "MARTINEZSOTO", "MARTINEZ GOTO", "X"};
+    for (const auto& v : variants) {
+        Registry registry(v.compare);
+        CodeAllocator allocator(registry, v.variant);
+        std::unordered_set<std::string> seen;
+        for (int i = 0; i < 100000; ++i) {
+            std::string candidate = i % 2 == 0 ? patterns[static_cast<std::size_t>(i / 2) % patterns.size()]
+                                               : "C" + std::to_string(i % 7919);
+            std::string code = allocator.allocate(candidate);
+            ASSERT_LE(code.size(), kCodeWidth) << v.name << " " << candidate;
+            ASSERT_TRUE(seen.insert(registry.key(code)).second)
+                << v.name << ": " << code << " given twice (candidate " << candidate << ")";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace qv::tables

@@ -21,9 +21,7 @@ std::string trimmedText(const xml::Node& node);
 // an empty text: values are read inside their own element, so a missing child never shifts
 // the values of the elements after it.
 std::string childText(const xml::Node& node, std::initializer_list<const char*> path);
-inline std::string childText(const xml::Node& node, const char* name) {
-    return childText(node, {name});
-}
+inline std::string childText(const xml::Node& node, const char* name) { return childText(node, {name}); }
 
 // The first n characters of a text (all of it when shorter).
 std::string leftOf(const std::string& text, std::size_t n);

@@ -11,10 +11,8 @@ namespace qv::ga {
 namespace {
 
 const tables::Layout kAulat = {
-    {"ABREV", tables::Kind::Text, 10},
-    {"NOMBRE", tables::Kind::Text, 80},
-    {"EDIFICIO", tables::Kind::Text, 1},
-    {"MAXALUM", tables::Kind::Integer, 0},
+    {"ABREV", tables::Kind::Text, 10},      {"NOMBRE", tables::Kind::Text, 80},
+    {"EDIFICIO", tables::Kind::Text, 1},    {"MAXALUM", tables::Kind::Integer, 0},
     {"GA_GENERICA", tables::Kind::Text, 1},
 };
 

@@ -9,12 +9,8 @@ namespace qv::ga {
 namespace {
 
 const tables::Layout kGrupost = {
-    {"ABREV", tables::Kind::Text, 10},
-    {"TURNO", tables::Kind::Text, 1},
-    {"NIVEL", tables::Kind::Text, 5},
-    {"CURSO", tables::Kind::Text, 3},
-    {"GRUPO", tables::Kind::Text, 2},
-    {"DESCRIP", tables::Kind::Text, 80},
+    {"ABREV", tables::Kind::Text, 10}, {"TURNO", tables::Kind::Text, 1}, {"NIVEL", tables::Kind::Text, 5},
+    {"CURSO", tables::Kind::Text, 3},  {"GRUPO", tables::Kind::Text, 2}, {"DESCRIP", tables::Kind::Text, 80},
 };
 
 // The list holds the joined code as numbered, before its cut to the first 8 and last 2

@@ -10,27 +10,21 @@ namespace qv::ga {
 namespace {
 
 const tables::Layout kDiashorast = {
-    {"DIHO", tables::Kind::Text, 10},
-    {"CODDIHO", tables::Kind::Text, 10},
-    {"DIA", tables::Kind::Text, 20},
-    {"TEXTODIA", tables::Kind::Text, 20},
-    {"HORA", tables::Kind::Text, 8},
-    {"TEXTOHOR", tables::Kind::Text, 20},
-    {"HORADESDE", tables::Kind::Text, 8},
-    {"HORAHASTA", tables::Kind::Text, 8},
-    {"MINUTOS", tables::Kind::Text, 8},
-    {"GA_MARCO_ID", tables::Kind::Text, 2},
-    {"GA_SUBMARCO", tables::Kind::Text, 2},
-    {"GA_DIA", tables::Kind::Text, 1},
-    {"GA_HORADESDE", tables::Kind::Text, 8},
-    {"GA_HORAHASTA", tables::Kind::Text, 8},
+    {"DIHO", tables::Kind::Text, 10},        {"CODDIHO", tables::Kind::Text, 10},
+    {"DIA", tables::Kind::Text, 20},         {"TEXTODIA", tables::Kind::Text, 20},
+    {"HORA", tables::Kind::Text, 8},         {"TEXTOHOR", tables::Kind::Text, 20},
+    {"HORADESDE", tables::Kind::Text, 8},    {"HORAHASTA", tables::Kind::Text, 8},
+    {"MINUTOS", tables::Kind::Text, 8},      {"GA_MARCO_ID", tables::Kind::Text, 2},
+    {"GA_SUBMARCO", tables::Kind::Text, 2},  {"GA_DIA", tables::Kind::Text, 1},
+    {"GA_HORADESDE", tables::Kind::Text, 8}, {"GA_HORAHASTA", tables::Kind::Text, 8},
     {"GA_TIPO", tables::Kind::Text, 20},
 };
 
 // Day 0 is Monday; the names are Windows-1252.
 std::string nombreDia(int dia) {
-    static const char* const kDias[] = {"Lunes",  "Martes",       "Mi\xE9rcoles", "Jueves",
-                                        "Viernes", "S\xE1" "bado", "Domingo"};
+    // Octal escapes, so that the letter after an accented one is not read as a hex digit.
+    static const char* const kDias[] = {"Lunes",   "Martes",      "Mi\351rcoles", "Jueves",
+                                        "Viernes", "S\341bado", "Domingo"};
     return dia >= 0 && dia < 7 ? kDias[dia] : "";
 }
 

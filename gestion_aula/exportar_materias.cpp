@@ -13,12 +13,9 @@ namespace {
 constexpr const char* kTabla = "ASIGNOMT";
 
 const tables::Layout kAsignomt = {
-    {"COD", tables::Kind::Text, 10},
-    {"CODLARGO", tables::Kind::Text, 10},
-    {"NOMBRE", tables::Kind::Text, 80},
-    {"MATERIA", tables::Kind::Text, 8},
-    {"CODTAREA", tables::Kind::Text, 10},
-    {"ESTAREA", tables::Kind::Boolean, 0},
+    {"COD", tables::Kind::Text, 10},      {"CODLARGO", tables::Kind::Text, 10},
+    {"NOMBRE", tables::Kind::Text, 80},   {"MATERIA", tables::Kind::Text, 8},
+    {"CODTAREA", tables::Kind::Text, 10}, {"ESTAREA", tables::Kind::Boolean, 0},
 };
 
 // A 10-character candidate loses its last character before the counter; a numbered code
@@ -27,13 +24,12 @@ const tables::CodeVariant kVariante{};
 
 // Each element of the list: written unless its text is already in ASIGNOMT (letter case
 // ignored), which the report names.
-void escribir(shell::BuildContext& ctx, OutputTable& tabla, CodigosAsignaturas& codigos,
-              const char* ruta, const char* clase, bool esTarea) {
+void escribir(shell::BuildContext& ctx, OutputTable& tabla, CodigosAsignaturas& codigos, const char* ruta,
+              const char* clase, bool esTarea) {
     for (const xml::Node& elemento : ctx.doc.selectNodes(ruta)) {
         const std::string texto = trimmedText(elemento);
         if (codigos.CodigosLargos.find(texto)) {
-            ctx.report.passedOver(std::string(clase) + " \"" + cp1252ToUtf8(texto) +
-                                  "\" omitida: repetida");
+            ctx.report.passedOver(std::string(clase) + " \"" + cp1252ToUtf8(texto) + "\", repetida");
             continue;
         }
         codigos.CodigosLargos.add(texto);
@@ -54,7 +50,7 @@ CodigosAsignaturas::CodigosAsignaturas() : codigos(CodigosCortos, kVariante) {}
 
 void ExportarMaterias(shell::BuildContext& ctx, CodigosAsignaturas& codigos) {
     OutputTable tabla(ctx, kTabla, kAsignomt);
-    escribir(ctx, tabla, codigos, "/datosGHC/materias/materia", "Materia", false);
+    escribir(ctx, tabla, codigos, "/datosGHC/materias/materia", "la materia", false);
     // The tasks append to the same table and report it whole.
     codigos.materiasEscritas = tabla.written();
     tabla.close();
@@ -62,7 +58,7 @@ void ExportarMaterias(shell::BuildContext& ctx, CodigosAsignaturas& codigos) {
 
 void ExportarTareas(shell::BuildContext& ctx, CodigosAsignaturas& codigos) {
     OutputTable tabla(ctx, kTabla, codigos.materiasEscritas);
-    escribir(ctx, tabla, codigos, "/datosGHC/tareas/tarea", "Tarea", true);
+    escribir(ctx, tabla, codigos, "/datosGHC/tareas/tarea", "la tarea", true);
     tabla.finish();
 }
 

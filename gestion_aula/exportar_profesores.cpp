@@ -8,10 +8,8 @@ namespace qv::ga {
 namespace {
 
 const tables::Layout kProft = {
-    {"ABREV", tables::Kind::Text, 10},
-    {"NOMBRE", tables::Kind::Text, 80},
-    {"DEPART", tables::Kind::Text, 40},
-    {"DNI", tables::Kind::Integer, 0},
+    {"ABREV", tables::Kind::Text, 10},      {"NOMBRE", tables::Kind::Text, 80},
+    {"DEPART", tables::Kind::Text, 40},     {"DNI", tables::Kind::Integer, 0},
     {"X_EMPLEADO", tables::Kind::Text, 10},
 };
 

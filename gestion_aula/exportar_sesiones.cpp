@@ -1,6 +1,7 @@
 // ASIGT: the teaching load, one record per sesion whose subject is in ASIGNOMT. The document
 // names subjects, teachers, groups and tasks by their texts; the codes come from the tables
 // written before in this run.
+#include <optional>
 #include <string>
 
 #include "gestion_aula/common.h"
@@ -11,18 +12,12 @@ namespace qv::ga {
 namespace {
 
 const tables::Layout kAsigt = {
-    {"CASIG", tables::Kind::Text, 10},
-    {"CPROF", tables::Kind::Text, 10},
-    {"CGRUP", tables::Kind::Text, 10},
-    {"CAULA", tables::Kind::Text, 10},
-    {"TURNO", tables::Kind::Text, 1},
-    {"NIVEL", tables::Kind::Text, 5},
-    {"CURSO", tables::Kind::Text, 3},
-    {"GRUPO", tables::Kind::Text, 2},
-    {"HORAS", tables::Kind::Real, 0},
-    {"SESIONES", tables::Kind::Text, 20},
-    {"NCONEX", tables::Kind::Text, 4},
-    {"CTAREA", tables::Kind::Text, 10},
+    {"CASIG", tables::Kind::Text, 10},       {"CPROF", tables::Kind::Text, 10},
+    {"CGRUP", tables::Kind::Text, 10},       {"CAULA", tables::Kind::Text, 10},
+    {"TURNO", tables::Kind::Text, 1},        {"NIVEL", tables::Kind::Text, 5},
+    {"CURSO", tables::Kind::Text, 3},        {"GRUPO", tables::Kind::Text, 2},
+    {"HORAS", tables::Kind::Real, 0},        {"SESIONES", tables::Kind::Text, 20},
+    {"NCONEX", tables::Kind::Text, 4},       {"CTAREA", tables::Kind::Text, 10},
     {"GA_SESION", tables::Kind::Integer, 0},
 };
 
@@ -39,8 +34,7 @@ std::string patronSesiones(int sesiones) {
 }
 
 // The field of the first record whose key field equals the text exactly; empty when none.
-std::string buscar(tables::Table& tabla, const char* clave, const std::string& texto,
-                   const char* campo) {
+std::string buscar(tables::Table& tabla, const char* clave, const std::string& texto, const char* campo) {
     return tabla.locate(clave, {texto}) ? tabla.text(campo) : std::string();
 }
 
@@ -59,9 +53,8 @@ void ExportarSesiones(shell::BuildContext& ctx) {
 
         const std::string materia = childText(sesion, "materia");
         if (!asignaturas.locate("NOMBRE", {materia})) {
-            ctx.report.passedOver("Sesión " + cp1252ToUtf8(id.value_or("")) +
-                                  " omitida: la materia \"" + cp1252ToUtf8(materia) +
-                                  "\" no está en ASIGNOMT");
+            ctx.report.passedOver((id ? "la sesión " + cp1252ToUtf8(*id) : "una sesión sin identificador") +
+                                  ": la materia \"" + cp1252ToUtf8(materia) + "\" no está en ASIGNOMT");
             continue;
         }
         const std::string casig = asignaturas.text("COD");
@@ -76,8 +69,7 @@ void ExportarSesiones(shell::BuildContext& ctx) {
             grupo = grupos.text("GRUPO");
         }
 
-        std::string horas =
-            childText(sesion, {"distribucionSemanal", "distribucionVariable", "numSesiones"});
+        std::string horas = childText(sesion, {"distribucionSemanal", "distribucionVariable", "numSesiones"});
         if (horas.empty()) horas = "1";
         const int numero = toWholeNumber(horas);
 

@@ -1,0 +1,130 @@
+// The teaching sessions: codes looked up in the tables written before them, the weekly
+// pattern, the identifier, and the sessions passed over.
+#include "export_fixture.h"
+
+namespace qv::ga::test {
+namespace {
+
+const std::string kCatalogue =
+    elements("materias", "materia", {"Lengua", std::string(85, 'L')}) +
+    elements("tareas", "tarea", {"Guardia"}) +
+    "<profesores><profesor><nombre>PEREZ</nombre><nombreCompleto>Pérez, "
+    "Ana</nombreCompleto></profesor></profesores>"
+    "<grupos><grupo><nombre>1º ESO "
+    "A</nombre><nivel>ESO</nivel><curso>1º</curso><unidad>A</unidad></grupo></grupos>";
+
+std::string numSesiones(const std::string& n) {
+    return "<distribucionSemanal><distribucionVariable>" + element("numSesiones", n) +
+           "</distribucionVariable></distribucionSemanal>";
+}
+
+std::string sesion(const std::string& attributes, const std::string& children) {
+    return "<sesion" + attributes + ">" + children + "</sesion>";
+}
+
+const std::vector<std::string> kFields = {"CASIG",  "CPROF",  "CGRUP",    "CAULA", "TURNO",
+                                          "NIVEL",  "CURSO",  "GRUPO",    "HORAS", "SESIONES",
+                                          "NCONEX", "CTAREA", "GA_SESION"};
+
+struct HoursCase {
+    const char* numSesiones;  // null: the session has no numSesiones at all
+    const char* horas;
+    const char* sesiones;
+};
+
+void PrintTo(const HoursCase& c, std::ostream* os) {
+    *os << "numSesiones '" << (c.numSesiones ? c.numSesiones : "(none)") << "'";
+}
+
+const HoursCase kHoursCases[] = {
+    {"", "1", "1"},
+    {" \n ", "1", "1"},
+    {nullptr, "1", "1"},
+    {"0", "0", ""},
+    {"4", "4", "1111"},
+    {"13", "13", "1111111111111"},
+    {"14", "14", "11111111111111"},
+    {"15", "15", "21111111111111"},
+    {"-3", "-3", ""},
+};
+
+class HoursTest : public ExportFixture, public ::testing::WithParamInterface<HoursCase> {};
+
+TEST_P(HoursTest, HorasAndPattern) {
+    exportar(kCatalogue + "<sesionesLectivas>" +
+             sesion(" id=\"1\"", element("materia", "Lengua") +
+                                     (GetParam().numSesiones ? numSesiones(GetParam().numSesiones) : "")) +
+             "</sesionesLectivas>");
+    const Rows expected = {{GetParam().horas, GetParam().sesiones}};
+    EXPECT_EQ(rows("ASIGT", {"HORAS", "SESIONES"}), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HoursTest, ::testing::ValuesIn(kHoursCases),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST_F(ExportFixture, SessionsTakeTheirCodesFromTheEarlierTables) {
+    exportar(kCatalogue + "<sesionesLectivas>" +
+             // everything found
+             sesion(" id=\"1\"", element("materia", "Lengua") + element("profesor", "PEREZ") +
+                                     element("grupo", "1º ESO A") + numSesiones("3") +
+                                     element("tarea", "Guardia")) +
+             // the subject differs in letter case only: passed over
+             sesion(" id=\"2\"", element("materia", "lengua") + element("profesor", "PEREZ")) +
+             // teacher and group differ in case, no task: written with them empty
+             sesion(" id=\"3\"", element("materia", "Lengua") + element("profesor", "perez") +
+                                     element("grupo", "1º eso a") + element("tarea", "")) +
+             // the identifier is the first attribute, whatever its name; a task is a subject too
+             sesion(" codigo=\"44\" id=\"9\"", element("materia", "Guardia") + element("grupo", "1º ESO A")) +
+             // no attributes: no identifier
+             sesion("", element("materia", "Lengua") + element("profesor", "PEREZ")) +
+             // a subject longer than NOMBRE matches no record, even its own
+             sesion(" id=\"6\"", element("materia", std::string(85, 'L'))) + "</sesionesLectivas>");
+    const Rows expected = {
+        {"Lengua", "PEREZ", "ESO1ºA", "", "", "ESO", "1º", "A", "3", "111", "", "Guardia", "1"},
+        {"Lengua", "", "", "", "", "", "", "", "1", "1", "", "", "3"},
+        {"Guardia", "", "ESO1ºA", "", "", "ESO", "1º", "A", "1", "1", "", "", "44"},
+        {"Lengua", "PEREZ", "", "", "", "", "", "", "1", "1", "", "", ""},
+    };
+    EXPECT_EQ(rows("ASIGT", kFields), expected);
+
+    ASSERT_EQ(report_.skipped().size(), 2u) << report_.render();
+    EXPECT_NE(report_.skipped()[0].find("2"), std::string::npos);
+    EXPECT_NE(report_.skipped()[0].find("lengua"), std::string::npos);
+    EXPECT_NE(report_.skipped()[1].find("6"), std::string::npos);
+}
+
+TEST_F(ExportFixture, SessionWithoutAChildKeepsTheOthersInPlace) {
+    exportar(kCatalogue + "<sesionesLectivas>" +
+             sesion(" id=\"1\"", element("materia", "Lengua") + numSesiones("2")) +
+             sesion(" id=\"2\"", element("profesor", "PEREZ") + numSesiones("5")) +
+             sesion(" id=\"3\"", element("materia", "Lengua") + element("profesor", "PEREZ") +
+                                     element("grupo", "1º ESO A") + numSesiones("4")) +
+             "</sesionesLectivas>");
+    const Rows expected = {{"Lengua", "", "", "2", "1"}, {"Lengua", "PEREZ", "ESO1ºA", "4", "3"}};
+    EXPECT_EQ(rows("ASIGT", {"CASIG", "CPROF", "CGRUP", "HORAS", "GA_SESION"}), expected);
+}
+
+TEST_F(ExportFixture, SessionNumbersMustBeWholeNumbers) {
+    const struct {
+        std::string sesiones;
+        const char* message;
+    } cases[] = {
+        {sesion(" id=\"1\"", element("materia", "Lengua") + numSesiones("cuatro")),
+         "'cuatro' no es un valor entero válido"},
+        {sesion(" id=\"1\"", element("materia", "Lengua") + numSesiones("4.5")),
+         "'4.5' no es un valor entero válido"},
+        {sesion(" id=\"sesión1\"", element("materia", "Lengua")), "'sesión1' no es un valor entero válido"},
+        // a session passed over never reads its identifier
+        {sesion(" id=\"x\"", element("materia", "Historia")), ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(errorOf(kCatalogue + "<sesionesLectivas>" + c.sesiones + "</sesionesLectivas>"), c.message);
+}
+
+TEST_F(ExportFixture, NoSessionsGiveAnEmptyTable) {
+    exportar(kCatalogue);
+    EXPECT_TRUE(rows("ASIGT", kFields).empty());
+}
+
+}  // namespace
+}  // namespace qv::ga::test

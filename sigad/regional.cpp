@@ -120,8 +120,12 @@ std::optional<double> parseNumber(std::string_view text, const Regional& regiona
     auto [ptr, ec] = std::from_chars(first, last, value);
     if (ptr != last) return std::nullopt;
     if (ec == std::errc::result_out_of_range) {
+        // from_chars does not tell overflow from underflow; strtod in the "C" locale does.
         // Underflow reads as zero, as StrToFloat does; overflow is no valid number.
-        if (std::isinf(value) || std::fabs(value) > 1.0) return std::nullopt;
+        LocaleHandle c(LC_ALL_MASK, "C");
+        if (!c.valid()) return std::nullopt;
+        const double magnitude = std::fabs(strtod_l(plain.c_str(), nullptr, c.get()));
+        if (std::isinf(magnitude) || magnitude > 1.0) return std::nullopt;
         value = 0;
     } else if (ec != std::errc()) {
         return std::nullopt;

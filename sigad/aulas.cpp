@@ -1,0 +1,47 @@
+// AULAT: the SIGAD rooms, coded by the initials of their names.
+#include "sigad/clipper.h"
+#include "sigad/exportar.h"
+#include "sigad/exportar_common.h"
+
+namespace qv::sigad {
+
+namespace {
+using tables::Kind;
+
+const tables::Layout kLayout = {
+    {"ABREV", Kind::Text, 10},  {"NOMBRE", Kind::Text, 80}, {"EDIFICIO", Kind::Text, 1},
+    {"MAXALUM", Kind::Integer}, {"IDAULA", Kind::Text, 20},
+};
+
+// "Aula de Musica" gives "AdM"; a name whose initials make fewer than three characters
+// gives its first 8 characters instead ("Biblioteca" gives "Bibliote", "Aula 12" stays).
+std::string roomCandidate(const std::string& name) {
+    std::string code = Clipper::Left(name, 1) + Clipper::AfterBlanks(name);
+    if (code.size() < 3) code = Clipper::Left(name, 8);
+    return code;
+}
+}  // namespace
+
+void ExportarAulas(shell::BuildContext& ctx) {
+    using detail::attr;
+    detail::OutputTable out(ctx, "AULAT", kLayout);
+
+    tables::Registry registry(tables::Registry::Compare::IgnoreCase);
+    tables::CodeAllocator allocator(registry, detail::roomsVariant());
+
+    for (const xml::Node& a : ctx.doc.selectNodes("/centro/aulas/daula")) {
+        const std::string nombre = attr(a, "nombre");
+        const std::string code = allocator.allocate(roomCandidate(nombre));
+
+        out->append();
+        out->setText("ABREV", code);
+        out->setText("NOMBRE", nombre);
+        // The table layer turns the text into a number; an empty capacity leaves it blank.
+        out->setText("MAXALUM", attr(a, "capacidad_alumnos"));
+        out->setText("IDAULA", attr(a, "codigo"));
+        out.post();
+    }
+    out.finish();
+}
+
+}  // namespace qv::sigad

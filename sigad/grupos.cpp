@@ -1,0 +1,49 @@
+// GRUPOST: the SIGAD groups, coded by shift, course, level and letter.
+#include "sigad/clipper.h"
+#include "sigad/exportar.h"
+#include "sigad/exportar_common.h"
+
+namespace qv::sigad {
+
+namespace {
+using tables::Kind;
+
+const tables::Layout kLayout = {
+    {"ABREV", Kind::Text, 10},  {"TURNO", Kind::Text, 1},   {"NIVEL", Kind::Text, 5},
+    {"CURSO", Kind::Text, 3},   {"GRUPO", Kind::Text, 2},   {"DESCRIP", Kind::Text, 80},
+    {"TUTOR", Kind::Text, 10},  {"IDGRUPO", Kind::Text, 10},
+};
+}  // namespace
+
+void ExportarGrupos(shell::BuildContext& ctx) {
+    using detail::attr;
+    detail::OutputTable out(ctx, "GRUPOST", kLayout);
+
+    tables::Registry registry(tables::Registry::Compare::IgnoreCase);
+    tables::CodeAllocator allocator(registry, detail::groupsVariant());
+
+    for (const xml::Node& g : ctx.doc.selectNodes("/centro/grupos/dgrupo")) {
+        const std::string nombre = attr(g, "nombre");
+        const std::string nivel = attr(g, "codigo_nivel");
+        const std::string turno = attr(g, "turno");
+        const std::string curso = attr(g, "curso");
+        const std::string letra = Clipper::Right(nombre, 1);  // empty for an empty name
+
+        // The whole shift goes into the code, though TURNO keeps only its first character.
+        const std::string code = allocator.allocate(Clipper::AllTrim(turno) + Clipper::AllTrim(curso) +
+                                                    Clipper::AllTrim(nivel) + Clipper::AllTrim(letra));
+
+        out->append();
+        out->setText("ABREV", code);
+        out->setText("TURNO", turno);
+        out->setText("NIVEL", nivel);
+        out->setText("CURSO", curso);
+        out->setText("GRUPO", letra);
+        out->setText("DESCRIP", nombre);
+        out->setText("IDGRUPO", attr(g, "codigo"));
+        out.post();
+    }
+    out.finish();
+}
+
+}  // namespace qv::sigad

@@ -1,0 +1,71 @@
+// ASIGNOMT: the SIGAD subjects, then the fixed task LECT.
+#include "sigad/clipper.h"
+#include "sigad/exportar.h"
+#include "sigad/exportar_common.h"
+#include "xml/cp1252.h"
+
+namespace qv::sigad {
+
+namespace {
+using tables::Kind;
+
+const tables::Layout kLayout = {
+    {"COD", Kind::Text, 10},     {"CODLARGO", Kind::Text, 10}, {"NOMBRE", Kind::Text, 80},
+    {"DENIVEL", Kind::Text, 5},  {"DECURSO", Kind::Text, 3},   {"CODTAREA", Kind::Text, 10},
+    {"ESTAREA", Kind::Boolean},  {"IDASIG", Kind::Text, 10},
+};
+
+constexpr const char* kLect = "LECT";
+}  // namespace
+
+void ExportarMaterias(shell::BuildContext& ctx) {
+    using detail::attr;
+    detail::OutputTable out(ctx, "ASIGNOMT", kLayout);
+
+    // CodigosCortos: sorted and case-sensitive, so MAT and mat are different codes. LECT is
+    // taken before any subject so the closing task keeps its code alone.
+    tables::Registry codigosCortos(tables::Registry::Compare::Exact);
+    codigosCortos.add(kLect);
+    tables::CodeAllocator allocator(codigosCortos, detail::subjectsVariant());
+
+    const auto materias = ctx.doc.selectNodes("/centro/materias/dmaterias");
+    for (std::size_t i = 0; i < materias.size(); ++i) {
+        const xml::Node& m = materias[i];
+        const std::string abrev = attr(m, "abrev");
+        const std::string nombre = attr(m, "nombre");
+        const std::string actividad = attr(m, "codigo_actividad");
+        const std::string codigo = attr(m, "codigo");
+
+        if (abrev == actividad) {
+            ctx.report.passedOver(detail::describeElement("dmaterias", i, codigo) +
+                                  ": la abreviatura '" + cp1252ToUtf8(abrev) +
+                                  "' es igual al código de actividad");
+            continue;
+        }
+
+        const std::string code = allocator.allocate(abrev);
+        out->append();
+        out->setText("COD", code);
+        out->setText("CODLARGO", Clipper::Left(nombre, 10));
+        out->setText("NOMBRE", nombre);
+        out->setText("DENIVEL", attr(m, "denivel"));
+        out->setText("DECURSO", attr(m, "decurso"));
+        out->setText("CODTAREA", actividad);
+        out->setBoolean("ESTAREA", false);
+        out->setText("IDASIG", codigo);
+        out.post();
+    }
+
+    out->append();
+    out->setText("COD", kLect);
+    out->setText("CODLARGO", "LECTIVA");
+    out->setText("NOMBRE", "Materia Lectiva de Docencia Directa");
+    out->setText("CODTAREA", kLect);
+    out->setBoolean("ESTAREA", true);
+    out->setText("IDASIG", kLect);
+    out.post();
+
+    out.finish();
+}
+
+}  // namespace qv::sigad

@@ -1,0 +1,43 @@
+// PROFT: the SIGAD teachers.
+#include "sigad/clipper.h"
+#include "sigad/exportar.h"
+#include "sigad/exportar_common.h"
+
+namespace qv::sigad {
+
+namespace {
+using tables::Kind;
+
+const tables::Layout kLayout = {
+    {"ABREV", Kind::Text, 10}, {"NOMBRE", Kind::Text, 80}, {"DEPART", Kind::Text, 40},
+    {"DNI", Kind::Text, 14},   {"IDPROF", Kind::Text, 10},
+};
+}  // namespace
+
+void ExportarProfesores(shell::BuildContext& ctx) {
+    using detail::attr;
+    detail::OutputTable out(ctx, "PROFT", kLayout);
+
+    tables::Registry registry(tables::Registry::Compare::IgnoreCase);
+    tables::CodeAllocator allocator(registry, detail::teachersVariant());
+
+    for (const xml::Node& p : ctx.doc.selectNodes("/centro/profesores/profesor")) {
+        // ABREV holds 10 characters: the code is cut before it is registered, so that two
+        // abbreviations that differ only after the tenth character still get different codes.
+        const std::string code = allocator.allocate(Clipper::Left(attr(p, "abrev"), tables::kCodeWidth));
+        // The separators are written even when a part is empty.
+        const std::string nombre =
+            attr(p, "nombre") + ", " + attr(p, "apellido1") + " " + attr(p, "apellido2");
+
+        out->append();
+        out->setText("ABREV", code);
+        out->setText("NOMBRE", nombre);
+        out->setText("DNI", attr(p, "documento"));
+        out->setText("DEPART", attr(p, "departamen"));
+        out->setText("IDPROF", attr(p, "codigo"));
+        out.post();
+    }
+    out.finish();
+}
+
+}  // namespace qv::sigad

@@ -1,0 +1,237 @@
+// ASIGT: lookups in the tables written before it, the lesson pattern and the hours that
+// are no number.
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+
+#include "sigad_fixture.h"
+#include "tables/error.h"
+
+namespace qv::sigad::testing {
+namespace {
+
+const std::string kCatalog =
+    "<materias>"
+    "<dmaterias abrev=\"MAT\" nombre=\"Matematicas\" codigo_actividad=\"DOC\" codigo=\"M01\"/>"
+    "<dmaterias abrev=\"\" nombre=\"Sin abreviatura\" codigo_actividad=\"DOC\" codigo=\"M02\"/>"
+    "</materias>"
+    "<profesores><profesor abrev=\"ANA\" nombre=\"Ana\" codigo=\"P01\"/></profesores>"
+    "<grupos><dgrupo nombre=\"1 ESO A\" codigo_nivel=\"ESO\" turno=\"M\" curso=\"1\" codigo=\"G01\"/>"
+    "</grupos>";
+
+const std::vector<std::string> kFields = {"CASIG", "CPROF",  "CGRUP",   "CAULA",  "TURNO",  "NIVEL",
+                                          "CURSO", "GRUPO",  "SESIONES", "CTAREA", "NCONEX", "IDCURSO",
+                                          "IDGRUP", "IDASIG", "IDPROF"};
+
+struct AssignmentCase {
+    const char* label;
+    std::string element;
+    std::vector<std::vector<std::string>> records;  // kFields of the records written
+    std::vector<std::string> skipped;               // pieces of the passed-over line, if any
+};
+
+class Assignments : public SigadExport, public ::testing::WithParamInterface<AssignmentCase> {};
+
+TEST_P(Assignments, TranslatedThroughTheEarlierTables) {
+    exportCentro(kCatalog + "<asignaturas>" + GetParam().element + "</asignaturas>");
+    EXPECT_EQ(rows("ASIGT", kFields), GetParam().records);
+    EXPECT_EQ(reported("ASIGT"), GetParam().records.size());
+    if (GetParam().skipped.empty()) {
+        EXPECT_TRUE(report.skipped().empty());
+    } else {
+        EXPECT_TRUE(skippedMentions(GetParam().skipped)) << report.render();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Assignments,
+    ::testing::Values(
+        AssignmentCase{"AllFound",
+                       "<dasignatura cgrupo=\"G01\" casig=\"M01\" cprofe=\"P01\" nhoras=\"3\"/>",
+                       {{"MAT", "ANA", "M1ESOA", "", "M", "ESO", "1", "A", "111", "DOC", "", "", "G01",
+                         "M01", "P01"}},
+                       {}},
+        AssignmentCase{"IdentifiersTrimmed",
+                       "<dasignatura cgrupo=\" G01 \" casig=\" M01\" cprofe=\"P01 \" nhoras=\" 3 \"/>",
+                       {{"MAT", "ANA", "M1ESOA", "", "M", "ESO", "1", "A", "111", "DOC", "", "", "G01",
+                         "M01", "P01"}},
+                       {}},
+        AssignmentCase{"GroupNotFound",
+                       "<dasignatura cgrupo=\"G99\" casig=\"M01\" cprofe=\"P01\" nhoras=\"1\"/>",
+                       {{"MAT", "ANA", "", "", "", "", "", "", "1", "DOC", "", "", "G99", "M01", "P01"}},
+                       {}},
+        AssignmentCase{"TeacherNotFound",
+                       "<dasignatura cgrupo=\"G01\" casig=\"M01\" cprofe=\"P99\" nhoras=\"1\"/>",
+                       {{"MAT", "", "M1ESOA", "", "M", "ESO", "1", "A", "1", "DOC", "", "", "G01", "M01",
+                         "P99"}},
+                       {}},
+        AssignmentCase{"IdentifiersAreCaseSensitive",
+                       "<dasignatura cgrupo=\"g01\" casig=\"M01\" cprofe=\"p01\" nhoras=\"1\"/>",
+                       {{"MAT", "", "", "", "", "", "", "", "1", "DOC", "", "", "g01", "M01", "p01"}},
+                       {}},
+        AssignmentCase{"SubjectNotFound",
+                       "<dasignatura cgrupo=\"G01\" casig=\"M99\" cprofe=\"P01\" nhoras=\"1\"/>",
+                       {},
+                       {"dasignatura 1", "M99"}},
+        AssignmentCase{"SubjectWithEmptyCode",
+                       "<dasignatura cgrupo=\"G01\" casig=\"M02\" cprofe=\"P01\" nhoras=\"1\"/>",
+                       {},
+                       {"dasignatura 1", "M02"}},
+        AssignmentCase{"TheFixedTask",
+                       "<dasignatura cgrupo=\"G01\" casig=\"LECT\" cprofe=\"P01\" nhoras=\"1\"/>",
+                       {{"LECT", "ANA", "M1ESOA", "", "M", "ESO", "1", "A", "1", "LECT", "", "", "G01",
+                         "LECT", "P01"}},
+                       {}},
+        AssignmentCase{"AttributeMissing",
+                       "<dasignatura cgrupo=\"G01\" casig=\"M01\" nhoras=\"1\"/>"
+                       "<dasignatura cgrupo=\"G01\" casig=\"M01\" cprofe=\"P01\" nhoras=\"2\"/>",
+                       {{"MAT", "ANA", "M1ESOA", "", "M", "ESO", "1", "A", "11", "DOC", "", "", "G01",
+                         "M01", "P01"}},
+                       {"dasignatura 1", "cprofe"}},
+        AssignmentCase{"HoursMissingIsPassedOverNotAnError",
+                       "<dasignatura cgrupo=\"G01\" casig=\"M01\" cprofe=\"P01\"/>",
+                       {},
+                       {"dasignatura 1", "nhoras"}},
+        AssignmentCase{"DuplicatesAreKept",
+                       "<dasignatura cgrupo=\"G01\" casig=\"M01\" cprofe=\"P01\" nhoras=\"1\"/>"
+                       "<dasignatura cgrupo=\"G01\" casig=\"M01\" cprofe=\"P01\" nhoras=\"1\"/>",
+                       {{"MAT", "ANA", "M1ESOA", "", "M", "ESO", "1", "A", "1", "DOC", "", "", "G01",
+                         "M01", "P01"},
+                        {"MAT", "ANA", "M1ESOA", "", "M", "ESO", "1", "A", "1", "DOC", "", "", "G01",
+                         "M01", "P01"}},
+                       {}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// The lesson pattern under the regional settings of a locale given in the environment.
+struct LessonCase {
+    const char* hours;  // with a full stop; the locale's separator replaces it
+    double stored;
+    const char* pattern;
+};
+
+const LessonCase kLessonCases[] = {
+    {"0", 1, "1"},
+    {"0.5", 0.5, "1"},
+    {"2", 2, "11"},
+    {"2.5", 2.5, "111\xBD"},
+    {"13", 13, "1111111111111"},
+    {"14", 14, "11111111111111"},
+    {"20", 20, "71111111111111"},
+    {"113", 113, "1001111111111111"},
+};
+
+class LessonPattern : public SigadExport, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        if (const char* old = std::getenv("LC_ALL")) saved_ = old;
+        if (!Regional::fromLocale(GetParam())) GTEST_SKIP() << GetParam() << " is not installed";
+        setenv("LC_ALL", GetParam(), 1);
+        regional_ = Regional::fromEnvironment();
+    }
+    void TearDown() override {
+        if (saved_) setenv("LC_ALL", saved_->c_str(), 1);
+        else unsetenv("LC_ALL");
+    }
+    std::string local(std::string text) const {
+        for (char& c : text)
+            if (c == '.') c = regional_.decimalSeparator;
+        return text;
+    }
+    std::optional<std::string> saved_;
+    Regional regional_;
+};
+
+TEST_P(LessonPattern, HoursAndSessions) {
+    std::string inner = kCatalog + "<asignaturas>";
+    for (const auto& c : kLessonCases)
+        inner += "<dasignatura cgrupo=\"G01\" casig=\"M01\" cprofe=\"P01\" nhoras=\"" + local(c.hours) + "\"/>";
+    exportCentro(inner + "</asignaturas>", regional_);
+
+    tables::Table t;
+    t.open(exchange.str(), "ASIGT");
+    t.first();
+    for (const auto& c : kLessonCases) {
+        SCOPED_TRACE(c.hours);
+        ASSERT_FALSE(t.eof());
+        EXPECT_DOUBLE_EQ(t.real("HORAS"), c.stored);
+        EXPECT_EQ(t.text("SESIONES"), c.pattern);
+        t.next();
+    }
+    EXPECT_TRUE(t.eof());
+}
+
+TEST_P(LessonPattern, TheOtherSeparatorIsNoNumber) {
+    const std::string other = regional_.decimalSeparator == '.' ? "2,5" : "2.5";
+    EXPECT_THROW(lessonsFromHours(other, regional_), qv::Error);
+    EXPECT_FLOAT_EQ(lessonsFromHours(local("2.5"), regional_).hours, 2.5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, LessonPattern, ::testing::Values("C.UTF-8", "es_ES.UTF-8"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (c == '.' || c == '-' || c == '_') c = 'x';
+                             return name;
+                         });
+
+TEST(Lessons, EdgesOfThePattern) {
+    const struct {
+        const char* hours;
+        float stored;
+        const char* pattern;
+    } cases[] = {
+        {"1.5", 1.5f, "11\xBD"},
+        {"13.5", 13.5f, "11111111111111\xBD"},  // 14 lessons: "1" in front of thirteen, then the half
+        {"0.1", 0.1f, "1"},                    // no whole hour: no half mark
+        {"-2", -2.0f, ""},
+        {"-2.5", -2.5f, "\xBD"},
+        {"1e9", 1e9f, "999999987" "1111111111111"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hours);
+        const Lessons l = lessonsFromHours(c.hours, pointRegional());
+        EXPECT_FLOAT_EQ(l.hours, c.stored);
+        EXPECT_EQ(l.pattern, c.pattern);
+    }
+}
+
+// Every file of the exchange directory with its content.
+std::map<std::string, std::string> snapshot(const std::string& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
+        if (entry.is_regular_file())
+            files[entry.path().lexically_relative(dir).string()] = test::readFile(entry.path().string());
+    return files;
+}
+
+class BadHours : public SigadExport, public ::testing::WithParamInterface<std::pair<const char*, const char*>> {};
+
+TEST_P(BadHours, StopTheRunAndLeaveTheDirectoryAsItWas) {
+    exportCentro(kCatalog + "<asignaturas>"
+                            "<dasignatura cgrupo=\"G01\" casig=\"M01\" cprofe=\"P01\" nhoras=\"2\"/>"
+                            "</asignaturas>");
+    const auto before = snapshot(exchange.str());
+    ASSERT_FALSE(before.empty());
+
+    const auto [casig, hours] = GetParam();
+    try {
+        exportCentro("<materias>" + materia("OTRA", "DOC", "M01") + "</materias><asignaturas>"
+                     "<dasignatura cgrupo=\"G01\" casig=\"M01\" cprofe=\"P01\" nhoras=\"1\"/>"
+                     "<dasignatura cgrupo=\"G01\" casig=\"" + std::string(casig) +
+                     "\" cprofe=\"P01\" nhoras=\"" + hours + "\"/></asignaturas>");
+        ADD_FAILURE() << "the export went through";
+    } catch (const qv::Error& e) {
+        EXPECT_EQ(std::string(e.what()), "'" + std::string(hours) + "' no es un valor punto flotante válido");
+    }
+    EXPECT_EQ(snapshot(exchange.str()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadHours,
+    ::testing::Values(std::pair{"M01", "dos"}, std::pair{"M01", ""}, std::pair{"M01", "2,5"},
+                      std::pair{"M01", "2 h"},
+                      // The hours are read before the subject is looked at.
+                      std::pair{"M99", "tres"}));
+
+}  // namespace
+}  // namespace qv::sigad::testing

@@ -57,7 +57,7 @@ public:
     // Opens dir/NAME.DBF (letter case ignored). Exclusive fails while another process holds
     // the table; shared does not take it from others.
     void open(const std::string& dir, const std::string& name, Mode mode = Mode::Shared);
-    void close();
+    void close();  // a record appended and not posted is dropped
     bool isOpen() const;
     const std::string& name() const;  // NAME, as given to open
 

@@ -1,0 +1,393 @@
+// Writing tables: the bytes on disk, the round trip and the rules for values.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+#include "tables/dbf.h"
+
+using namespace qv::tables;
+using qv::test::readFile;
+using qv::test::TempDir;
+
+namespace {
+
+unsigned byteAt(const std::string& b, std::size_t i) { return static_cast<unsigned char>(b.at(i)); }
+unsigned le16(const std::string& b, std::size_t i) { return byteAt(b, i) | byteAt(b, i + 1) << 8; }
+unsigned long le32(const std::string& b, std::size_t i) {
+    return le16(b, i) | static_cast<unsigned long>(le16(b, i + 2)) << 16;
+}
+
+struct Date {
+    unsigned yy, mm, dd;
+    bool operator==(const Date&) const = default;
+};
+Date today() {
+    std::time_t now = std::time(nullptr);
+    std::tm tm {};
+    localtime_r(&now, &tm);
+    return {static_cast<unsigned>(tm.tm_year), static_cast<unsigned>(tm.tm_mon + 1), static_cast<unsigned>(tm.tm_mday)};
+}
+
+std::vector<std::string> entries(const TempDir& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+TEST(DbfWrite, DBaseIvBytesMatchTheLayout) {
+    TempDir dir;
+    const Layout layout{{"COD", Kind::Text, 10}, {"MAXALUM", Kind::Integer}, {"HORAS", Kind::Real},
+                        {"ESTAREA", Kind::Boolean}};
+    const Date before = today();
+    createTable(dir.str(), "ASIGNOMT", layout);
+    {
+        Table t;
+        t.open(dir.str(), "ASIGNOMT");
+        t.append();
+        t.setText("COD", "MAT");
+        t.setInteger("MAXALUM", 30);
+        t.setReal("HORAS", 2.5);
+        t.setBoolean("ESTAREA", true);
+        t.post();
+        t.append();  // nothing but the code: the rest stays blank
+        t.setText("COD", "LEN");
+        t.post();
+        t.close();
+    }
+    const Date after = today();
+    const std::string b = readFile(dir.file("ASIGNOMT.DBF"));
+
+    // 32 + 4 * 32 + 1 = 161 bytes of header; 1 + 10 + 11 + 20 + 1 = 43 bytes a record.
+    ASSERT_EQ(b.size(), 161u + 2 * 43u + 1u);
+    EXPECT_EQ(byteAt(b, 0), 0x03u);
+    const Date stamp{byteAt(b, 1), byteAt(b, 2), byteAt(b, 3)};
+    EXPECT_TRUE(stamp == before || stamp == after);
+    EXPECT_EQ(le32(b, 4), 2u);
+    EXPECT_EQ(le16(b, 8), 161u);
+    EXPECT_EQ(le16(b, 10), 43u);
+    EXPECT_EQ(byteAt(b, 29), 0x58u);
+
+    struct Descriptor {
+        const char* name;
+        char type;
+        unsigned length, decimals;
+    };
+    const Descriptor expected[] = {{"COD", 'C', 10, 0}, {"MAXALUM", 'N', 11, 0}, {"HORAS", 'N', 20, 4},
+                                   {"ESTAREA", 'L', 1, 0}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const std::size_t at = 32 + 32 * i;
+        SCOPED_TRACE(expected[i].name);
+        EXPECT_EQ(b.substr(at, 11), std::string(expected[i].name) + std::string(11 - strlen(expected[i].name), '\0'));
+        EXPECT_EQ(b[at + 11], expected[i].type);
+        EXPECT_EQ(byteAt(b, at + 16), expected[i].length);
+        EXPECT_EQ(byteAt(b, at + 17), expected[i].decimals);
+    }
+    EXPECT_EQ(byteAt(b, 160), 0x0Du);
+    EXPECT_EQ(b.substr(161, 43), std::string(" MAT       ") + "         30" + "              2.5000" + "T");
+    EXPECT_EQ(b.substr(204, 43), " LEN" + std::string(39, ' '));
+    EXPECT_EQ(byteAt(b, 247), 0x1Au);
+}
+
+TEST(DbfWrite, LongFieldNameMakesLevel7) {
+    TempDir dir;
+    createTable(dir.str(), "AULAT", {{"ABREV", Kind::Text, 10}, {"GA_GENERICA", Kind::Text, 1}});
+    {
+        Table t;
+        t.open(dir.str(), "AULAT");
+        t.append();
+        t.setText("ABREV", "A12");
+        t.setText("GA_GENERICA", "S");
+        t.post();
+    }
+    const std::string b = readFile(dir.file("AULAT.DBF"));
+    // 68 + 2 * 48 + 1 = 165 bytes of header; 1 + 10 + 1 = 12 bytes a record.
+    ASSERT_EQ(b.size(), 165u + 12u + 1u);
+    EXPECT_EQ(byteAt(b, 0), 0x04u);
+    EXPECT_EQ(le32(b, 4), 1u);
+    EXPECT_EQ(le16(b, 8), 165u);
+    EXPECT_EQ(le16(b, 10), 12u);
+    EXPECT_EQ(byteAt(b, 29), 0x58u);
+    EXPECT_EQ(b.substr(32, 32), "DBWINWE0" + std::string(24, '\0'));
+    EXPECT_EQ(b.substr(68, 32), "ABREV" + std::string(27, '\0'));
+    EXPECT_EQ(b[100], 'C');
+    EXPECT_EQ(byteAt(b, 101), 10u);
+    EXPECT_EQ(byteAt(b, 102), 0u);
+    EXPECT_EQ(b.substr(116, 32), "GA_GENERICA" + std::string(21, '\0'));
+    EXPECT_EQ(b[148], 'C');
+    EXPECT_EQ(byteAt(b, 149), 1u);
+    EXPECT_EQ(byteAt(b, 164), 0x0Du);
+    EXPECT_EQ(b.substr(165, 12), " A12       S");
+    EXPECT_EQ(byteAt(b, 177), 0x1Au);
+}
+
+TEST(DbfWrite, NewFileNameIsUpperCase) {
+    TempDir dir;
+    createTable(dir.str(), "Soluc", {{"A", Kind::Text, 1}});
+    EXPECT_EQ(entries(dir), std::vector<std::string>{"SOLUC.DBF"});
+}
+
+// The same records read back, written at dBase IV and at level 7.
+class DbfRoundTrip : public ::testing::TestWithParam<bool> {};
+
+TEST_P(DbfRoundTrip, EveryKindReadsBack) {
+    TempDir dir;
+    const bool level7 = GetParam();
+    Layout layout{{"CODIGO", Kind::Text, 12}, {"ALUMNOS", Kind::Integer}, {"HORAS", Kind::Real},
+                  {"TAREA", Kind::Boolean}};
+    if (level7) layout.push_back({"GA_HORADESDE", Kind::Text, 8});
+    createTable(dir.str(), "DIASHORAST", layout);
+
+    struct Row {
+        std::string code;  // Windows-1252
+        long long count;
+        double hours;
+        bool task;
+    };
+    const Row rows[] = {
+        {"Matem\xE1ticas", 2147483647, 1.25, true},
+        {"  sangr\xED" "a", -2147483648LL, -0.3333, false},
+        {"X", 0, 12345678.5, true},
+    };
+    {
+        Table t;
+        t.open(dir.str(), "DIASHORAST", Table::Mode::Exclusive);
+        for (const Row& r : rows) {
+            t.append();
+            t.setText("CODIGO", r.code);
+            t.setInteger("ALUMNOS", r.count);
+            t.setReal("HORAS", r.hours);
+            t.setBoolean("TAREA", r.task);
+            if (level7) t.setText("GA_HORADESDE", "08:30:00");
+            t.post();
+        }
+        t.append();  // a record with nothing set
+        t.post();
+    }
+    Table t;
+    t.open(dir.str(), "diashorast");
+    EXPECT_EQ(t.recordCount(), 4u);
+    ASSERT_EQ(t.columns().size(), layout.size());
+    EXPECT_EQ(t.hasField("GA_HORADESDE"), level7);
+    for (const Row& r : rows) {
+        ASSERT_FALSE(t.eof());
+        EXPECT_EQ(t.text("CODIGO"), r.code);
+        EXPECT_EQ(t.integer("ALUMNOS"), r.count);
+        EXPECT_DOUBLE_EQ(t.real("HORAS"), r.hours);
+        EXPECT_EQ(t.boolean("TAREA"), r.task);
+        if (level7) {
+            EXPECT_EQ(t.text("GA_HORADESDE"), "08:30:00");
+        }
+        t.next();
+    }
+    ASSERT_FALSE(t.eof());
+    for (const char* f : {"CODIGO", "ALUMNOS", "HORAS", "TAREA"}) {
+        EXPECT_TRUE(t.isBlank(f)) << f;
+        EXPECT_EQ(t.text(f), "") << f;
+    }
+    EXPECT_EQ(t.integer("ALUMNOS"), 0);
+    EXPECT_EQ(t.real("HORAS"), 0.0);
+    EXPECT_FALSE(t.boolean("TAREA"));
+    t.next();
+    EXPECT_TRUE(t.eof());
+    EXPECT_THROW(t.text("CODIGO"), qv::Error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, DbfRoundTrip, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Level7" : "DBaseIV"; });
+
+// A table with one field of each kind, open with a blank record appended.
+class DbfValues : public ::testing::Test {
+protected:
+    void SetUp() override {
+        createTable(dir.str(), "AULAT", {{"NOMBRE", Kind::Text, 80}, {"MAXALUM", Kind::Integer},
+                                          {"HORAS", Kind::Real}, {"ESTAREA", Kind::Boolean}});
+        table.open(dir.str(), "AULAT");
+        table.append();
+    }
+    // Posts the record and reads it back from the file.
+    void reread() {
+        table.post();
+        table.close();
+        table.open(dir.str(), "AULAT");
+    }
+    TempDir dir;
+    Table table;
+};
+
+TEST_F(DbfValues, TextLongerThanItsFieldIsCut) {
+    const std::string name(95, 'n');
+    table.setText("NOMBRE", name);
+    reread();
+    EXPECT_EQ(table.text("NOMBRE"), name.substr(0, 80));
+}
+
+TEST_F(DbfValues, IntegerFieldFromText) {
+    struct Case {
+        const char* text;
+        bool blank;
+        long long value;
+    };
+    const Case accepted[] = {{"", true, 0}, {"42", false, 42}, {"-7", false, -7}, {"+3", false, 3},
+                             {"007", false, 7}, {" 12 ", false, 12}, {"99999999999", false, 99999999999LL}};
+    for (const Case& c : accepted) {
+        SCOPED_TRACE(c.text);
+        table.setInteger("MAXALUM", 5);  // something to overwrite
+        table.setText("MAXALUM", c.text);
+        EXPECT_EQ(table.isBlank("MAXALUM"), c.blank);
+        EXPECT_EQ(table.integer("MAXALUM"), c.value);
+    }
+    reread();
+    EXPECT_EQ(table.integer("MAXALUM"), 99999999999LL);
+}
+
+TEST_F(DbfValues, IntegerFieldRefusesOtherTexts) {
+    struct Case {
+        std::string text;     // Windows-1252
+        std::string message;  // UTF-8
+    };
+    const Case refused[] = {
+        {"12a", "'12a' no es un valor entero válido para el campo 'MAXALUM'"},
+        {"1.5", "'1.5' no es un valor entero válido para el campo 'MAXALUM'"},
+        {" ", "' ' no es un valor entero válido para el campo 'MAXALUM'"},
+        {"-", "'-' no es un valor entero válido para el campo 'MAXALUM'"},
+        {"a\xF1o", "'año' no es un valor entero válido para el campo 'MAXALUM'"},
+        {"100000000000", ""},  // a whole number, but wider than N(11,0)
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.text);
+        table.setInteger("MAXALUM", 5);
+        try {
+            table.setText("MAXALUM", c.text);
+            ADD_FAILURE() << "accepted";
+        } catch (const qv::Error& e) {
+            if (!c.message.empty()) {
+                EXPECT_EQ(e.what(), c.message);
+            }
+        }
+        EXPECT_EQ(table.integer("MAXALUM"), 5);  // the field keeps its value
+    }
+}
+
+TEST_F(DbfValues, IntegerOutOfColumnRangeIsRefused) {
+    for (long long v : {99999999999LL, -9999999999LL}) {
+        table.setInteger("MAXALUM", v);
+        EXPECT_EQ(table.integer("MAXALUM"), v);
+    }
+    for (long long v : {100000000000LL, -10000000000LL}) EXPECT_THROW(table.setInteger("MAXALUM", v), qv::Error) << v;
+}
+
+TEST_F(DbfValues, RealFieldFromText) {
+    table.setText("HORAS", "2.5");
+    EXPECT_DOUBLE_EQ(table.real("HORAS"), 2.5);
+    table.setText("HORAS", "1e3");
+    EXPECT_DOUBLE_EQ(table.real("HORAS"), 1000.0);
+    table.setText("HORAS", "");
+    EXPECT_TRUE(table.isBlank("HORAS"));
+    for (const char* bad : {"2,5", "dos", "nan", "inf"}) EXPECT_THROW(table.setText("HORAS", bad), qv::Error) << bad;
+    EXPECT_THROW(table.setReal("HORAS", 1e17), qv::Error);  // does not fit N(20,4)
+}
+
+TEST_F(DbfValues, IntegerReadingRoundsAFraction) {
+    struct Case {
+        double stored;
+        long long read;
+    };
+    for (const Case& c : {Case{2.4, 2}, Case{2.5, 3}, Case{-2.5, -3}, Case{0.0001, 0}}) {
+        table.setReal("HORAS", c.stored);
+        EXPECT_EQ(table.integer("HORAS"), c.read) << c.stored;
+    }
+}
+
+TEST_F(DbfValues, UnknownFieldNamesFieldAndTable) {
+    try {
+        table.setText("NOMBRES", "x");
+        FAIL() << "accepted";
+    } catch (const qv::Error& e) {
+        const std::string m = e.what();
+        EXPECT_NE(m.find("NOMBRES"), std::string::npos) << m;
+        EXPECT_NE(m.find("AULAT"), std::string::npos) << m;
+    }
+}
+
+TEST_F(DbfValues, OnlyPostedRecordsAreWritten) {
+    table.setText("NOMBRE", "posted");
+    table.post();
+    table.append();
+    table.setText("NOMBRE", "abandoned");
+    table.close();
+    table.open(dir.str(), "AULAT");
+    EXPECT_EQ(table.recordCount(), 1u);
+    EXPECT_EQ(table.text("NOMBRE"), "posted");
+    EXPECT_THROW(table.setText("NOMBRE", "no record appended"), qv::Error);
+}
+
+TEST(DbfCreate, ReplacesAnExistingTableWhateverTheCase) {
+    struct Case {
+        const char* label;
+        std::vector<std::string> before;  // files present beforehand
+    };
+    const Case cases[] = {
+        {"nothing", {}},
+        {"dbf without mdx", {"PROFT.DBF"}},
+        {"lower-case dbf and mdx", {"proft.dbf", "proft.mdx"}},
+        {"mixed case", {"Proft.Dbf", "PROFT.mdx"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir dir;
+        for (const std::string& f : c.before) dir.write(f, "old content that is not a table");
+        dir.write("OTHER.DBF", "kept");
+        createTable(dir.str(), "PROFT", {{"ABREV", Kind::Text, 10}});
+        EXPECT_EQ(entries(dir), (std::vector<std::string>{"OTHER.DBF", "PROFT.DBF"}));
+        Table t;
+        t.open(dir.str(), "PROFT");
+        EXPECT_EQ(t.recordCount(), 0u);
+        EXPECT_TRUE(t.eof());
+    }
+}
+
+TEST(DbfCreate, RefusesImpossibleLayouts) {
+    TempDir dir;
+    const Layout bad[] = {
+        {},
+        {{"A", Kind::Text, 0}},
+        {{"A", Kind::Text, 255}},
+        {{"A", Kind::Text, 1}, {"A", Kind::Integer}},
+        {{std::string(32, 'X'), Kind::Integer}},
+    };
+    for (const Layout& layout : bad) EXPECT_THROW(createTable(dir.str(), "MALA", layout), qv::Error);
+}
+
+// The header stays right while a large table grows record by record, and the records are
+// found again by key.
+TEST(DbfScale, HundredsOfThousandsOfRecords) {
+    TempDir dir;
+    constexpr int n = 180000;
+    createTable(dir.str(), "ASIGT", {{"CASIG", Kind::Text, 10}, {"NUM", Kind::Integer}});
+    {
+        Table t;
+        t.open(dir.str(), "ASIGT");
+        for (int i = 0; i < n; ++i) {
+            t.append();
+            t.setText("CASIG", "K" + std::to_string(i));
+            t.setInteger("NUM", i);
+            t.post();
+        }
+    }
+    const std::string b = readFile(dir.file("ASIGT.DBF"));
+    ASSERT_EQ(b.size(), 32u + 2 * 32u + 1u + n * 22u + 1u);
+    EXPECT_EQ(le32(b, 4), static_cast<unsigned long>(n));
+    Table t;
+    t.open(dir.str(), "ASIGT");
+    for (int i = n - 1; i >= 0; --i) {
+        ASSERT_TRUE(t.locate("CASIG", {"K" + std::to_string(i)})) << i;
+        ASSERT_EQ(t.integer("NUM"), i);
+    }
+}

@@ -1,12 +1,12 @@
 // What the Gestión Aula table builders share: reading trimmed texts out of the document,
-// the platform's whole-number conversion, a table being written with its record count, and
-// a builder's own list of codes.
+// the platform's whole-number conversion, and a builder's own list of codes.
 #pragma once
 #include <cstddef>
 #include <initializer_list>
 #include <string>
 
 #include "shell/export_driver.h"
+#include "shell/output_table.h"
 #include "tables/codes.h"
 #include "tables/dbf.h"
 #include "xml/document.h"
@@ -31,32 +31,7 @@ std::string leftOf(const std::string& text, std::size_t n);
 // the run with "'%s' no es un valor entero válido".
 int toWholeNumber(const std::string& cp1252);
 
-// A table written by one builder, open from construction until finish(). Counts the records
-// it posts, so that the run's report tells how many each table received.
-class OutputTable {
-public:
-    // Re-creates NAME in the run's directory with the layout and opens it.
-    OutputTable(shell::BuildContext& ctx, std::string name, const tables::Layout& layout);
-    // Opens NAME as an earlier builder left it, to append after its `alreadyWritten` records.
-    OutputTable(shell::BuildContext& ctx, std::string name, std::size_t alreadyWritten);
-
-    tables::Table& table() { return table_; }
-    void append() { table_.append(); }
-    void set(const std::string& field, const std::string& value) { table_.setText(field, value); }
-    void post();
-
-    std::size_t written() const { return written_; }
-    // Closes the table, leaving the report to a later builder that appends to it.
-    void close() { table_.close(); }
-    // Closes the table and reports its records.
-    void finish();
-
-private:
-    shell::BuildContext& ctx_;
-    std::string name_;
-    tables::Table table_;
-    std::size_t written_ = 0;
-};
+using shell::OutputTable;
 
 // A table written earlier in this run, opened for the lookups of a later builder.
 void openLookup(shell::BuildContext& ctx, tables::Table& table, const std::string& name);

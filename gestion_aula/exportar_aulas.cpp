@@ -16,7 +16,7 @@ const tables::Layout kAulat = {
     {"GA_GENERICA", tables::Kind::Text, 1},
 };
 
-const tables::CodeVariant kVariante{};
+const tables::CodeVariant kVariante = tables::kFerrondoVariant;
 
 // base + k fitted into 10 characters: the tail from the 10th character on stays whole and
 // the head shrinks to make room for it (all tail once it alone is 10 or longer).

@@ -15,7 +15,7 @@ const tables::Layout kGrupost = {
 
 // The list holds the joined code as numbered, before its cut to the first 8 and last 2
 // characters: a second BACHILLERATO2B is found and becomes BACHILLERATO2B1, cut BACHILLEB1.
-const tables::CodeVariant kVariante{.registerBeforeCut = true};
+const tables::CodeVariant kVariante = tables::kFerrondoGroupsVariant;
 
 }  // namespace
 

@@ -15,7 +15,7 @@ const tables::Layout kProft = {
 
 // The whole name is the candidate: a 10-character one loses its last character before the
 // counter, and a longer code keeps its first 8 and last 2 characters.
-const tables::CodeVariant kVariante{};
+const tables::CodeVariant kVariante = tables::kFerrondoVariant;
 
 }  // namespace
 

@@ -27,7 +27,7 @@ void ExportarAulas(shell::BuildContext& ctx) {
     detail::OutputTable out(ctx, "AULAT", kLayout);
 
     tables::Registry registry(tables::Registry::Compare::IgnoreCase);
-    tables::CodeAllocator allocator(registry, detail::roomsVariant());
+    tables::CodeAllocator allocator(registry, tables::kMaltesorRoomsVariant);
 
     for (const xml::Node& a : ctx.doc.selectNodes("/centro/aulas/daula")) {
         const std::string nombre = attr(a, "nombre");

@@ -20,7 +20,7 @@ void ExportarGrupos(shell::BuildContext& ctx) {
     detail::OutputTable out(ctx, "GRUPOST", kLayout);
 
     tables::Registry registry(tables::Registry::Compare::IgnoreCase);
-    tables::CodeAllocator allocator(registry, detail::groupsVariant());
+    tables::CodeAllocator allocator(registry, tables::kMaltesorGroupsVariant);
 
     for (const xml::Node& g : ctx.doc.selectNodes("/centro/grupos/dgrupo")) {
         const std::string nombre = attr(g, "nombre");

@@ -19,7 +19,7 @@ void ExportarProfesores(shell::BuildContext& ctx) {
     detail::OutputTable out(ctx, "PROFT", kLayout);
 
     tables::Registry registry(tables::Registry::Compare::IgnoreCase);
-    tables::CodeAllocator allocator(registry, detail::teachersVariant());
+    tables::CodeAllocator allocator(registry, tables::kMaltesorTeachersVariant);
 
     for (const xml::Node& p : ctx.doc.selectNodes("/centro/profesores/profesor")) {
         // ABREV holds 10 characters: the code is cut before it is registered, so that two

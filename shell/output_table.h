@@ -1,0 +1,40 @@
+// A table written by one builder, open from construction until finish(). It counts the records
+// it posts, so that the run's report tells how many each table received.
+#pragma once
+#include <cstddef>
+#include <string>
+
+#include "shell/export_driver.h"
+#include "tables/dbf.h"
+
+namespace qv::shell {
+
+class OutputTable {
+public:
+    // Re-creates NAME in the run's directory with the layout and opens it.
+    OutputTable(BuildContext& ctx, std::string name, const tables::Layout& layout);
+    // Opens NAME as an earlier builder of the run left it, to append after its
+    // `alreadyWritten` records.
+    OutputTable(BuildContext& ctx, std::string name, std::size_t alreadyWritten);
+
+    tables::Table& table() { return table_; }
+    tables::Table& operator*() { return table_; }
+    tables::Table* operator->() { return &table_; }
+    void append() { table_.append(); }
+    void set(const std::string& field, const std::string& value) { table_.setText(field, value); }
+    void post();
+
+    std::size_t written() const { return written_; }
+    // Closes the table, leaving the report to a later builder that appends to it.
+    void close() { table_.close(); }
+    // Closes the table and reports its records.
+    void finish();
+
+private:
+    BuildContext& ctx_;
+    std::string name_;
+    tables::Table table_;
+    std::size_t written_ = 0;
+};
+
+}  // namespace qv::shell

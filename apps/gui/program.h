@@ -1,0 +1,45 @@
+// What sets Ferrondo's window apart from Maltesor's: texts, a few positions, the help file,
+// how a run is started and what a completed run leaves enabled, and the converter itself.
+#pragma once
+#include <functional>
+
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+#include "shell/export_driver.h"
+#include "shell/session.h"
+
+namespace qv::gui {
+
+struct Program {
+    QString title;        // application title and caption of every message box
+    QString caption;      // the main window's caption
+    QString exportText;   // Label3
+    QString importText;   // Label4
+    QString versionText;  // Label1
+    QString helpFile;     // looked up beside the program
+    QRect draw3D2;
+    QRect label1;
+    QRect button1;
+
+    // Ferrondo centres itself on the screen; Maltesor stands at its design position.
+    bool centreOnShow = false;
+    QPoint designPosition;
+    // Ferrondo starts the requested run by itself when shown in the timetabler's mode;
+    // Maltesor shows only the requested panel and waits for its button.
+    bool startRunOnShow = false;
+    bool panelsByMode = false;
+    // Ferrondo allows one completed conversion per start.
+    bool disableAfterRun = false;
+    // Ferrondo's dialog opens in the "sauce" folder of the exchange directory.
+    bool dialogInSauce = false;
+
+    shell::BuilderFactory builders;
+    std::function<shell::Outcome(shell::Session&)> importar;
+};
+
+Program ferrondo();
+Program maltesor();
+
+}  // namespace qv::gui

@@ -1,0 +1,326 @@
+#include "apps/gui/tmform.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QKeyEvent>
+#include <QStyle>
+#include <QTimer>
+
+#include "apps/gui/gradient_panel.h"
+#include "shell/export_driver.h"
+#include "shell/ini_file.h"
+#include "tables/error.h"
+#include "tables/exchange_dir.h"
+
+namespace qv::gui {
+
+namespace {
+
+constexpr int kClientWidth = 632;
+constexpr int kClientHeight = 266;
+constexpr int kHelpContext = 3;
+
+QString fromUtf8(const std::string& text) {
+    // The converters break lines the Windows way; a message box wants plain line feeds.
+    return QString::fromStdString(text).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+}
+
+// Paths cross to the converters in the file system's own encoding.
+std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+QString fromLocalPath(const std::string& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+QFont labelFont() {
+    QFont font(QStringLiteral("Arial"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(16);
+    font.setBold(true);
+    return font;
+}
+
+QLabel* makeLabel(const QString& name, const QString& text, const QRect& at, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setGeometry(at);
+    label->setFont(labelFont());
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+QPushButton* makeButton(const QString& name, const QString& text, const QRect& at,
+                        QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setGeometry(at);
+    return button;
+}
+
+}  // namespace
+
+// What the export driver and the write-backs ask of the window.
+class TMForm::Bridge : public shell::Window {
+public:
+    explicit Bridge(TMForm& form) : form_(form) {}
+
+    std::optional<std::string> chooseFile() override {
+        FileRequest request{QStringLiteral("Archivo XML"), QStringLiteral("*.xml"),
+                            QStringLiteral("xml"), form_.dialogStartDir()};
+        auto chosen = form_.services_.prompter->openFile(&form_, request);
+        if (!chosen || chosen->isEmpty()) return std::nullopt;
+        return localPath(*chosen);
+    }
+    void showMessage(const std::string& text, const std::string& details) override {
+        form_.services_.prompter->message(&form_, form_.program_.title, fromUtf8(text),
+                                          fromUtf8(details));
+    }
+    void showError(const std::string& text) override {
+        form_.services_.prompter->error(&form_, form_.program_.title, fromUtf8(text));
+    }
+    void setBusy(bool busy) override { form_.setBusy(busy); }
+    void disableButtons() override {
+        form_.BExportar->setEnabled(false);
+        form_.BImportar->setEnabled(false);
+    }
+    void close() override { form_.close(); }
+
+private:
+    TMForm& form_;
+};
+
+TMForm::TMForm(Program program, const shell::CommandLine& commandLine, Services services,
+               QWidget* parent)
+    : QWidget(parent), program_(std::move(program)), commandLine_(commandLine),
+      services_(std::move(services)) {
+    if (!services_.prompter) services_.prompter = std::make_shared<DialogPrompter>();
+    if (!services_.embedder) services_.embedder = std::make_shared<X11Embedder>();
+    if (!services_.help) services_.help = std::make_shared<DesktopHelpOpener>();
+    if (services_.programPath.isEmpty())
+        services_.programPath = QCoreApplication::applicationFilePath();
+
+    bridge_ = std::make_unique<Bridge>(*this);
+    session_ = std::make_unique<shell::Session>(*bridge_, tables::defaultExchangeDirectory());
+    session_->disableAfterRun = program_.disableAfterRun;
+    session_->values.ResultadoTransformacion = shell::kResultadoInicial;
+
+    setObjectName(QStringLiteral("MForm"));
+    setWindowTitle(program_.caption);
+    // A fixed dialog frame: a caption and a close box, no minimise or maximise box.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(kClientWidth, kClientHeight);
+    buildControls();
+
+    if (program_.centreOnShow) {
+        // Embedded, the same coordinates count from the host's top-left corner.
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect area = screen->geometry();
+            move(area.x() + (area.width() - kClientWidth) / 2,
+                 area.y() + (area.height() - kClientHeight) / 2);
+        }
+    } else {
+        move(program_.designPosition);
+    }
+    examineCommandLine(commandLine_);
+}
+
+TMForm::~TMForm() {
+    if (embedded_) services_.embedder->release(*this);
+    if (busy_) QApplication::restoreOverrideCursor();
+}
+
+void TMForm::buildControls() {
+    Draw3D2 = new GradientPanel(QColor(0xE8, 0xF0, 0xFF), QColor(0x6A, 0x8C, 0xC8), this);
+    Draw3D2->setObjectName(QStringLiteral("Draw3D2"));
+    Draw3D2->setGeometry(program_.draw3D2);
+    Label3 = makeLabel(QStringLiteral("Label3"), program_.exportText, QRect(24, 24, 265, 57),
+                       Draw3D2);
+    BExportar = makeButton(QStringLiteral("BExportar"), QStringLiteral("Aceptar"),
+                           QRect(96, 120, 89, 25), Draw3D2);
+    BExportar->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+    BExportar->setDefault(true);
+
+    Draw3D3 = new GradientPanel(QColor(0xFF, 0xF4, 0xE0), QColor(0xD0, 0x9A, 0x50), this);
+    Draw3D3->setObjectName(QStringLiteral("Draw3D3"));
+    Draw3D3->setGeometry(316, 0, 317, 169);
+    Label4 = makeLabel(QStringLiteral("Label4"), program_.importText, QRect(8, 24, 305, 57),
+                       Draw3D3);
+    BImportar = makeButton(QStringLiteral("BImportar"), QStringLiteral("Aceptar"),
+                           QRect(96, 120, 89, 25), Draw3D3);
+    BImportar->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+
+    // The footer comes last so that it lies over the panels' one-pixel overlap.
+    Draw3D1 = new GradientPanel(QColor(0xF4, 0xF4, 0xF4), QColor(0xA8, 0xA8, 0xA8), this);
+    Draw3D1->setObjectName(QStringLiteral("Draw3D1"));
+    Draw3D1->setGeometry(0, 168, 633, 97);
+    Label1 = new QLabel(program_.versionText, Draw3D1);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(program_.label1);
+    QFont bold = Label1->font();
+    bold.setBold(true);
+    Label1->setFont(bold);
+    QPalette red = Label1->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    Label1->setPalette(red);
+    BClose = makeButton(QStringLiteral("BClose"), QStringLiteral("&Salir"),
+                        QRect(256, 32, 89, 25), Draw3D1);
+    BClose->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    Button1 = makeButton(QStringLiteral("Button1"), QStringLiteral("F1 Ayuda"), program_.button1,
+                         Draw3D1);
+
+    connect(BExportar, &QPushButton::clicked, this, [this] { BExportarClick(); });
+    connect(BImportar, &QPushButton::clicked, this, [this] { BImportarClick(); });
+    connect(BClose, &QPushButton::clicked, this, [this] { close(); });
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+}
+
+void TMForm::examineCommandLine(const shell::CommandLine& commandLine) {
+    if (commandLine.argumentCount != 2) return;
+    // An unreadable handle, or one that names no window, leaves the window on its own: not
+    // embedded, and nothing written to Quorvel.ini.
+    if (!commandLine.handleError.empty()) {
+        services_.prompter->error(this, program_.title, fromUtf8(commandLine.handleError));
+        return;
+    }
+    if (commandLine.NumParametros != 2) return;
+    const QString problem = services_.embedder->hostProblem(commandLine.handle);
+    if (!problem.isEmpty()) {
+        services_.prompter->error(this, program_.title, problem);
+        return;
+    }
+    // No border and no caption bar (a title hint would bring the frame back).
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    if (program_.panelsByMode) move(0, 0);
+    services_.embedder->embed(*this, commandLine.handle);
+    embedded_ = true;
+    session_->values.NumParametros = 2;
+
+    if (program_.panelsByMode) {
+        const QRect client(0, 0, kClientWidth, kClientHeight);
+        if (commandLine.mode == shell::Mode::Importar) {
+            Draw3D2->hide();
+            Draw3D3->setGeometry(client);
+            Draw3D3->raise();
+        } else if (commandLine.mode == shell::Mode::Exportar) {
+            Draw3D3->hide();
+            Draw3D2->setGeometry(client);
+            Draw3D2->raise();
+        }
+    }
+}
+
+void TMForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (shownOnce_) return;
+    shownOnce_ = true;
+    // The count of arguments decides, not the embedding: an unreadable handle still runs.
+    if (program_.startRunOnShow && commandLine_.argumentCount == 2)
+        QTimer::singleShot(0, this, [this] { startRequestedRun(); });
+}
+
+// F1 shows the window's help context wherever the focus is: no control here takes the key, so
+// it reaches the window from any of them. (A window shortcut would need the window to be the
+// active one, which an embedded window never becomes.)
+void TMForm::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        showHelpContext(kHelpContext);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TMForm::startRequestedRun() {
+    if (commandLine_.mode == shell::Mode::Importar)
+        BImportarClick();
+    else if (commandLine_.mode == shell::Mode::Exportar)
+        BExportarClick();
+}
+
+void TMForm::closeEvent(QCloseEvent* event) {
+    if (session_->values.NumParametros == 2) {
+        try {
+            shell::writeResult(localPath(services_.programPath),
+                               session_->values.ResultadoTransformacion);
+        } catch (const std::exception& e) {
+            services_.prompter->error(this, program_.title, QString::fromStdString(e.what()));
+        }
+    }
+    event->accept();
+    if (onClosed) onClosed();
+}
+
+template <class Run>
+void TMForm::guarded(Run run) {
+    // A run shows modal dialogs; the window must not start another one meanwhile.
+    if (running_) return;
+    running_ = true;
+    try {
+        run();
+    } catch (const std::exception& e) {
+        session_->fail(e.what());
+    } catch (...) {
+        session_->fail("Error inesperado durante la transformación.");
+    }
+    running_ = false;
+}
+
+void TMForm::BExportarClick() {
+    guarded([this] { shell::exportar(*session_, program_.builders); });
+}
+
+void TMForm::BImportarClick() {
+    guarded([this] { program_.importar(*session_); });
+}
+
+void TMForm::Button1Click() { openHelp(std::nullopt); }
+
+void TMForm::showHelpContext(int context) { openHelp(context); }
+
+void TMForm::openHelp(std::optional<int> context) {
+    const QString dir = QFileInfo(services_.programPath).absolutePath();
+    const std::string found = tables::findEntryNoCase(localPath(dir), localPath(program_.helpFile));
+    if (found.empty() || !tables::fileExists(found)) {
+        services_.prompter->message(
+            this, program_.title,
+            QStringLiteral("No se encuentra el archivo de ayuda «%1» en la carpeta «%2».")
+                .arg(program_.helpFile, dir),
+            {});
+        return;
+    }
+    const QString file = fromLocalPath(found);
+    if (!services_.help->open(file, context)) {
+        services_.prompter->message(
+            this, program_.title,
+            QStringLiteral("No se puede abrir el archivo de ayuda «%1»: no hay ningún programa "
+                           "que muestre archivos de ayuda compilados (.chm).")
+                .arg(file),
+            {});
+    }
+}
+
+QString TMForm::dialogStartDir() const {
+    if (!program_.dialogInSauce) return {};
+    const std::string sauce = tables::findEntryNoCase(session_->exchangeDir, "sauce");
+    if (sauce.empty() || !tables::directoryExists(sauce)) return {};
+    return fromLocalPath(sauce);
+}
+
+void TMForm::setBusy(bool busy) {
+    if (busy == busy_) return;
+    busy_ = busy;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+}  // namespace qv::gui

@@ -1,0 +1,92 @@
+// The main window MForm of both converters: two direction panels and a footer, the
+// timetabler's mode (embedded, one run, result in Quorvel.ini) and help.
+#pragma once
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QWidget>
+
+#include "apps/gui/embedder.h"
+#include "apps/gui/help_opener.h"
+#include "apps/gui/program.h"
+#include "apps/gui/prompter.h"
+#include "shell/command_line.h"
+#include "shell/session.h"
+
+class QLabel;
+class QPushButton;
+
+namespace qv::gui {
+
+class GradientPanel;
+
+// What the window talks to outside itself; an empty member gets the real one.
+struct Services {
+    std::shared_ptr<Prompter> prompter;
+    std::shared_ptr<Embedder> embedder;
+    std::shared_ptr<HelpOpener> help;
+    QString programPath;  // Quorvel.ini and the help file are looked up beside it
+};
+
+class TMForm : public QWidget {
+public:
+    // FormCreate: builds the controls and, with two arguments, embeds the window in the host.
+    TMForm(Program program, const shell::CommandLine& commandLine, Services services = {},
+           QWidget* parent = nullptr);
+    ~TMForm() override;
+
+    void BExportarClick();
+    void BImportarClick();
+    void Button1Click();  // the help's contents
+    void showHelpContext(int context);
+
+    // Called when the window has closed. Closing the window ends the program, which the
+    // toolkit would not notice by itself when the window is embedded in a foreign one.
+    std::function<void()> onClosed;
+
+    shell::Session& session() { return *session_; }
+    const Program& program() const { return program_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;   // FormShow
+    void closeEvent(QCloseEvent* event) override;  // FormClose
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    class Bridge;
+    void buildControls();
+    void examineCommandLine(const shell::CommandLine& commandLine);
+    void startRequestedRun();
+    template <class Run>
+    void guarded(Run run);
+    void openHelp(std::optional<int> context);
+    QString dialogStartDir() const;
+    void setBusy(bool busy);
+
+    Program program_;
+    shell::CommandLine commandLine_;
+    Services services_;
+    std::unique_ptr<Bridge> bridge_;
+    std::unique_ptr<shell::Session> session_;
+    bool embedded_ = false;
+    bool shownOnce_ = false;
+    bool running_ = false;
+    bool busy_ = false;
+
+    GradientPanel* Draw3D1 = nullptr;
+    GradientPanel* Draw3D2 = nullptr;
+    GradientPanel* Draw3D3 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label4 = nullptr;
+    QPushButton* BExportar = nullptr;
+    QPushButton* BImportar = nullptr;
+    QPushButton* BClose = nullptr;
+    QPushButton* Button1 = nullptr;
+};
+
+// Program start for both converters: application title, the window, the message loop.
+int runProgram(const Program& program, int argc, char** argv);
+
+}  // namespace qv::gui

@@ -1,0 +1,35 @@
+#include <QGuiApplication>
+#include <QWidget>
+#include <QWindow>
+
+#include "apps/gui/embedder.h"
+
+namespace qv::gui {
+
+X11Embedder::~X11Embedder() { delete host_; }
+
+QString X11Embedder::hostProblem(std::uint64_t handle) {
+    const QString hex = QString::number(handle, 16).toUpper();
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return QStringLiteral("No se puede incluir la ventana en la de Quorvel (%1): esta sesión "
+                              "no usa X11. El programa se abre en su propia ventana.")
+            .arg(hex);
+    if (!x11WindowExists(handle))
+        return QStringLiteral("No existe ninguna ventana con el identificador %1. El programa se "
+                              "abre en su propia ventana.")
+            .arg(hex);
+    return {};
+}
+
+void X11Embedder::embed(QWidget& widget, std::uint64_t handle) {
+    host_ = QWindow::fromWinId(static_cast<WId>(handle));
+    widget.winId();  // the native window, so that it can be reparented
+    widget.windowHandle()->setParent(host_);
+}
+
+void X11Embedder::release(QWidget& widget) {
+    // The foreign window owns its Qt children: take ours back before either goes.
+    if (QWindow* own = widget.windowHandle()) own->setParent(nullptr);
+}
+
+}  // namespace qv::gui

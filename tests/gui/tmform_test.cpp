@@ -1,0 +1,614 @@
+// The main window on the offscreen platform: its controls, the timetabler's mode, the runs
+// with the dialogs answered by the test, and help.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include "apps/gui/tmform.h"
+#include "fakes.h"
+#include "shell/command_line.h"
+#include "tables/error.h"
+
+using namespace qv::gui;
+using namespace qv::gui::test;
+using qv::shell::parseCommandLine;
+
+Q_DECLARE_METATYPE(std::optional<int>)
+
+namespace {
+
+enum class Which { Ferrondo, Maltesor };
+
+Program programOf(Which which) { return which == Which::Ferrondo ? ferrondo() : maltesor(); }
+
+QString fixture(Which which) {
+    return QStringLiteral(QV_GUI_TEST_DATA) +
+           (which == Which::Ferrondo ? "/gestion_aula.xml" : "/sigad.xml");
+}
+
+// The value of Transformado in [Transformadores], or nullopt when the file or the key is absent.
+std::optional<int> transformado(const QString& iniPath) {
+    QFile file(iniPath);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QString text = QString::fromUtf8(file.readAll());
+    static const QRegularExpression re(
+        QStringLiteral(R"(\[Transformadores\][^\[]*\nTransformado=(-?\d+))"),
+        QRegularExpression::CaseInsensitiveOption);
+    const auto match = re.match(text);
+    if (!match.hasMatch()) return std::nullopt;
+    return match.captured(1).toInt();
+}
+
+// A fresh exchange directory and program folder for each window.
+struct Rig {
+    QTemporaryDir temp;
+    std::shared_ptr<ScriptedPrompter> prompter = std::make_shared<ScriptedPrompter>();
+    std::shared_ptr<RecordingEmbedder> embedder = std::make_shared<RecordingEmbedder>();
+    std::shared_ptr<RecordingHelp> help = std::make_shared<RecordingHelp>();
+
+    Rig() {
+        QDir(temp.path()).mkpath(QStringLiteral("ktemp"));
+        QDir(temp.path()).mkpath(QStringLiteral("bin"));
+        qputenv("KTEMP", exchangeDir().toLocal8Bit());
+    }
+    QString exchangeDir() const { return temp.path() + "/ktemp"; }
+    QString programPath() const { return temp.path() + "/bin/programa"; }
+    QString iniPath() const { return temp.path() + "/bin/Quorvel.ini"; }
+    Services services() const { return {prompter, embedder, help, programPath()}; }
+
+    std::unique_ptr<TMForm> form(const Program& program, const QStringList& args = {}) {
+        std::vector<std::string> list;
+        for (const auto& a : args) list.push_back(a.toStdString());
+        return std::make_unique<TMForm>(program, parseCommandLine(list), services());
+    }
+};
+
+template <class T>
+T* child(QWidget& form, const char* name) {
+    T* widget = form.findChild<T*>(QString::fromLatin1(name));
+    if (!widget) qFatal("no control %s", name);
+    return widget;
+}
+
+}  // namespace
+
+class TMFormTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void controls_data();
+    void controls();
+    void windowFrameAndTexts_data();
+    void windowFrameAndTexts();
+    void quorvelPanels_data();
+    void quorvelPanels();
+    void handleNotUsable_data();
+    void handleNotUsable();
+    void ferrondoQuorvelRun_data();
+    void ferrondoQuorvelRun();
+    void maltesorQuorvelRun_data();
+    void maltesorQuorvelRun();
+    void aloneCompletedRun_data();
+    void aloneCompletedRun();
+    void aloneCancelledDialog();
+    void maltesorSecondRunKeepsEarlierFile();
+    void failedRun();
+    void fileDialogRequest_data();
+    void fileDialogRequest();
+    void help_data();
+    void help();
+    void helpFileMissing();
+    void realDialogs();
+};
+
+void TMFormTest::controls_data() {
+    QTest::addColumn<int>("which");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+    const int f = int(Which::Ferrondo), m = int(Which::Maltesor);
+    QTest::newRow("F Draw3D2") << f << "Draw3D2" << QRect(1, 0, 315, 169);
+    QTest::newRow("M Draw3D2") << m << "Draw3D2" << QRect(0, 0, 315, 169);
+    QTest::newRow("F Label3") << f << "Label3" << QRect(24, 24, 265, 57);
+    QTest::newRow("F BExportar") << f << "BExportar" << QRect(96, 120, 89, 25);
+    QTest::newRow("F Draw3D3") << f << "Draw3D3" << QRect(316, 0, 317, 169);
+    QTest::newRow("M Draw3D3") << m << "Draw3D3" << QRect(316, 0, 317, 169);
+    QTest::newRow("F Label4") << f << "Label4" << QRect(8, 24, 305, 57);
+    QTest::newRow("F BImportar") << f << "BImportar" << QRect(96, 120, 89, 25);
+    QTest::newRow("F Draw3D1") << f << "Draw3D1" << QRect(0, 168, 633, 97);
+    QTest::newRow("F Label1") << f << "Label1" << QRect(8, 72, 252, 13);
+    QTest::newRow("M Label1") << m << "Label1" << QRect(8, 72, 225, 13);
+    QTest::newRow("F BClose") << f << "BClose" << QRect(256, 32, 89, 25);
+    QTest::newRow("M BClose") << m << "BClose" << QRect(256, 32, 89, 25);
+    QTest::newRow("F Button1") << f << "Button1" << QRect(512, 56, 75, 25);
+    QTest::newRow("M Button1") << m << "Button1" << QRect(48, 40, 75, 25);
+}
+
+void TMFormTest::controls() {
+    QFETCH(int, which);
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    Rig rig;
+    auto form = rig.form(programOf(Which(which)));
+    QWidget* control = form->findChild<QWidget*>(name);
+    QVERIFY2(control, qPrintable(name));
+    QCOMPARE(control->geometry(), geometry);
+    // Labels and buttons stand on their panels, not on the window.
+    const QString parent = control->parentWidget()->objectName();
+    if (name.startsWith("Label3") || name == "BExportar") QCOMPARE(parent, QStringLiteral("Draw3D2"));
+    if (name.startsWith("Label4") || name == "BImportar") QCOMPARE(parent, QStringLiteral("Draw3D3"));
+    if (name == "Label1" || name == "BClose" || name == "Button1")
+        QCOMPARE(parent, QStringLiteral("Draw3D1"));
+}
+
+void TMFormTest::windowFrameAndTexts_data() {
+    QTest::addColumn<int>("which");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("label3");
+    QTest::addColumn<QString>("label4");
+    QTest::addColumn<QString>("label1");
+    QTest::newRow("Ferrondo") << int(Which::Ferrondo)
+                              << "Exportar e importar datos entre Quorvel y Gestión Aula "
+                              << "Transformar datos desde Gestión Aula hacia Quorvel "
+                              << "Transformar datos desde Quorvel hacia Gestión Aula"
+                              << "Ferrondo para QV13 V-1.1";
+    QTest::newRow("Maltesor") << int(Which::Maltesor)
+                              << "Exportar e importar datos entre Quorvel y SIGAD"
+                              << "Transformar datos desde SIGAD hacia Quorvel "
+                              << "Transformar datos desde Quorvel hacia SIGAD"
+                              << "Maltesor para QV13 V-1.0";
+}
+
+void TMFormTest::windowFrameAndTexts() {
+    QFETCH(int, which);
+    QFETCH(QString, caption);
+    QFETCH(QString, label3);
+    QFETCH(QString, label4);
+    QFETCH(QString, label1);
+    Rig rig;
+    auto form = rig.form(programOf(Which(which)));
+    QCOMPARE(form->objectName(), QStringLiteral("MForm"));
+    QCOMPARE(form->windowTitle(), caption);
+    QCOMPARE(form->size(), QSize(632, 266));
+    QCOMPARE(form->minimumSize(), QSize(632, 266));
+    QCOMPARE(form->maximumSize(), QSize(632, 266));
+    QVERIFY(!form->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!form->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(!form->windowFlags().testFlag(Qt::FramelessWindowHint));
+
+    for (auto [name, text] : {std::pair{"Label3", label3}, std::pair{"Label4", label4}}) {
+        auto* label = child<QLabel>(*form, name);
+        QCOMPARE(label->text(), text);
+        QVERIFY(label->wordWrap());
+        QCOMPARE(label->font().pixelSize(), 16);
+        QVERIFY(label->font().bold());
+        const QString family = QFontInfo(label->font()).family();
+        QVERIFY2(family == "Arial" || family == "Liberation Sans", qPrintable(family));
+    }
+    auto* version = child<QLabel>(*form, "Label1");
+    QCOMPARE(version->text(), label1);
+    QVERIFY(version->font().bold());
+    QCOMPARE(version->palette().color(QPalette::WindowText), QColor(Qt::red));
+
+    for (const char* name : {"BExportar", "BImportar"}) {
+        auto* button = child<QPushButton>(*form, name);
+        QCOMPARE(button->text(), QStringLiteral("Aceptar"));
+        QVERIFY(!button->icon().isNull());
+        QVERIFY(button->isEnabled());
+    }
+    QCOMPARE(child<QPushButton>(*form, "BClose")->text(), QStringLiteral("&Salir"));
+    QCOMPARE(child<QPushButton>(*form, "Button1")->text(), QStringLiteral("F1 Ayuda"));
+
+    // Ferrondo centres itself on the screen; Maltesor stands at its design position.
+    if (Which(which) == Which::Ferrondo) {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QCOMPARE(form->pos(), QPoint(screen.x() + (screen.width() - 632) / 2,
+                                     screen.y() + (screen.height() - 266) / 2));
+    } else {
+        QCOMPARE(form->pos(), QPoint(194, 167));
+    }
+    QVERIFY(rig.prompter->shown.empty());
+    QVERIFY(rig.embedder->embedded.empty());
+    QCOMPARE(form->session().values.NumParametros, 0);
+}
+
+void TMFormTest::quorvelPanels_data() {
+    QTest::addColumn<int>("which");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("exportShown");
+    QTest::addColumn<bool>("importShown");
+    QTest::addColumn<QRect>("exportPanel");
+    QTest::addColumn<QRect>("importPanel");
+    const QRect whole(0, 0, 632, 266);
+    const int f = int(Which::Ferrondo), m = int(Which::Maltesor);
+    QTest::newRow("Maltesor importar") << m << "importar" << false << true
+                                       << QRect(0, 0, 315, 169) << whole;
+    QTest::newRow("Maltesor EXPORTAR") << m << "EXPORTAR" << true << false << whole
+                                       << QRect(316, 0, 317, 169);
+    QTest::newRow("Maltesor abrir") << m << "abrir" << true << true << QRect(0, 0, 315, 169)
+                                    << QRect(316, 0, 317, 169);
+    QTest::newRow("Ferrondo importar") << f << "importar" << true << true
+                                       << QRect(1, 0, 315, 169) << QRect(316, 0, 317, 169);
+}
+
+void TMFormTest::quorvelPanels() {
+    QFETCH(int, which);
+    QFETCH(QString, mode);
+    QFETCH(bool, exportShown);
+    QFETCH(bool, importShown);
+    QFETCH(QRect, exportPanel);
+    QFETCH(QRect, importPanel);
+    Rig rig;
+    auto form = rig.form(programOf(Which(which)), {mode, "1F04"});
+    QCOMPARE(rig.embedder->embedded, std::vector<std::uint64_t>{0x1F04});
+    QVERIFY(rig.embedder->framelessWhenEmbedded);
+    QVERIFY(form->windowFlags().testFlag(Qt::FramelessWindowHint));
+    QCOMPARE(form->session().values.NumParametros, 2);
+    QCOMPARE(!child<QWidget>(*form, "Draw3D2")->isHidden(), exportShown);
+    QCOMPARE(!child<QWidget>(*form, "Draw3D3")->isHidden(), importShown);
+    QCOMPARE(child<QWidget>(*form, "Draw3D2")->geometry(), exportPanel);
+    QCOMPARE(child<QWidget>(*form, "Draw3D3")->geometry(), importPanel);
+    if (Which(which) == Which::Maltesor) QCOMPARE(form->pos(), QPoint(0, 0));
+    QVERIFY(rig.prompter->shown.empty());
+}
+
+void TMFormTest::handleNotUsable_data() {
+    QTest::addColumn<int>("which");
+    QTest::addColumn<QString>("handle");
+    QTest::addColumn<QString>("hostProblem");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("runStarts");
+    const int f = int(Which::Ferrondo), m = int(Which::Maltesor);
+    QTest::newRow("Ferrondo, not hexadecimal") << f << "12G4" << ""
+                                               << "'$12G4' no es un valor entero válido" << true;
+    QTest::newRow("Maltesor, not hexadecimal") << m << "$1F" << ""
+                                               << "'$$1F' no es un valor entero válido" << false;
+    QTest::newRow("Ferrondo, no such window") << f << "1F04" << "No existe ninguna ventana 1F04"
+                                              << "No existe ninguna ventana 1F04" << true;
+    QTest::newRow("Maltesor, no such window") << m << "1F04" << "No existe ninguna ventana 1F04"
+                                              << "No existe ninguna ventana 1F04" << false;
+}
+
+// The window opens on its own: not embedded, both panels, nothing written on close. Ferrondo
+// still starts the requested run, since two arguments were given.
+void TMFormTest::handleNotUsable() {
+    QFETCH(int, which);
+    QFETCH(QString, handle);
+    QFETCH(QString, hostProblem);
+    QFETCH(QString, message);
+    QFETCH(bool, runStarts);
+    Rig rig;
+    rig.embedder->problem = hostProblem;
+    auto form = rig.form(programOf(Which(which)), {"exportar", handle});
+    QCOMPARE(rig.prompter->shown.size(), size_t(1));
+    QCOMPARE(rig.prompter->shown[0].kind, QStringLiteral("error"));
+    QCOMPARE(rig.prompter->shown[0].caption, programOf(Which(which)).title);
+    QCOMPARE(rig.prompter->shown[0].text, message);
+    QVERIFY(rig.embedder->embedded.empty());
+    QVERIFY(!form->windowFlags().testFlag(Qt::FramelessWindowHint));
+    QCOMPARE(form->session().values.NumParametros, 0);
+    QVERIFY(!child<QWidget>(*form, "Draw3D2")->isHidden());
+    QVERIFY(!child<QWidget>(*form, "Draw3D3")->isHidden());
+
+    form->show();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(rig.prompter->requests.size(), size_t(runStarts ? 1 : 0));
+    if (runStarts) {
+        // The cancelled dialog ends in the missing-file message, and the window stays open.
+        QCOMPARE(rig.prompter->texts().last(), QStringLiteral("No existe archivo"));
+        QVERIFY(form->isVisible());
+    }
+    form->close();
+    QVERIFY(!QFile::exists(rig.iniPath()));
+}
+
+void TMFormTest::ferrondoQuorvelRun_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("chooseFile");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<int>("result");
+    const QString reminder = "Deberá Abrir el fichero XML de GESTIÓN AULA,\ndesde el cual "
+                             "realizó la Importación a Quorvel";
+    QTest::newRow("export completed") << "exportar" << true << QStringList{"Proceso finalizado"} << 1;
+    QTest::newRow("export cancelled") << "Exportar" << false << QStringList{"No existe archivo"} << -1;
+    QTest::newRow("import cancelled") << "IMPORTAR" << false
+                                      << QStringList{reminder, "No existe archivo XML."} << -1;
+    QTest::newRow("neither word") << "abrir" << false << QStringList{} << 0;
+}
+
+// Started by the timetabler, Ferrondo runs by itself once shown, closes itself after the run
+// and leaves the outcome in Quorvel.ini beside the program.
+void TMFormTest::ferrondoQuorvelRun() {
+    QFETCH(QString, mode);
+    QFETCH(bool, chooseFile);
+    QFETCH(QStringList, messages);
+    QFETCH(int, result);
+    Rig rig;
+    if (chooseFile) rig.prompter->answers.push_back(fixture(Which::Ferrondo));
+    auto form = rig.form(ferrondo(), {mode, "1F04"});
+    int closed = 0;  // the program ends when its window closes
+    form->onClosed = [&] { ++closed; };
+    form->show();
+    if (messages.isEmpty()) {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QVERIFY(rig.prompter->requests.empty());
+        QVERIFY(form->isVisible());
+        child<QPushButton>(*form, "BClose")->click();
+    } else {
+        QTRY_VERIFY(!form->isVisible());
+        QCOMPARE(rig.prompter->requests.size(), size_t(1));
+    }
+    QVERIFY(!form->isVisible());
+    QCOMPARE(closed, 1);
+    QCOMPARE(rig.prompter->texts(), messages);
+    for (const auto& s : rig.prompter->shown) QCOMPARE(s.caption, QStringLiteral("Ferrondo"));
+    QCOMPARE(transformado(rig.iniPath()), std::optional<int>(result));
+    QCOMPARE(QFile::exists(rig.exchangeDir() + "/DIASHORAST.DBF"), result == 1);
+    if (result == 1) {
+        // The report goes with "Proceso finalizado" as its details.
+        QVERIFY2(rig.prompter->shown.back().details.contains("ASIGNOMT"),
+                 qPrintable(rig.prompter->shown.back().details));
+    }
+}
+
+void TMFormTest::maltesorQuorvelRun_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("chooseFile");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<int>("result");
+    const QString reminder = "Deberá Abrir el fichero XML de SIGAD,\ndesde el cual realizó la "
+                             "Importación a Quorvel";
+    QTest::newRow("export completed") << "exportar" << true << QStringList{"Proceso finalizado"} << 1;
+    QTest::newRow("export cancelled") << "exportar" << false << QStringList{"No existe archivo"} << -1;
+    QTest::newRow("import, no solution") << "importar" << true
+                                         << QStringList{reminder, "No existe archivo XML o Solución."}
+                                         << -1;
+}
+
+// Maltesor waits for the button of the one panel it shows.
+void TMFormTest::maltesorQuorvelRun() {
+    QFETCH(QString, mode);
+    QFETCH(bool, chooseFile);
+    QFETCH(QStringList, messages);
+    QFETCH(int, result);
+    Rig rig;
+    if (chooseFile) rig.prompter->answers.push_back(fixture(Which::Maltesor));
+    auto form = rig.form(maltesor(), {mode, "2a"});
+    form->show();
+    QCoreApplication::processEvents();
+    QVERIFY(rig.prompter->requests.empty());
+    const char* button = mode == "importar" ? "BImportar" : "BExportar";
+    QVERIFY(child<QPushButton>(*form, button)->isVisibleTo(form.get()));
+    child<QPushButton>(*form, button)->click();
+    QVERIFY(!form->isVisible());
+    QCOMPARE(rig.prompter->texts(), messages);
+    for (const auto& s : rig.prompter->shown) QCOMPARE(s.caption, QStringLiteral("Maltesor"));
+    QCOMPARE(transformado(rig.iniPath()), std::optional<int>(result));
+    QCOMPARE(QFile::exists(rig.exchangeDir() + "/ASIGT.DBF"), result == 1);
+}
+
+void TMFormTest::aloneCompletedRun_data() {
+    QTest::addColumn<int>("which");
+    QTest::addColumn<bool>("buttonsAfter");
+    QTest::newRow("Ferrondo disables both buttons") << int(Which::Ferrondo) << false;
+    QTest::newRow("Maltesor leaves them enabled") << int(Which::Maltesor) << true;
+}
+
+void TMFormTest::aloneCompletedRun() {
+    QFETCH(int, which);
+    QFETCH(bool, buttonsAfter);
+    Rig rig;
+    rig.prompter->answers.push_back(fixture(Which(which)));
+    auto form = rig.form(programOf(Which(which)));
+    form->show();
+    // The hourglass is off again by the time the user reads "Proceso finalizado".
+    bool busyAtMessage = true;
+    rig.prompter->onShow = [&] { busyAtMessage = QApplication::overrideCursor() != nullptr; };
+    child<QPushButton>(*form, "BExportar")->click();
+    QCOMPARE(rig.prompter->texts(), QStringList{"Proceso finalizado"});
+    QVERIFY(!busyAtMessage);
+    QCOMPARE(form->session().values.ResultadoTransformacion, 1);
+    QCOMPARE(child<QPushButton>(*form, "BExportar")->isEnabled(), buttonsAfter);
+    QCOMPARE(child<QPushButton>(*form, "BImportar")->isEnabled(), buttonsAfter);
+    QVERIFY(form->isVisible());
+    form->close();
+    QVERIFY(!QFile::exists(rig.iniPath()));
+}
+
+void TMFormTest::aloneCancelledDialog() {
+    Rig rig;
+    auto form = rig.form(ferrondo());
+    form->show();
+    for (int click = 1; click <= 2; ++click) {
+        child<QPushButton>(*form, "BExportar")->click();
+        QCOMPARE(rig.prompter->requests.size(), size_t(click));
+        QCOMPARE(rig.prompter->texts().last(), QStringLiteral("No existe archivo"));
+        QVERIFY(child<QPushButton>(*form, "BExportar")->isEnabled());
+        QVERIFY(form->isVisible());
+    }
+    QCOMPARE(form->session().values.ResultadoTransformacion, 0);
+    QVERIFY(form->session().values.FicheroXML.empty());
+    QVERIFY(QDir(rig.exchangeDir()).entryList(QDir::Files).isEmpty());
+}
+
+// Each run of Maltesor has fresh registries; a cancelled dialog keeps the earlier file.
+void TMFormTest::maltesorSecondRunKeepsEarlierFile() {
+    Rig rig;
+    rig.prompter->answers.push_back(fixture(Which::Maltesor));
+    auto form = rig.form(maltesor());
+    form->show();
+    child<QPushButton>(*form, "BExportar")->click();
+    QFile::remove(rig.exchangeDir() + "/ASIGNOMT.DBF");
+    child<QPushButton>(*form, "BExportar")->click();
+    QCOMPARE(rig.prompter->texts(), (QStringList{"Proceso finalizado", "Proceso finalizado"}));
+    QCOMPARE(rig.prompter->shown[0].details, rig.prompter->shown[1].details);
+    QVERIFY(QFile::exists(rig.exchangeDir() + "/ASIGNOMT.DBF"));
+}
+
+// A run that stops on an error: the error box, the cursor back, nothing disabled, result 0.
+void TMFormTest::failedRun() {
+    Rig rig;
+    rig.prompter->answers.push_back(fixture(Which::Ferrondo));
+    Program program = ferrondo();
+    bool busyInBuilder = false;
+    program.builders = [&] {
+        return std::vector<qv::shell::Builder>{{"ExportarMaterias", [&](qv::shell::BuildContext&) {
+            busyInBuilder = QApplication::overrideCursor() &&
+                            QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+            throw qv::Error("La tabla ASIGNOMT no se puede crear.");
+        }}};
+    };
+    auto form = rig.form(program, {"exportar", "1F04"});
+    form->show();
+    QTRY_COMPARE(rig.prompter->shown.size(), size_t(1));
+    QVERIFY(busyInBuilder);
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    QCOMPARE(rig.prompter->shown[0].kind, QStringLiteral("error"));
+    QCOMPARE(rig.prompter->shown[0].caption, QStringLiteral("Ferrondo"));
+    QCOMPARE(rig.prompter->shown[0].text, QStringLiteral("La tabla ASIGNOMT no se puede crear."));
+    QVERIFY(form->isVisible());
+    QVERIFY(child<QPushButton>(*form, "BExportar")->isEnabled());
+    form->close();
+    QCOMPARE(transformado(rig.iniPath()), std::optional<int>(0));
+}
+
+void TMFormTest::fileDialogRequest_data() {
+    QTest::addColumn<int>("which");
+    QTest::addColumn<QString>("sauceFolder");  // made in the exchange directory; empty: none
+    QTest::addColumn<bool>("startsInSauce");
+    QTest::newRow("Ferrondo, sauce") << int(Which::Ferrondo) << "sauce" << true;
+    QTest::newRow("Ferrondo, SAUCE in capitals") << int(Which::Ferrondo) << "SAUCE" << true;
+    QTest::newRow("Ferrondo, no sauce") << int(Which::Ferrondo) << "" << false;
+    QTest::newRow("Maltesor, sauce") << int(Which::Maltesor) << "sauce" << false;
+}
+
+void TMFormTest::fileDialogRequest() {
+    QFETCH(int, which);
+    QFETCH(QString, sauceFolder);
+    QFETCH(bool, startsInSauce);
+    Rig rig;
+    if (!sauceFolder.isEmpty()) QDir(rig.exchangeDir()).mkdir(sauceFolder);
+    auto form = rig.form(programOf(Which(which)));
+    child<QPushButton>(*form, "BExportar")->click();
+    QCOMPARE(rig.prompter->requests.size(), size_t(1));
+    const FileRequest& r = rig.prompter->requests[0];
+    QCOMPARE(r.title, QStringLiteral("Archivo XML"));
+    QCOMPARE(r.filter, QStringLiteral("*.xml"));
+    QCOMPARE(r.defaultSuffix, QStringLiteral("xml"));
+    QCOMPARE(r.startDir, startsInSauce ? rig.exchangeDir() + "/" + sauceFolder : QString());
+}
+
+void TMFormTest::help_data() {
+    QTest::addColumn<int>("which");
+    QTest::addColumn<QString>("fileOnDisk");
+    QTest::addColumn<bool>("pressF1");
+    QTest::addColumn<std::optional<int>>("context");
+    const int f = int(Which::Ferrondo), m = int(Which::Maltesor);
+    QTest::newRow("Ferrondo F1") << f << "GESTIONAULA.chm" << true << std::optional<int>(3);
+    QTest::newRow("Ferrondo button") << f << "GESTIONAULA.chm" << false << std::optional<int>();
+    QTest::newRow("Maltesor F1, other case") << m << "sigad.CHM" << true << std::optional<int>(3);
+    QTest::newRow("Maltesor button") << m << "SIGAD.chm" << false << std::optional<int>();
+}
+
+void TMFormTest::help() {
+    QFETCH(int, which);
+    QFETCH(QString, fileOnDisk);
+    QFETCH(bool, pressF1);
+    QFETCH(std::optional<int>, context);
+    Rig rig;
+    const QString helpPath = rig.temp.path() + "/bin/" + fileOnDisk;
+    QFile file(helpPath);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    auto form = rig.form(programOf(Which(which)));
+    form->show();
+    if (pressF1) {
+        // F1 from whatever has the focus: here the import button, inside its panel.
+        auto* focus = child<QPushButton>(*form, "BImportar");
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_F1);
+    } else {
+        child<QPushButton>(*form, "Button1")->click();
+    }
+    QCOMPARE(rig.help->calls.size(), size_t(1));
+    QCOMPARE(rig.help->calls[0].file, helpPath);
+    QCOMPARE(rig.help->calls[0].context, context);
+    QVERIFY(rig.prompter->shown.empty());
+
+    // No viewer for the file: the user is told.
+    rig.help->result = false;
+    child<QPushButton>(*form, "Button1")->click();
+    QCOMPARE(rig.prompter->shown.size(), size_t(1));
+    QVERIFY(rig.prompter->shown[0].text.contains(helpPath));
+}
+
+void TMFormTest::helpFileMissing() {
+    Rig rig;
+    auto form = rig.form(ferrondo());
+    child<QPushButton>(*form, "Button1")->click();
+    QVERIFY(rig.help->calls.empty());
+    QCOMPARE(rig.prompter->shown.size(), size_t(1));
+    QCOMPARE(rig.prompter->shown[0].caption, QStringLiteral("Ferrondo"));
+    QVERIFY(rig.prompter->shown[0].text.contains("GESTIONAULA.chm"));
+    QVERIFY(rig.prompter->shown[0].text.contains(rig.temp.path() + "/bin"));
+}
+
+// The real dialogs, answered as a user would: the file dialog with the XML file, then the
+// "Proceso finalizado" box, whose one button is pressed.
+void TMFormTest::realDialogs() {
+    Rig rig;
+    QDir(rig.exchangeDir()).mkdir("Sauce");
+    Services services{nullptr, rig.embedder, rig.help, rig.programPath()};
+    TMForm form(ferrondo(), parseCommandLine({}), services);
+    form.show();
+
+    QString dialogTitle, dialogDir, dialogSuffix;
+    QStringList dialogFilters;
+    QString boxTitle, boxText, boxDetails;
+    int boxButtons = -1;
+    std::function<void()> answer = [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            dialogTitle = dialog->windowTitle();
+            dialogDir = dialog->directory().absolutePath();
+            dialogSuffix = dialog->defaultSuffix();
+            dialogFilters = dialog->nameFilters();
+            dialog->selectFile(fixture(Which::Ferrondo));
+            static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept, as the Open button
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            boxTitle = box->windowTitle();
+            boxText = box->text();
+            boxDetails = box->detailedText();
+            boxButtons = int(box->standardButtons());
+            box->button(QMessageBox::Ok)->click();
+            return;
+        }
+        QTimer::singleShot(10, answer);
+    };
+    QTimer::singleShot(10, answer);
+    child<QPushButton>(form, "BExportar")->click();
+
+    QCOMPARE(dialogTitle, QStringLiteral("Archivo XML"));
+    QCOMPARE(dialogDir, rig.exchangeDir() + "/Sauce");
+    QCOMPARE(dialogSuffix, QStringLiteral("xml"));
+    QCOMPARE(dialogFilters, QStringList{"*.xml"});
+    QCOMPARE(boxTitle, QStringLiteral("Ferrondo"));
+    QCOMPARE(boxText, QStringLiteral("Proceso finalizado"));
+    QVERIFY(boxDetails.contains("PROFT"));
+    QCOMPARE(boxButtons, int(QMessageBox::Ok));  // one button (besides the details toggle)
+    QCOMPARE(form.session().values.FicheroXML, fixture(Which::Ferrondo).toStdString());
+    QVERIFY(!child<QPushButton>(form, "BExportar")->isEnabled());
+}
+
+QTEST_MAIN(TMFormTest)
+#include "tmform_test.moc"

@@ -335,14 +335,17 @@ struct Table::Impl {
 
     void storeRight(std::size_t col, const std::string& value, const std::string& field, const std::string& shown) {
         const std::size_t width = static_cast<std::size_t>(columns[col].width);
-        if (value.size() > width)
-            throw Error("El valor " + shown + " no cabe en el campo " + quoted(field) + " de la tabla " +
-                        quoted(name) + ".");
+        if (value.size() > width) doesNotFit(shown, field);
         store(col, std::string(width - value.size(), ' ') + value, field);
     }
 
     void blank(std::size_t col, const std::string& field) { store(col, {}, field); }
 
+    // A number is never cut to its column: a cut number would be another number.
+    [[noreturn]] void doesNotFit(const std::string& shown, const std::string& field) const {
+        throw Error("El valor " + shown + " no cabe en el campo " + quoted(field) + " de la tabla " + quoted(name) +
+                    ".");
+    }
     [[noreturn]] void unsupported(std::size_t col, const std::string& field) const {
         throw Error("El campo " + quoted(field) + " de la tabla " + quoted(name) + " es de un tipo ('" +
                     std::string(1, columns[col].type) + "') al que no se puede dar valor.");
@@ -654,16 +657,14 @@ void Table::setInteger(const std::string& field, long long value) {
     case 'C':
         // A number cut to the column would be another number: refuse rather than cut.
         if (shown.size() > static_cast<std::size_t>(c.width))
-            throw Error("El valor " + shown + " no cabe en el campo " + quoted(field) + " de la tabla " +
-                        quoted(t.name) + ".");
+            t.doesNotFit(shown, field);
         return t.store(col, shown, field);
     case 'L':
         return t.store(col, value != 0 ? "T" : "F", field);
     case 'I':
     case '+': {
         if (c.width != 4 || value < INT32_MIN || value > INT32_MAX)
-            throw Error("El valor " + shown + " no cabe en el campo " + quoted(field) + " de la tabla " +
-                        quoted(t.name) + ".");
+            t.doesNotFit(shown, field);
         auto* p = reinterpret_cast<unsigned char*>(t.editable(col, field));
         std::uint32_t u = static_cast<std::uint32_t>(static_cast<std::int32_t>(value));
         if (t.level7) {
@@ -690,24 +691,21 @@ void Table::setReal(const std::string& field, double value) {
     std::snprintf(buf, sizeof buf, "%.15g", value);
     const std::string shown = buf;
     if (!std::isfinite(value))
-        throw Error("El valor " + shown + " no cabe en el campo " + quoted(field) + " de la tabla " + quoted(t.name) +
-                    ".");
+        t.doesNotFit(shown, field);
     switch (c.type) {
     case 'N':
     case 'F':
         return t.storeRight(col, formatReal(value, c.decimals), field, shown);
     case 'C':
         if (shown.size() > static_cast<std::size_t>(c.width))
-            throw Error("El valor " + shown + " no cabe en el campo " + quoted(field) + " de la tabla " +
-                        quoted(t.name) + ".");
+            t.doesNotFit(shown, field);
         return t.store(col, shown, field);
     case 'L':
         return t.store(col, value != 0 ? "T" : "F", field);
     case 'I':
     case '+':
         if (std::fabs(value) > 4e9)
-            throw Error("El valor " + shown + " no cabe en el campo " + quoted(field) + " de la tabla " +
-                        quoted(t.name) + ".");
+            t.doesNotFit(shown, field);
         return setInteger(field, std::llround(value));
     case 'O': {
         if (c.width != 8 || !t.level7) t.unsupported(col, field);

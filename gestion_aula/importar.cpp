@@ -69,12 +69,17 @@ std::string identificadorMarco(Table& tramos) {
     return tramos.text("GA_MARCO_ID");
 }
 
-// GA_SESION is a numeric column: its stored text is right-aligned, the identifier is the digits.
-std::string textoSesion(Table& asig) {
-    std::string texto = asig.text("GA_SESION");
+// Whether GA_SESION is a numeric column: its stored text is then right-aligned, and the
+// identifier is the digits.
+bool sesionNumerica(const Table& asig) {
     for (const auto& c : asig.columns())
-        if (c.name == "GA_SESION" && c.type != 'C') return trimControls(texto);
-    return texto;
+        if (c.name == "GA_SESION" && c.type != 'C') return true;
+    return false;
+}
+
+std::string textoSesion(Table& asig, Table::Field sesion, bool numerica) {
+    std::string texto = asig.text(sesion);
+    return numerica ? trimControls(texto) : texto;
 }
 
 // The document loaded, or the message that says why it cannot be written back into.
@@ -90,39 +95,59 @@ std::optional<std::string> cargarDocumento(xml::Document& doc, const std::string
     return std::nullopt;
 }
 
-void escribirTramos(xml::Document& doc, xml::Node horario, TablasIntercambio& t,
-                    const std::string& aulaGenerica, const std::string& marco) {
+// A field read in every placement: found by name the first time it is read (and failing
+// then, as reading it by name would), by its column after that.
+class CampoDe {
+public:
+    CampoDe(const Table& tabla, const char* nombre) : tabla_(tabla), nombre_(nombre) {}
+    Table::Field operator()() {
+        if (!campo_) campo_ = tabla_.field(nombre_);
+        return *campo_;
+    }
+
+private:
+    const Table& tabla_;
+    const char* nombre_;
+    std::optional<Table::Field> campo_;
+};
+
+// One tramo per placement of SOLUC, written straight into the output file as it is saved.
+void escribirTramos(xml::ElementWriter& horario, TablasIntercambio& t, const std::string& aulaGenerica,
+                    const std::string& marco) {
     Table& soluc = t.soluc;
+    const bool numerica = sesionNumerica(t.asig);
+    CampoDe dia(soluc, "DIA"), hora(soluc, "HORA"), aula(soluc, "AULA"), asig(soluc, "ASIG"),
+        codGrupo(soluc, "CODGRUPO"), prof(soluc, "PROF");
+    CampoDe generica(t.aulas, "GA_GENERICA"), nombreAula(t.aulas, "NOMBRE"), sesion(t.asig, "GA_SESION");
     for (soluc.first(); !soluc.eof(); soluc.next()) {
-        const long long dia = soluc.integer("DIA");
-        if (dia == 0) continue;  // a session that Quorvel left unplaced
+        const long long diaSolucion = soluc.integer(dia());
+        if (diaSolucion == 0) continue;  // a session that Quorvel left unplaced
 
-        xml::Node tramo = doc.createElement("tramo");
-        tramo.setAttribute("dia", dia - 1);  // Gestión Aula counts Monday as 0
-        tramo.setAttribute("indice", soluc.integer("HORA"));
-        tramo.setAttribute("marco", marco);
-        horario.appendChild(tramo);
+        horario.start("tramo");
+        horario.attribute("dia", diaSolucion - 1);  // Gestión Aula counts Monday as 0
+        horario.attribute("indice", soluc.integer(hora()));
+        horario.attribute("marco", marco);
 
-        xml::Node aula = doc.createElement("aula");
-        const std::string codAula = soluc.text("AULA");
+        horario.start("aula");
+        const std::string codAula = soluc.text(aula());
         if (trimControls(codAula).empty()) {
-            aula.setAttribute("anonima", aulaGenerica);
-        } else if (t.aulas.locate("ABREV", {codAula}) && t.aulas.text("GA_GENERICA") == "N") {
+            horario.attribute("anonima", aulaGenerica);
+        } else if (t.aulas.locate("ABREV", {codAula}) && t.aulas.text(generica()) == "N") {
             // A generic room has no id in Gestión Aula: only ordinary rooms are named.
-            aula.setAttribute("id", t.aulas.text("NOMBRE"));
+            horario.attribute("id", t.aulas.text(nombreAula()));
         }
-        tramo.appendChild(aula);
 
-        xml::Node sesion = doc.createElement("sesion");
-        if (t.asig.locate("CASIG;CGRUP", {soluc.text("ASIG"), soluc.text("CODGRUPO")}))
-            sesion.setText(textoSesion(t.asig));
-        else
-            sesion.setText("");
-        aula.appendChild(sesion);
+        horario.start("sesion");
+        if (t.asig.locate("CASIG;CGRUP", {soluc.text(asig()), soluc.text(codGrupo())}))
+            horario.text(textoSesion(t.asig, sesion(), numerica));
+        horario.end();
 
-        xml::Node profesor = doc.createElement("profesor");
-        profesor.setText(soluc.text("PROF"));
-        aula.appendChild(profesor);
+        horario.start("profesor");
+        horario.text(soluc.text(prof()));
+        horario.end();
+
+        horario.end();  // aula
+        horario.end();  // tramo
     }
 }
 
@@ -163,11 +188,14 @@ shell::Outcome importar(shell::Session& session) {
         xml::Node horario = doc.createElement("horario");
         doc.documentElement().appendChild(horario);
 
-        escribirTramos(doc, horario, tablas, aulaGenerica, marco);
-
-        // save writes a temporary file and renames it: an earlier output survives a failure.
+        // The tramos are written into the file as it is saved, not held as nodes: a large
+        // school's timetable would take as much memory again as the whole document. save
+        // writes a temporary file and renames it: an earlier output survives a failure, and a
+        // run that stops half-way through the tramos leaves no output.
         const std::string salida = rutaSalida(values.FicheroXML);
-        xml::SaveResult guardado = doc.save(salida);
+        xml::SaveResult guardado = doc.save(salida, horario, [&](xml::ElementWriter& tramos) {
+            escribirTramos(tramos, tablas, aulaGenerica, marco);
+        });
         if (!guardado.ok) return session.fail(guardado.message);
 
         tablas.cerrar();

@@ -49,7 +49,7 @@ int exitStatus(Outcome outcome) {
 }
 
 int runCli(const CliProgram& program, const std::vector<std::string>& args, std::ostream& out,
-           std::ostream& err) {
+           std::ostream& err, std::unique_ptr<xml::Document>* document) {
     std::vector<std::string> positional;
     std::optional<std::string> ktemp;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -86,7 +86,14 @@ int runCli(const CliProgram& program, const std::vector<std::string>& args, std:
     session.disableAfterRun = false;
     Outcome outcome = positional[0] == "exportar" ? exportar(session, program.builders)
                                                   : program.importar(session);
+    if (document) *document = std::move(session.values.DocXML);
     return exitStatus(outcome);
+}
+
+void leaveToExit(std::unique_ptr<xml::Document> document) {
+    // Never destroyed: what it holds stays reachable to the very end, leak checkers included.
+    static auto* const left = new std::vector<xml::Document*>;
+    if (document) left->push_back(document.release());
 }
 
 }  // namespace qv::shell

@@ -3,6 +3,7 @@
 #pragma once
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,8 +51,15 @@ struct CliProgram {
 
 int exitStatus(Outcome outcome);
 
-// Parses the arguments (without the program name), runs and returns the exit status.
+// Parses the arguments (without the program name), runs and returns the exit status. When
+// `document` is given, it receives the run's document rather than the document being freed
+// here (see leaveToExit).
 int runCli(const CliProgram& program, const std::vector<std::string>& args, std::ostream& out,
-           std::ostream& err);
+           std::ostream& err, std::unique_ptr<xml::Document>* document = nullptr);
+
+// For a program about to end: keeps the document from being freed. The system takes the
+// whole memory of the process back at once, where freeing a large tree node by node would
+// take a good part of the run again. The document stays reachable to the end.
+void leaveToExit(std::unique_ptr<xml::Document> document);
 
 }  // namespace qv::shell

@@ -49,18 +49,35 @@ std::string outputPath(const std::string& input) {
     return (in.parent_path() / (kOutputPrefix + in.filename().string())).string();
 }
 
+// A field read in every placement: found by name the first time it is read (and failing
+// then, as reading it by name would), by its column after that.
+class FieldOf {
+public:
+    FieldOf(const Table& table, const char* name) : table_(table), name_(name) {}
+    Table::Field operator()() {
+        if (!field_) field_ = table_.field(name_);
+        return *field_;
+    }
+
+private:
+    const Table& table_;
+    const char* name_;
+    std::optional<Table::Field> field_;
+};
+
 // The text of a numeric field as the SIGAD file wants it: general format with the user's
 // decimal separator, or the empty text when the field holds nothing.
-std::string numberText(const Table& table, const std::string& field, const Regional& regional) {
-    if (table.isBlank(field)) return {};
-    return formatGeneral(table.real(field), regional);
+std::string numberText(const Table& table, FieldOf& field, const Regional& regional) {
+    if (table.isBlank(field())) return {};
+    return formatGeneral(table.real(field()), regional);
 }
 
-// The value of `field` in the first record of `table` whose `key` equals `value`.
-std::optional<std::string> lookUp(Table& table, const std::string& key, const std::string& value,
-                                  const std::string& field) {
-    if (!table.locate(key, {value})) return std::nullopt;
-    return table.text(field);
+// The value of `field` in the first record of `table` whose `key` equals `value`, or
+// `otherwise` when there is none.
+std::string lookUp(Table& table, const char* key, const std::string& value, FieldOf& field,
+                   std::string_view otherwise = {}) {
+    if (!table.locate(key, {value})) return std::string(otherwise);
+    return table.text(field());
 }
 
 struct Header {
@@ -112,49 +129,54 @@ xml::Node rebuildRoot(xml::Document& doc, const Header& header, const std::strin
     return solucion;
 }
 
-// One dsolucion per placement of SOLUC, in stored order. Unplaced records (day or period 0)
-// are passed over silently; a placement whose subject the export did not write cannot be
-// given a SIGAD subject and is left out, with a line in the report.
-void writePlacements(std::array<Table, kTableCount>& t, xml::Document& doc, xml::Node solucion,
+// One dsolucion per placement of SOLUC, in stored order, written straight into the output
+// file as it is saved. Unplaced records (day or period 0) are passed over silently; a
+// placement whose subject the export did not write cannot be given a SIGAD subject and is
+// left out, with a line in the report.
+void writePlacements(std::array<Table, kTableCount>& t, xml::ElementWriter& solucion,
                      const Regional& regional, shell::Report& report) {
     Table& soluc = t[kSoluc];
+    FieldOf diaField(soluc, "DIA"), horaField(soluc, "HORA"), sesionesField(soluc, "SESIONES"),
+        codGrupoField(soluc, "CODGRUPO"), asigField(soluc, "ASIG"), tareaField(soluc, "TAREA"),
+        profField(soluc, "PROF"), aulaField(soluc, "AULA");
+    FieldOf idGrupo(t[kGrupos], "IDGRUPO"), idAsig(t[kNomAsg], "IDASIG"), idProf(t[kProfes], "IDPROF"),
+        idAula(t[kAulas], "IDAULA");
     std::size_t record = 0;
     for (soluc.first(); !soluc.eof(); soluc.next()) {
         ++record;
-        const long long dia = soluc.integer("DIA");
-        if (dia == 0 || soluc.real("HORA") == 0) continue;
-        const std::string hora = numberText(soluc, "HORA", regional);
-        const std::string sesiones = numberText(soluc, "SESIONES", regional);
+        const long long dia = soluc.integer(diaField());
+        if (dia == 0) continue;
+        const double horaValue = soluc.real(horaField());
+        if (horaValue == 0) continue;
+        // A blank HORA reads as 0 and was passed over: the period is a number here.
+        const std::string hora = formatGeneral(horaValue, regional);
+        const std::string sesiones = numberText(soluc, sesionesField, regional);
 
-        const std::string grupo =
-            lookUp(t[kGrupos], "ABREV", soluc.text("CODGRUPO"), "IDGRUPO").value_or("");
-        const std::string asigCode = soluc.text("ASIG");
-        const std::optional<std::string> asig = lookUp(t[kNomAsg], "COD", asigCode, "IDASIG");
-        if (!asig) {
+        const std::string grupo = lookUp(t[kGrupos], "ABREV", soluc.text(codGrupoField()), idGrupo);
+        const std::string asigCode = soluc.text(asigField());
+        if (!t[kNomAsg].locate("COD", {asigCode})) {
             report.passedOver("la colocación nº " + std::to_string(record) +
                               " de SOLUC: la materia " + quoted(cp1252ToUtf8(asigCode)) +
                               " no está en ASIGNOMT.");
             continue;
         }
-        const std::string tareaCode = soluc.text("TAREA");
-        const std::string actividad =
-            lookUp(t[kNomAsg], "COD", tareaCode, "IDASIG").value_or(tareaCode);
-        const std::string profe =
-            lookUp(t[kProfes], "ABREV", soluc.text("PROF"), "IDPROF").value_or("");
-        const std::string aula =
-            lookUp(t[kAulas], "ABREV", soluc.text("AULA"), "IDAULA").value_or("");
+        const std::string asig = t[kNomAsg].text(idAsig());
+        const std::string tareaCode = soluc.text(tareaField());
+        const std::string actividad = lookUp(t[kNomAsg], "COD", tareaCode, idAsig, tareaCode);
+        const std::string profe = lookUp(t[kProfes], "ABREV", soluc.text(profField()), idProf);
+        const std::string aula = lookUp(t[kAulas], "ABREV", soluc.text(aulaField()), idAula);
 
-        xml::Node d = doc.createElement("dsolucion");
-        d.setAttribute("casig", *asig);
-        d.setAttribute("cgrupo", grupo);
-        d.setAttribute("cprofe", profe);
-        d.setAttribute("caula", aula);
-        d.setAttribute("cactiv", actividad);
-        d.setAttribute("dia", dia);
-        d.setAttribute("hora", hora);
-        d.setAttribute("sesiones", sesiones);
-        d.setAttribute("idcurso", std::string());
-        solucion.appendChild(d);
+        solucion.start("dsolucion");
+        solucion.attribute("casig", asig);
+        solucion.attribute("cgrupo", grupo);
+        solucion.attribute("cprofe", profe);
+        solucion.attribute("caula", aula);
+        solucion.attribute("cactiv", actividad);
+        solucion.attribute("dia", dia);
+        solucion.attribute("hora", hora);
+        solucion.attribute("sesiones", sesiones);
+        solucion.attribute("idcurso", std::string_view());
+        solucion.end();
     }
 }
 
@@ -191,12 +213,16 @@ shell::Outcome importar(shell::Session& session, const Regional& regional, std::
         // The stamp is taken when the new root is made, before SOLUC is read.
         const std::string stamp = timestamp(now, regional);
         const xml::Node solucion = rebuildRoot(doc, header, stamp);
-        writePlacements(tables, doc, solucion, regional, session.report);
 
-        for (Table& table : tables) table.close();
-
+        // The placements are written into the file as it is saved, not held as nodes: a large
+        // school's timetable would take several times the memory of the whole input. A run
+        // that stops half-way through them leaves no output.
         const std::string output = outputPath(path);
-        const xml::SaveResult saved = doc.save(output);
+        const xml::SaveResult saved =
+            doc.save(output, solucion, [&](xml::ElementWriter& placements) {
+                writePlacements(tables, placements, regional, session.report);
+            });
+        for (Table& table : tables) table.close();
         if (!saved.ok) {
             throw Error("No se puede guardar el archivo " + quoted(output) + ": " +
                         saved.message);

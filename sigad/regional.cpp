@@ -137,6 +137,13 @@ std::string formatGeneral(double value, const Regional& regional) {
     if (std::isnan(value)) return "NAN";
     if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
     if (value == 0) return "0";
+    // A whole number of up to 15 digits is written as it is: the general form gives its
+    // digits without exponent or separator. Hours and sessions nearly always are.
+    if (std::fabs(value) < 1e15 && std::trunc(value) == value) {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(value)).ptr;
+        return std::string(digits, end);
+    }
 
     // 15 significant digits, rounded: d.dddddddddddddde±x
     char buf[64];

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace qv::tables {
 
@@ -36,12 +37,31 @@ std::string Registry::key(const std::string& text) const {
     return compare_ == Compare::IgnoreCase ? foldCase(text) : text;
 }
 
-bool Registry::find(const std::string& text) const {
-    return keys_.count(key(text)) != 0;
+std::size_t Registry::KeyHash::operator()(std::string_view text) const {
+    std::size_t h = 14695981039346656037ull;
+    for (char c : text) {
+        const unsigned char b = static_cast<unsigned char>(c);
+        h = (h ^ (fold ? kFold[b] : b)) * 1099511628211ull;
+    }
+    return h;
+}
+
+bool Registry::KeyEqual::operator()(std::string_view a, std::string_view b) const {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const unsigned char x = static_cast<unsigned char>(a[i]);
+        const unsigned char y = static_cast<unsigned char>(b[i]);
+        if (x != y && (!fold || kFold[x] != kFold[y])) return false;
+    }
+    return true;
+}
+
+bool Registry::find(std::string_view text) const {
+    return keys_.find(text) != keys_.end();
 }
 
 void Registry::add(const std::string& text) {
-    bool isNew = keys_.insert(key(text)).second;
+    bool isNew = keys_.insert(text).second;
     // The exact registry is a set: a text added twice is kept once. The case-blind one is a
     // plain list and keeps every text, in the order given.
     if (isNew || compare_ == Compare::IgnoreCase) items_.push_back(text);
@@ -83,6 +103,30 @@ std::string keepCounter(const std::string& stem, const std::string& digits, std:
     return stem.substr(0, std::min(stem.size(), width - digits.size())) + digits;
 }
 
+// The first counter with this many digits.
+std::uint64_t lowestWithDigits(std::size_t digits) {
+    std::uint64_t k = 1;
+    for (std::size_t i = 1; i < digits; ++i) k *= 10;
+    return k;
+}
+
+// Where the cut to 8 + 2 applies to a numbered code (stem + digits longer than 10), the code
+// is the stem's first 8 characters and the last 2 of stem + digits, and the code that keeps the
+// whole counter is the stem's first 10 - digits characters and the counter: for a given counter
+// both depend on the stem only through its first 8 characters (and its last one, for a counter
+// of one digit). Whether they clash therefore holds for every stem of that family at once. The
+// family in the registry's comparison form, with the counter's length; none where the numbered
+// code is not cut, or where the column cuts differently.
+std::optional<std::string> familyOf(const Registry& registry, const std::string& stem,
+                                    std::size_t digits, const CodeVariant& variant) {
+    if (!variant.cut8plus2 || variant.columnWidth != kCodeWidth) return std::nullopt;
+    if (stem.size() < 8 || stem.size() + digits <= kCodeWidth) return std::nullopt;
+    std::string family = registry.key(stem.substr(0, 8));
+    family.push_back(static_cast<char>(digits));
+    if (digits == 1) family += registry.key(stem.substr(stem.size() - 1));
+    return family;
+}
+
 }  // namespace
 
 bool CodeAllocator::clashes(const std::string& code) const {
@@ -108,6 +152,32 @@ std::string CodeAllocator::allocate(const std::string& candidate) {
     for (std::uint64_t k = next;; ++k) {
         const std::string digits = std::to_string(k);
         const std::string numbered = stem + digits;
+        if (const auto family = familyOf(registry_, stem, digits.size(), variant_)) {
+            std::uint64_t& floor =
+                familyNext_.try_emplace(*family, lowestWithDigits(digits.size())).first->second;
+            if (k < floor) {
+                k = floor - 1;  // the loop steps on to the floor
+                continue;
+            }
+            // The family's test first: a counter that it rejects is rejected for every stem of
+            // the family for good, since the registry and the written codes only grow.
+            std::string code = cutCode(numbered, variant_);
+            bool free = !clashes(code);
+            if (!free && cutDropsDigits(numbered.size(), digits.size(), variant_)) {
+                std::string whole = keepCounter(stem, digits, variant_.columnWidth);
+                if (whole != code && !clashes(whole)) {
+                    code = std::move(whole);
+                    free = true;
+                }
+            }
+            if (!free) {
+                if (floor == k) floor = k + 1;
+                continue;
+            }
+            if (registry_.find(numbered)) continue;
+            next = k;
+            return commit(numbered, code);
+        }
         if (registry_.find(numbered)) continue;
         std::string code = cutCode(numbered, variant_);
         if (clashes(code)) {

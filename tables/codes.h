@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -28,23 +29,36 @@ public:
         Exact,       // letter case counts; a text added twice is kept once
     };
 
-    explicit Registry(Compare compare = Compare::IgnoreCase) : compare_(compare) {}
+    explicit Registry(Compare compare = Compare::IgnoreCase)
+        : compare_(compare),
+          keys_(16, KeyHash{compare == Compare::IgnoreCase}, KeyEqual{compare == Compare::IgnoreCase}) {}
 
-    bool find(const std::string& text) const;
+    bool find(std::string_view text) const;
     void add(const std::string& text);
     std::size_t size() const { return items_.size(); }
     const std::vector<std::string>& items() const { return items_; }
     Compare compare() const { return compare_; }
 
-private:
-public:
     // The form under which this registry compares: foldCase or the text itself.
     std::string key(const std::string& text) const;
 
 private:
+    // Hash and equality in the comparison form, taken from the text as given: a lookup folds
+    // letter case as it goes instead of building the folded text first.
+    struct KeyHash {
+        bool fold;
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const;
+    };
+    struct KeyEqual {
+        bool fold;
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const;
+    };
+
     Compare compare_;
     std::vector<std::string> items_;
-    std::unordered_set<std::string> keys_;
+    std::unordered_set<std::string, KeyHash, KeyEqual> keys_;  // the first spelling of each
 };
 
 // How a builder allocates its codes: the variants of one algorithm.
@@ -113,6 +127,11 @@ private:
     // taken. The registry and the written codes only grow, so a counter once taken stays
     // taken, and a long run of equal candidates does not count from 1 every time.
     std::unordered_map<std::string, std::uint64_t> nextCounter_;
+    // Per family of stems (see familyOf in codes.cpp) and counter length, the lowest counter
+    // not yet known to clash for every stem of the family. Many stems that differ only past
+    // their 8th character (a name with a site number) meet the same clashes; without this
+    // each new stem would walk again through every counter its family has used.
+    std::unordered_map<std::string, std::uint64_t> familyNext_;
 };
 
 }  // namespace qv::tables

@@ -6,8 +6,10 @@
 // Every failure throws qv::Error with a Spanish message naming the table.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tables/error.h"
@@ -62,7 +64,7 @@ public:
     const std::string& name() const;  // NAME, as given to open
 
     const std::vector<Column>& columns() const;
-    bool hasField(const std::string& field) const;
+    bool hasField(std::string_view field) const;
     std::size_t recordCount() const;  // records on disk, deleted ones included
 
     // Writing: append a blank record, set its fields, post it.
@@ -71,10 +73,10 @@ public:
     // field blank, any other text must be a whole number or the run stops with
     // "'%s' no es un valor entero válido para el campo '%s'". Into a Real field the same with a
     // number (point as decimal separator).
-    void setText(const std::string& field, const std::string& value);
-    void setInteger(const std::string& field, long long value);
-    void setReal(const std::string& field, double value);
-    void setBoolean(const std::string& field, bool value);
+    void setText(std::string_view field, std::string_view value);
+    void setInteger(std::string_view field, long long value);
+    void setReal(std::string_view field, double value);
+    void setBoolean(std::string_view field, bool value);
     void post();
 
     // Navigation in stored order; deleted records are skipped.
@@ -83,17 +85,30 @@ public:
     bool eof() const;
 
     // Reading the current record. Text without its padding blanks (the trailing ones).
-    std::string text(const std::string& field) const;
-    bool isBlank(const std::string& field) const;
-    long long integer(const std::string& field) const;  // blank is 0; a fraction is rounded
-    double real(const std::string& field) const;        // blank is 0
-    bool boolean(const std::string& field) const;       // T, t, Y, y
+    std::string text(std::string_view field) const;
+    bool isBlank(std::string_view field) const;
+    long long integer(std::string_view field) const;  // blank is 0; a fraction is rounded
+    double real(std::string_view field) const;        // blank is 0
+    bool boolean(std::string_view field) const;       // T, t, Y, y
+
+    // A field found once by name, to read it in every record of a long loop without finding
+    // it again each time; valid while the table stays open.
+    struct Field {
+        std::size_t column;
+    };
+    Field field(std::string_view name) const;  // fails as the readings above fail
+    std::string text(Field field) const;
+    bool isBlank(Field field) const;
+    long long integer(Field field) const;
+    double real(Field field) const;
 
     // Makes current the first record, in stored order, whose fields (names joined by ";")
     // all equal the values: exact, case-sensitive, whole value (the stored text without its
     // padding). Returns false and leaves the current record where it was when none matches.
     // Indexed: the first locate on a set of fields builds a hash of the table.
-    bool locate(const std::string& fields, const std::vector<std::string>& values);
+    bool locate(std::string_view fields, const std::vector<std::string>& values);
+    // The same for values written in place: locate("CASIG;CGRUP", {casig, cgrup}).
+    bool locate(std::string_view fields, std::initializer_list<std::string_view> values);
 
 private:
     struct Impl;

@@ -5,7 +5,9 @@
 // ASIGT is placed in a slot of the week so that no teacher and no group is in two places at once;
 // each placement gets a free ordinary room where there is one. What cannot be placed is listed.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <unordered_map>
@@ -30,6 +32,9 @@ struct Lesson {
     int sessions;
 };
 
+// A stored whole number; an empty text is 0.
+int wholeOrZero(const std::string& text) { return static_cast<int>(std::strtol(text.c_str(), nullptr, 10)); }
+
 // The week: DIASHORAST's slots when the export wrote it (Gestión Aula), else 5 days × 6 periods.
 std::vector<Slot> readWeek(const std::string& dir) {
     std::vector<Slot> week;
@@ -37,8 +42,7 @@ std::vector<Slot> readWeek(const std::string& dir) {
         Table t;
         t.open(dir, "DIASHORAST");
         for (t.first(); !t.eof(); t.next())
-            week.push_back({static_cast<int>(std::stol("0" + t.text("DIA"))),
-                            static_cast<int>(std::stol("0" + t.text("HORA")))});
+            week.push_back({wholeOrZero(t.text("DIA")), wholeOrZero(t.text("HORA"))});
     }
     if (week.empty())
         for (int d = 1; d <= 5; ++d)
@@ -74,8 +78,82 @@ std::vector<Lesson> readLessons(const std::string& dir) {
 
 struct Placement {
     std::size_t lesson;
-    Slot slot;
-    std::string room;
+    std::size_t slot;  // index into the week
+};
+
+// Who is where: for each teacher and each group, the placement that holds each slot of the
+// week. A lesson without teacher or group is free on that side.
+class Board {
+public:
+    Board(const std::vector<Lesson>& lessons, std::vector<Placement>& placements, std::size_t slots)
+        : lessons_(lessons), placements_(placements), slots_(slots) {
+        std::unordered_map<std::string, std::size_t> ids;
+        auto id = [&](const std::string& key) {
+            auto [it, added] = ids.try_emplace(key, ids.size());
+            if (added) holder_.resize(holder_.size() + slots_, kFree);
+            return it->second;
+        };
+        for (const Lesson& l : lessons_) {
+            who_.push_back({l.prof.empty() ? kNobody : id("P" + l.prof),
+                            l.grupo.empty() ? kNobody : id("G" + l.grupo)});
+        }
+    }
+
+    // The placements that keep lesson l out of slot w (none, one or two).
+    std::vector<std::size_t> blockers(std::size_t l, std::size_t w) const {
+        std::vector<std::size_t> out;
+        for (std::size_t who : who_[l]) {
+            if (who == kNobody) continue;
+            const std::size_t p = holder_[who * slots_ + w];
+            if (p != kFree && std::find(out.begin(), out.end(), p) == out.end()) out.push_back(p);
+        }
+        return out;
+    }
+    void put(std::size_t p, std::size_t w) {
+        placements_[p].slot = w;
+        for (std::size_t who : who_[placements_[p].lesson])
+            if (who != kNobody) holder_[who * slots_ + w] = p;
+    }
+    void lift(std::size_t p) {
+        for (std::size_t who : who_[placements_[p].lesson])
+            if (who != kNobody) holder_[who * slots_ + placements_[p].slot] = kFree;
+    }
+
+    // Puts placement p (not on the board) in a free slot other than `avoid`, or, up to `depth`
+    // moves deep, in a slot held by one other placement that moves on in its turn. On failure
+    // the board is as it was and p stays off it.
+    bool relocate(std::size_t p, std::size_t avoid, int depth) {
+        for (std::size_t w = 0; w < slots_; ++w) {
+            if (w != avoid && blockers(placements_[p].lesson, w).empty()) {
+                put(p, w);
+                return true;
+            }
+        }
+        if (depth == 0) return false;
+        for (std::size_t w = 0; w < slots_; ++w) {
+            if (w == avoid) continue;
+            const std::vector<std::size_t> in = blockers(placements_[p].lesson, w);
+            if (in.size() != 1) continue;
+            const std::size_t other = in.front();
+            const std::size_t from = placements_[other].slot;
+            lift(other);
+            put(p, w);
+            if (relocate(other, w, depth - 1)) return true;
+            lift(p);
+            put(other, from);
+        }
+        return false;
+    }
+
+private:
+    static constexpr std::size_t kFree = static_cast<std::size_t>(-1);
+    static constexpr std::size_t kNobody = static_cast<std::size_t>(-1);
+
+    const std::vector<Lesson>& lessons_;
+    std::vector<Placement>& placements_;
+    std::size_t slots_;
+    std::vector<std::array<std::size_t, 2>> who_;  // per lesson: its teacher and its group
+    std::vector<std::size_t> holder_;              // per teacher or group and slot
 };
 
 }  // namespace
@@ -91,10 +169,8 @@ int main(int argc, char** argv) {
         const std::vector<std::string> rooms = readRooms(dir);
         const std::vector<Lesson> lessons = readLessons(dir);
 
-        // Busy sets: key "who|slot". A lesson without teacher or group is free on that side.
-        std::unordered_set<std::string> busy;
-        std::vector<std::size_t> nextRoom(week.size(), 0);  // rooms are taken in order per slot
         std::vector<Placement> placements;
+        Board board(lessons, placements, week.size());
         std::vector<std::string> unplaced;
 
         // The busiest groups and teachers first, so that they find room in the week.
@@ -120,25 +196,32 @@ int main(int argc, char** argv) {
                     for (std::size_t k = 0; k < week.size(); ++k) {
                         const std::size_t w = (k + i * 7 + s * 5) % week.size();
                         if (pass == 0 && daysUsed.count(week[w].dia)) continue;
-                        const std::string slot = std::to_string(w);
-                        if (!l.prof.empty() && busy.count("P" + l.prof + "|" + slot)) continue;
-                        if (!l.grupo.empty() && busy.count("G" + l.grupo + "|" + slot)) continue;
+                        if (!board.blockers(i, w).empty()) continue;
                         chosen = static_cast<int>(w);
                         break;
                     }
                 }
-                if (chosen < 0) {
-                    unplaced.push_back(qv::cp1252ToUtf8(l.asig + " " + l.grupo + " " + l.prof));
+                placements.push_back({i, 0});
+                const std::size_t p = placements.size() - 1;
+                if (chosen >= 0) {
+                    board.put(p, static_cast<std::size_t>(chosen));
+                    daysUsed.insert(week[chosen].dia);
                     continue;
                 }
-                const std::string slot = std::to_string(chosen);
-                if (!l.prof.empty()) busy.insert("P" + l.prof + "|" + slot);
-                if (!l.grupo.empty()) busy.insert("G" + l.grupo + "|" + slot);
-                daysUsed.insert(week[chosen].dia);
-                std::string room;
-                if (nextRoom[chosen] < rooms.size()) room = rooms[nextRoom[chosen]++];
-                placements.push_back({i, week[chosen], room});
+                // A full week for this group or teacher as the greedy order left it: move
+                // what stands in the way, a few steps deep, before giving up.
+                if (board.relocate(p, week.size(), 3)) continue;
+                placements.pop_back();
+                unplaced.push_back(qv::cp1252ToUtf8(l.asig + " " + l.grupo + " " + l.prof));
             }
+        }
+
+        // Rooms are taken in order in each slot.
+        std::vector<std::size_t> nextRoom(week.size(), 0);
+        std::vector<std::string> roomOf(placements.size());
+        for (std::size_t p = 0; p < placements.size(); ++p) {
+            const std::size_t w = placements[p].slot;
+            if (nextRoom[w] < rooms.size()) roomOf[p] = rooms[nextRoom[w]++];
         }
 
         qv::tables::createTable(dir, "SOLUC",
@@ -150,8 +233,10 @@ int main(int argc, char** argv) {
                                  {"HORA", Kind::Real, 0},    {"SESIONES", Kind::Real, 0}});
         Table soluc;
         soluc.open(dir, "SOLUC", Table::Mode::Exclusive);
-        for (const Placement& p : placements) {
+        for (std::size_t k = 0; k < placements.size(); ++k) {
+            const Placement& p = placements[k];
             const Lesson& l = lessons[p.lesson];
+            const Slot& slot = week[p.slot];
             soluc.append();
             soluc.setText("ASIG", l.asig);
             soluc.setText("PROF", l.prof);
@@ -160,10 +245,10 @@ int main(int argc, char** argv) {
             soluc.setText("NIVEL", l.nivel);
             soluc.setText("CURSO", l.curso);
             soluc.setText("GRUPO", l.letra);
-            soluc.setText("AULA", p.room);
+            soluc.setText("AULA", roomOf[k]);
             soluc.setText("TAREA", l.tarea);
-            soluc.setReal("DIA", p.slot.dia);
-            soluc.setReal("HORA", p.slot.hora);
+            soluc.setReal("DIA", slot.dia);
+            soluc.setReal("HORA", slot.hora);
             soluc.setReal("SESIONES", 1);
             soluc.post();
         }

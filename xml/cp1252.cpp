@@ -68,12 +68,29 @@ std::size_t decodeUtf8(std::string_view s, char32_t& cp) {
     return len;
 }
 
+// Whether every byte is ASCII, the same text in both encodings.
+bool allAscii(std::string_view s) {
+    unsigned char any = 0;
+    for (char c : s) any |= static_cast<unsigned char>(c);
+    return any < 0x80;
+}
+
 }  // namespace
 
+char32_t cp1252CodePoint(unsigned char byte) {
+    return byte >= 0x80 && byte < 0xA0 ? kHighControls[byte - 0x80] : byte;
+}
+
 std::string utf8ToCp1252(std::string_view utf8) {
+    if (allAscii(utf8)) return std::string(utf8);
     std::string out;
     out.reserve(utf8.size());
     while (!utf8.empty()) {
+        if (static_cast<unsigned char>(utf8.front()) < 0x80) {
+            out.push_back(utf8.front());
+            utf8.remove_prefix(1);
+            continue;
+        }
         char32_t cp = 0;
         const std::size_t len = decodeUtf8(utf8, cp);
         if (len == 0) {
@@ -88,6 +105,7 @@ std::string utf8ToCp1252(std::string_view utf8) {
 }
 
 std::string cp1252ToUtf8(std::string_view cp1252) {
+    if (allAscii(cp1252)) return std::string(cp1252);
     std::string out;
     out.reserve(cp1252.size() + cp1252.size() / 4);
     for (char c : cp1252) {

@@ -14,6 +14,9 @@ std::string utf8ToCp1252(std::string_view utf8);
 // (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the C1 controls of the same value, as Windows does.
 std::string cp1252ToUtf8(std::string_view cp1252);
 
+// The Unicode code point of one Windows-1252 byte (the undefined five as above).
+char32_t cp1252CodePoint(unsigned char byte);
+
 // Removes the characters of code 0 to 32 from both ends of an 8-bit text.
 std::string trimControls(std::string_view text);
 

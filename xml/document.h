@@ -5,9 +5,11 @@
 // written are converted back on the way out. File paths are the platform's own (UTF-8).
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct _xmlNode;
@@ -31,18 +33,18 @@ public:
     std::string text() const;
 
     // Attributes by name and by position.
-    std::optional<std::string> attribute(const std::string& name) const;
-    bool hasAttribute(const std::string& name) const;
+    std::optional<std::string> attribute(std::string_view name) const;
+    bool hasAttribute(std::string_view name) const;
     std::size_t attributeCount() const;
     std::string attributeName(std::size_t index) const;
     std::optional<std::string> attributeValue(std::size_t index) const;
 
     // Element children with a given tag name, in document order.
-    std::vector<Node> children(const std::string& name) const;
+    std::vector<Node> children(std::string_view name) const;
     // The first element child with that name, or a null node.
-    Node firstChild(const std::string& name) const;
+    Node firstChild(std::string_view name) const;
     // The text of the first element child with that name; empty when there is none.
-    std::string childText(const std::string& name) const;
+    std::string childText(std::string_view name) const;
 
     // Writing. Attribute order is the order of first setting.
     void setAttribute(const std::string& name, const std::string& value);
@@ -54,6 +56,46 @@ public:
 
 private:
     _xmlNode* node_ = nullptr;
+};
+
+// Writes the children of one element straight into the file that Document::save is writing,
+// for a content too large to be held as a tree beside the document (the timetable of a
+// write-back). What it writes stands in the file exactly as the same elements, attributes and
+// texts would if they had been added to the element as nodes. Names are ASCII; values and
+// texts are Windows-1252.
+class ElementWriter {
+public:
+    ElementWriter(const ElementWriter&) = delete;
+    ElementWriter& operator=(const ElementWriter&) = delete;
+
+    // Opens an element inside the one open, or at the top of the content.
+    void start(std::string_view name);
+    // An attribute of the element just opened, before its content; each name once.
+    void attribute(std::string_view name, std::string_view value);
+    void attribute(std::string_view name, long long value);
+    // A text inside the open element; an empty text adds nothing, as Node::setText("").
+    void text(std::string_view value);
+    // Closes the open element.
+    void end();
+
+    enum class Step : unsigned char { Start, Attribute, Text, End };
+    struct Item {
+        Step step;
+        std::string name;
+        std::string value;
+    };
+
+private:
+    friend class Document;
+    // `deliver` receives each element at the top of the content, whole, once it is closed.
+    explicit ElementWriter(std::function<void(const std::vector<Item>&, std::size_t)> deliver)
+        : deliver_(std::move(deliver)) {}
+    Item& push(Step step, std::string_view name);
+
+    std::function<void(const std::vector<Item>&, std::size_t)> deliver_;
+    std::vector<Item> items_;  // the element being written; slots are reused
+    std::size_t used_ = 0;
+    int depth_ = 0;
 };
 
 struct LoadResult {
@@ -92,7 +134,8 @@ public:
 
     // A new element, not yet in the tree, without a namespace.
     Node createElement(const std::string& name);
-    // Removes and frees the root element; nodes outside the root stay.
+    // Removes the root element (its nodes are freed with the document); nodes outside the
+    // root stay.
     void removeRoot();
     // Makes an element the root (the document must have none).
     void appendRoot(Node element);
@@ -101,6 +144,11 @@ public:
     // none), keeping the declaration and the nodes outside the root. The file is written to a
     // temporary file in the same folder and renamed over the target only when complete.
     SaveResult save(const std::string& path) const;
+    // The same, with `content` writing the children of `container` (an element of this
+    // document) after those it has, as the file is written. Nothing of them is kept in the
+    // tree. An exception from `content` leaves no file, and goes on to the caller.
+    SaveResult save(const std::string& path, Node container,
+                    const std::function<void(ElementWriter&)>& content);
     // The document as it would be saved (for tests).
     std::string toString() const;
 

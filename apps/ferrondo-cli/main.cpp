@@ -7,6 +7,9 @@
 int main(int argc, char** argv) {
     const qv::shell::CliProgram program{"ferrondo-cli", qv::ga::kTitle, "Gestión Aula",
                                         &qv::ga::builders, &qv::ga::importar};
-    return qv::shell::runCli(program, std::vector<std::string>(argv + 1, argv + argc), std::cout,
-                             std::cerr);
+    std::unique_ptr<qv::xml::Document> document;
+    const int status = qv::shell::runCli(program, std::vector<std::string>(argv + 1, argv + argc), std::cout,
+                                         std::cerr, &document);
+    qv::shell::leaveToExit(std::move(document));
+    return status;
 }

@@ -8,6 +8,9 @@ int main(int argc, char** argv) {
     const qv::shell::CliProgram program{"maltesor-cli", qv::sigad::kTitle, "SIGAD",
                                         [] { return qv::sigad::builders(); },
                                         [](qv::shell::Session& s) { return qv::sigad::importar(s); }};
-    return qv::shell::runCli(program, std::vector<std::string>(argv + 1, argv + argc), std::cout,
-                             std::cerr);
+    std::unique_ptr<qv::xml::Document> document;
+    const int status = qv::shell::runCli(program, std::vector<std::string>(argv + 1, argv + argc), std::cout,
+                                         std::cerr, &document);
+    qv::shell::leaveToExit(std::move(document));
+    return status;
 }

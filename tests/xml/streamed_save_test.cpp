@@ -1,0 +1,187 @@
+// Saving with a streamed content must give the very bytes that the same content gives when it
+// is added to the tree as nodes and the document is saved: the write-backs rely on it.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+#include "xml/document.h"
+
+using qv::test::readFile;
+using qv::test::TempDir;
+using qv::xml::Document;
+using qv::xml::ElementWriter;
+using qv::xml::Node;
+
+namespace {
+
+// An element of the content: written through ElementWriter, or made with Node's calls.
+struct Element {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> attributes;
+    std::string text;
+    std::vector<Element> children;
+};
+
+void writeTo(ElementWriter& w, const Element& e) {
+    w.start(e.name);
+    for (const auto& [name, value] : e.attributes) w.attribute(name, value);
+    w.text(e.text);
+    for (const Element& child : e.children) writeTo(w, child);
+    w.end();
+}
+
+Node makeIn(Document& doc, const Element& e) {
+    Node n = doc.createElement(e.name);
+    for (const auto& [name, value] : e.attributes) n.setAttribute(name, value);
+    n.setText(e.text);
+    for (const Element& child : e.children) n.appendChild(makeIn(doc, child));
+    return n;
+}
+
+// Awkward values: markup, quotes, line ends and tabs, letters beyond ASCII and characters that
+// Latin-1 lacks (the euro, the dash), a C1 code, a control character.
+const std::vector<std::string> kValues = {
+    "",
+    "plain",
+    "<&> \"quoted\" 'apos' &amp;",
+    "line\nbreak\r\nand\ttab",
+    "\xD1" "and\xFA \x80 \x93" "dash\x94 \xA0nbsp \xFF",
+    "c1 \x81\x8D\x8F\x90\x9D end",
+    "control \x01 inside",
+    " edges ",
+};
+
+std::vector<Element> sampleContent() {
+    std::vector<Element> content;
+    int k = 0;
+    for (const std::string& v : kValues) {
+        Element tramo{"tramo", {{"dia", std::to_string(k++)}, {"valor", v}, {"vacio", ""}}, "", {}};
+        tramo.children.push_back({"aula", {{"id", v}}, "", {{"sesion", {}, v, {}}, {"profesor", {}, "P" + v, {}}}});
+        tramo.children.push_back({"vacia", {}, "", {}});
+        content.push_back(tramo);
+    }
+    content.push_back({"solo", {}, "", {}});
+    content.push_back({"texto", {}, "\x80 y <b>", {}});
+    // What only the tree can tell: an attribute set twice keeps its first place, a name that
+    // createElement refuses makes nothing.
+    content.push_back({"doble", {{"a", "1"}, {"b", "2"}, {"a", "3"}}, "", {}});
+    content.push_back({"1malo", {{"a", "1"}}, "x", {{"hijo", {}, "y", {}}}});
+    content.push_back({"bueno", {}, "", {{"2malo", {}, "", {}}, {"hijo", {}, "z", {}}}});
+    return content;
+}
+
+std::string utf16le(const std::string& ascii) {
+    std::string out = "\xFF\xFE";
+    for (char c : ascii) {
+        out.push_back(c);
+        out.push_back('\0');
+    }
+    return out;
+}
+
+struct Case {
+    const char* what;
+    std::string file;
+};
+
+std::vector<Case> cases() {
+    const std::string body = "<!-- antes -->\n<r a=\"1\">\n  <x>y</x>\n  <cont b=\"2\"/>\n  <z/>\n</r>\n<?fin ok?>\n";
+    const std::string withChildren = "<r>\n<cont><hijo>ya</hijo> </cont>\n</r>\n";
+    return {
+        {"no declaration", body},
+        {"declaration without encoding", "<?xml version=\"1.0\"?>\n" + body},
+        {"ISO-8859-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" + body},
+        {"windows-1252", "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n" + body},
+        {"UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + body},
+        {"UTF-8, container with children", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + withChildren},
+        {"ISO-8859-1, container with children", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" + withChildren},
+        {"UTF-16", utf16le("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n" + body)},
+    };
+}
+
+TEST(StreamedSave, SameBytesAsTheContentAddedAsNodes) {
+    TempDir dir;
+    for (const Case& c : cases()) {
+        for (const std::vector<Element>& content : {sampleContent(), std::vector<Element>{}}) {
+            SCOPED_TRACE(std::string(c.what) + (content.empty() ? ", no content" : ""));
+            const std::string input = dir.write("in.xml", c.file);
+
+            Document tree;
+            ASSERT_TRUE(tree.load(input).ok);
+            Node target = tree.selectSingleNode("/r/cont");
+            for (const Element& e : content) target.appendChild(makeIn(tree, e));
+            ASSERT_TRUE(tree.save(dir.file("tree.xml")).ok);
+
+            Document streamed;
+            ASSERT_TRUE(streamed.load(input).ok);
+            const auto saved = streamed.save(dir.file("streamed.xml"), streamed.selectSingleNode("/r/cont"),
+                                             [&](ElementWriter& w) {
+                                                 for (const Element& e : content) writeTo(w, e);
+                                             });
+            ASSERT_TRUE(saved.ok) << saved.message;
+            EXPECT_EQ(readFile(dir.file("streamed.xml")), readFile(dir.file("tree.xml")));
+
+            // Nothing of the content stays in the tree.
+            Document original;
+            ASSERT_TRUE(original.load(input).ok);
+            EXPECT_EQ(streamed.toString(), original.toString());
+        }
+    }
+}
+
+TEST(StreamedSave, AnErrorWhileWritingLeavesNoFile) {
+    TempDir dir;
+    const std::string input =
+        dir.write("in.xml", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<r><cont/></r>\n");
+    const std::string earlier = dir.write("out.xml", "earlier");
+    Document doc;
+    ASSERT_TRUE(doc.load(input).ok);
+    EXPECT_THROW(doc.save(earlier, doc.selectSingleNode("/r/cont"),
+                          [](ElementWriter& w) {
+                              for (int i = 0; i < 100000; ++i) {
+                                  w.start("tramo");
+                                  w.attribute("n", static_cast<long long>(i));
+                                  w.end();
+                              }
+                              throw std::runtime_error("stop");
+                          }),
+                 std::runtime_error);
+    EXPECT_EQ(readFile(earlier), "earlier");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
+    EXPECT_EQ(doc.toString(), "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<r><cont/></r>\n");
+}
+
+TEST(StreamedSave, LargeContentMatchesTooAcrossBufferBoundaries) {
+    TempDir dir;
+    const std::string input = dir.write(
+        "in.xml", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<datosGHC>\n" + std::string(70000, ' ') +
+                      "<horario/>\n" + std::string(70000, ' ') + "</datosGHC>\n");
+    Document tree, streamed;
+    ASSERT_TRUE(tree.load(input).ok);
+    ASSERT_TRUE(streamed.load(input).ok);
+    Node target = tree.selectSingleNode("/datosGHC/horario");
+    for (int i = 0; i < 20000; ++i) {
+        Node t = tree.createElement("tramo");
+        t.setAttribute("dia", static_cast<long long>(i % 5));
+        t.setText("Mart\xEDnez \x80" + std::to_string(i));
+        target.appendChild(t);
+    }
+    ASSERT_TRUE(tree.save(dir.file("tree.xml")).ok);
+    ASSERT_TRUE(streamed
+                    .save(dir.file("streamed.xml"), streamed.selectSingleNode("/datosGHC/horario"),
+                          [](ElementWriter& w) {
+                              for (int i = 0; i < 20000; ++i) {
+                                  w.start("tramo");
+                                  w.attribute("dia", static_cast<long long>(i % 5));
+                                  w.text("Mart\xEDnez \x80" + std::to_string(i));
+                                  w.end();
+                              }
+                          })
+                    .ok);
+    EXPECT_EQ(readFile(dir.file("streamed.xml")), readFile(dir.file("tree.xml")));
+}
+
+}  // namespace

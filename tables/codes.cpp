@@ -85,6 +85,9 @@ std::string cutCode(const std::string& code, const CodeVariant& variant) {
     std::string cut = code;
     if (variant.cut8plus2 && cut.size() > kCodeWidth) cut = cut.substr(0, 8) + cut.substr(cut.size() - 2);
     if (cut.size() > variant.columnWidth) cut.resize(variant.columnWidth);
+    // The column keeps no trailing blanks: "ALVAREZ P " would be stored as "ALVAREZ P", so it
+    // is that code that must be free.
+    while (!cut.empty() && cut.back() == ' ') cut.pop_back();
     return cut;
 }
 

@@ -58,6 +58,7 @@ private:
     std::string cut(std::string code) const {
         if (variant_.cut8plus2 && code.size() > kCodeWidth) code = code.substr(0, 8) + code.substr(code.size() - 2);
         if (code.size() > variant_.columnWidth) code.resize(variant_.columnWidth);
+        while (!code.empty() && code.back() == ' ') code.pop_back();
         return code;
     }
     bool dropsDigits(std::size_t length, std::size_t digits) const {

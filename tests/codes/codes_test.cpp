@@ -156,6 +156,8 @@ TEST(Allocation, MaltesorTeachers) {
         {"case ignored", {"ANA", "ANA", "ANA", "ana"}, {"ANA", "ANA1", "ANA2", "ana3"}},
         {"empty abbreviations", {"", "", ""}, {"", "1", "2"}},
         {"ten characters", {"ABCDEFGHIJ", "ABCDEFGHIJ"}, {"ABCDEFGHIJ", "ABCDEFGHI1"}},
+        // "ALVAREZ P 1" cut to ten characters ends in a blank, which the column drops.
+        {"cut ending in a blank", {"ALVAREZ P", "ALVAREZ P "}, {"ALVAREZ P", "ALVAREZ P1"}},
         // The column would keep ABCDEFGHI1 of ABCDEFGHI10: the counter stays whole instead.
         {"column cut clash",
          repeat("ABCDEFGHIJ", 12),

@@ -77,7 +77,9 @@ TEST(RoundTrip, GestionAulaEveryPlacementComesBackUnderTheInputsNames) {
     for (const auto& tramo : tramos) {
         EXPECT_TRUE(frames.count(*tramo.attribute("marco")));
         const auto aula = tramo.firstChild("aula");
-        if (auto id = aula.attribute("id")) EXPECT_TRUE(rooms.count(*id)) << *id;
+        if (auto id = aula.attribute("id")) {
+            EXPECT_TRUE(rooms.count(*id)) << *id;
+        }
         EXPECT_TRUE(sessions.count(aula.childText("sesion"))) << aula.childText("sesion");
         EXPECT_TRUE(teachers.count(aula.childText("profesor"))) << aula.childText("profesor");
         const long dia = std::stol(*tramo.attribute("dia"));

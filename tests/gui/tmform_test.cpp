@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -583,7 +584,12 @@ void TMFormTest::realDialogs() {
             dialogDir = dialog->directory().absolutePath();
             dialogSuffix = dialog->defaultSuffix();
             dialogFilters = dialog->nameFilters();
-            dialog->selectFile(fixture(Which::Ferrondo));
+            // selectFile leaves the name field alone once it has the focus, which a busy machine
+            // may give it first: type the path into the field, as the user does.
+            if (auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit"))
+                edit->setText(fixture(Which::Ferrondo));
+            else
+                dialog->selectFile(fixture(Which::Ferrondo));
             static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept, as the Open button
         } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             boxTitle = box->windowTitle();

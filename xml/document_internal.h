@@ -1,0 +1,48 @@
+// Helpers shared by the source files of the XML document service (document.cpp, node.cpp,
+// save.cpp); for use inside xml/ only.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include <libxml/tree.h>
+
+namespace qv::xml::detail {
+
+inline const char* asChars(const xmlChar* s) { return reinterpret_cast<const char*>(s); }
+inline const xmlChar* asXml(const std::string& s) { return reinterpret_cast<const xmlChar*>(s.c_str()); }
+
+inline bool isElement(const xmlNode* n) { return n && n->type == XML_ELEMENT_NODE; }
+
+// Whether the qualified name (prefix:local) of a node is `wanted`, without building it.
+inline bool hasQualifiedName(const xmlChar* name, const xmlNs* ns, std::string_view wanted) {
+    if (ns && ns->prefix) {
+        const std::string_view prefix(asChars(ns->prefix));
+        if (wanted.size() <= prefix.size() || wanted.substr(0, prefix.size()) != prefix ||
+            wanted[prefix.size()] != ':')
+            return false;
+        wanted.remove_prefix(prefix.size() + 1);
+    }
+    // Byte by byte, stopping at the first difference: names are short and mostly differ at
+    // once, where measuring and comparing them whole would not.
+    if (!name) return wanted.empty();
+    for (std::size_t i = 0; i < wanted.size(); ++i)
+        if (name[i] != static_cast<unsigned char>(wanted[i])) return false;
+    return name[wanted.size()] == 0;
+}
+
+inline bool elementNamed(const xmlNode* n, std::string_view utf8Name) {
+    return isElement(n) && hasQualifiedName(n->name, n->ns, utf8Name);
+}
+
+// Whether libxml2 accepts a (UTF-8) name for an element or an attribute. In node.cpp.
+bool validName(const std::string& utf8Name);
+
+// Drops an element made by createElement from those the document frees itself, once a tree
+// owns it. In document.cpp.
+void forgetOrphan(xmlNodePtr node);
+
+// The system's message for an errno value. In document.cpp.
+std::string systemError(int err);
+
+}  // namespace qv::xml::detail

@@ -1,0 +1,203 @@
+#include "xml/document.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <libxml/tree.h>
+
+#include "xml/cp1252.h"
+#include "xml/document_internal.h"
+
+namespace qv::xml {
+
+using namespace detail;
+
+namespace {
+
+// Takes ownership of a string that libxml2 allocated and hands it back as Windows-1252.
+std::string takeXmlString(xmlChar* s) {
+    if (!s) return {};
+    std::string out = utf8ToCp1252(asChars(s));
+    xmlFree(s);
+    return out;
+}
+
+// The text of a node and its descendants, as xmlNodeGetContent gives it. Most elements and
+// attributes hold one text node or none: their text is read in place, without the copy that
+// xmlNodeGetContent makes.
+std::string contentOf(const xmlNode* n) {
+    if (n->type == XML_ELEMENT_NODE || n->type == XML_ATTRIBUTE_NODE) {
+        const xmlNode* c = n->children;
+        if (!c) return {};
+        if (!c->next && (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) && c->content)
+            return utf8ToCp1252(asChars(c->content));
+    }
+    return takeXmlString(xmlNodeGetContent(const_cast<xmlNode*>(n)));
+}
+
+// The qualified name (prefix:local) as it stands in the start tag.
+std::string qualifiedName(const xmlChar* name, const xmlNs* ns) {
+    std::string out;
+    if (ns && ns->prefix) {
+        out = asChars(ns->prefix);
+        out.push_back(':');
+    }
+    if (name) out += asChars(name);
+    return out;
+}
+
+// A Windows-1252 name in UTF-8. Names are nearly always ASCII, which is the same in both.
+class Utf8Name {
+public:
+    explicit Utf8Name(std::string_view cp1252) {
+        for (char c : cp1252) {
+            if (static_cast<unsigned char>(c) >= 0x80) {
+                converted_ = cp1252ToUtf8(cp1252);
+                view_ = converted_;
+                return;
+            }
+        }
+        view_ = cp1252;
+    }
+    Utf8Name(const Utf8Name&) = delete;
+    Utf8Name& operator=(const Utf8Name&) = delete;
+    std::string_view view() const { return view_; }
+
+private:
+    std::string converted_;
+    std::string_view view_;
+};
+
+xmlAttrPtr attributeAt(const xmlNode* n, std::size_t index) {
+    if (!isElement(n)) return nullptr;
+    for (xmlAttrPtr a = n->properties; a; a = a->next) {
+        if (index-- == 0) return a;
+    }
+    return nullptr;
+}
+
+xmlAttrPtr attributeNamed(const xmlNode* n, std::string_view cp1252Name) {
+    if (!isElement(n)) return nullptr;
+    const Utf8Name wanted(cp1252Name);
+    for (xmlAttrPtr a = n->properties; a; a = a->next) {
+        if (hasQualifiedName(a->name, a->ns, wanted.view())) return a;
+    }
+    return nullptr;
+}
+
+std::string attributeText(xmlAttrPtr a) {
+    // Entity references inside the value are expanded, as a DOM reader would.
+    return contentOf(reinterpret_cast<const xmlNode*>(a));
+}
+
+}  // namespace
+
+namespace detail {
+
+bool validName(const std::string& utf8Name) {
+    return !utf8Name.empty() && xmlValidateName(asXml(utf8Name), 0) == 0;
+}
+
+}  // namespace detail
+
+// ---------------------------------------------------------------------------------------
+// Node
+
+std::string Node::name() const {
+    if (!node_ || !node_->name) return {};
+    return utf8ToCp1252(qualifiedName(node_->name, isElement(node_) ? node_->ns : nullptr));
+}
+
+std::string Node::text() const {
+    if (!node_) return {};
+    return contentOf(node_);
+}
+
+std::optional<std::string> Node::attribute(std::string_view name) const {
+    if (xmlAttrPtr a = attributeNamed(node_, name)) return attributeText(a);
+    return std::nullopt;
+}
+
+bool Node::hasAttribute(std::string_view name) const {
+    return attributeNamed(node_, name) != nullptr;
+}
+
+std::size_t Node::attributeCount() const {
+    std::size_t count = 0;
+    if (isElement(node_)) {
+        for (xmlAttrPtr a = node_->properties; a; a = a->next) ++count;
+    }
+    return count;
+}
+
+std::string Node::attributeName(std::size_t index) const {
+    if (xmlAttrPtr a = attributeAt(node_, index)) return utf8ToCp1252(qualifiedName(a->name, a->ns));
+    return {};
+}
+
+std::optional<std::string> Node::attributeValue(std::size_t index) const {
+    if (xmlAttrPtr a = attributeAt(node_, index)) return attributeText(a);
+    return std::nullopt;
+}
+
+std::vector<Node> Node::children(std::string_view name) const {
+    std::vector<Node> out;
+    if (!node_) return out;
+    const Utf8Name wanted(name);
+    for (xmlNodePtr c = node_->children; c; c = c->next) {
+        if (elementNamed(c, wanted.view())) out.emplace_back(c);
+    }
+    return out;
+}
+
+Node Node::firstChild(std::string_view name) const {
+    if (!node_) return Node();
+    const Utf8Name wanted(name);
+    for (xmlNodePtr c = node_->children; c; c = c->next) {
+        if (elementNamed(c, wanted.view())) return Node(c);
+    }
+    return Node();
+}
+
+std::string Node::childText(std::string_view name) const {
+    return firstChild(name).text();
+}
+
+void Node::setAttribute(const std::string& name, const std::string& value) {
+    if (!isElement(node_)) return;
+    const std::string utf8Name = cp1252ToUtf8(name);
+    if (!validName(utf8Name)) return;
+    // xmlSetProp stores the value as plain text: '&' and '<' are escaped on output, never
+    // read as markup.
+    xmlSetProp(node_, asXml(utf8Name), asXml(cp1252ToUtf8(value)));
+}
+
+void Node::setAttribute(const std::string& name, long long value) {
+    setAttribute(name, std::to_string(value));
+}
+
+void Node::setText(const std::string& value) {
+    if (!isElement(node_)) return;
+    // Dropping the children first and adding one text node keeps the value literal;
+    // xmlNodeSetContent would parse "&...;" in it as entity references.
+    xmlNodeSetContent(node_, nullptr);
+    if (value.empty()) return;
+    xmlNodePtr textNode = xmlNewDocText(node_->doc, asXml(cp1252ToUtf8(value)));
+    if (textNode && !xmlAddChild(node_, textNode)) xmlFreeNode(textNode);
+}
+
+void Node::appendChild(Node child) {
+    xmlNodePtr c = child.node_;
+    if (!isElement(node_) || !isElement(c) || c->doc != node_->doc) return;
+    // A node cannot become its own descendant.
+    for (xmlNodePtr p = node_; p; p = p->parent) {
+        if (p == c) return;
+    }
+    if (c->parent) xmlUnlinkNode(c);
+    forgetOrphan(c);
+    xmlAddChild(node_, c);
+}
+
+}  // namespace qv::xml

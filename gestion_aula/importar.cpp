@@ -1,11 +1,10 @@
 // BImportarClick: the timetable that Quorvel left in SOLUC, written back into the Gestión Aula
 // file as a new `horario` element, saved beside the input as "ResultadoQuorvel" + its name.
-#include <array>
-#include <filesystem>
 #include <optional>
 #include <string>
 
 #include "gestion_aula/ferrondo.h"
+#include "shell/write_back.h"
 #include "tables/dbf.h"
 #include "tables/error.h"
 #include "tables/exchange_dir.h"
@@ -22,38 +21,6 @@ const char* const kRecordatorio =
     "Deberá Abrir el fichero XML de GESTIÓN AULA,\r\n"
     "desde el cual realizó la Importación a Quorvel";
 const char* const kNoExisteXml = "No existe archivo XML.";
-const char* const kPrefijoSalida = "ResultadoQuorvel";
-
-// The seven exchange tables, opened for exclusive use in this order and closed in the same
-// order, also when the run stops half-way, so that Quorvel finds them free afterwards.
-struct TablasIntercambio {
-    Table soluc, grupos, profesores, aulas, nomAsg, tramos, asig;
-
-    std::array<Table*, 7> enOrden() {
-        return {&soluc, &grupos, &profesores, &aulas, &nomAsg, &tramos, &asig};
-    }
-
-    void abrir(const std::string& dir) {
-        static const std::array<const char*, 7> nombres = {
-            "SOLUC", "GRUPOST", "PROFT", "AULAT", "ASIGNOMT", "DIASHORAST", "ASIGT"};
-        auto tablas = enOrden();
-        for (std::size_t i = 0; i < tablas.size(); ++i)
-            tablas[i]->open(dir, nombres[i], Table::Mode::Exclusive);
-    }
-
-    void cerrar() {
-        for (Table* t : enOrden())
-            if (t->isOpen()) t->close();
-    }
-
-    ~TablasIntercambio() {
-        try {
-            cerrar();
-        } catch (...) {
-            // Closing a table that was only read has nothing left to lose.
-        }
-    }
-};
 
 // NOMBRE of the first room that the export made from conjuntoDeAulas (GA_GENERICA "S").
 std::string nombreAulaGenerica(Table& aulas) {
@@ -85,11 +52,7 @@ std::string textoSesion(Table& asig, Table::Field sesion, bool numerica) {
 // The document loaded, or the message that says why it cannot be written back into.
 std::optional<std::string> cargarDocumento(xml::Document& doc, const std::string& path) {
     xml::LoadResult carga = doc.load(path);
-    if (!carga.ok) {
-        std::string msg = "El archivo XML no es válido: ";
-        if (carga.line > 0) msg += "línea " + std::to_string(carga.line) + ": ";
-        return msg + carga.message;
-    }
+    if (!carga.ok) return shell::invalidXmlMessage(carga);
     if (doc.documentElement().name() != "datosGHC")
         return std::string("El archivo XML no es de Gestión Aula: su raíz no es datosGHC");
     return std::nullopt;
@@ -112,13 +75,15 @@ private:
 };
 
 // One tramo per placement of SOLUC, written straight into the output file as it is saved.
-void escribirTramos(xml::ElementWriter& horario, TablasIntercambio& t, const std::string& aulaGenerica,
+void escribirTramos(xml::ElementWriter& horario, shell::ExchangeTables& t, const std::string& aulaGenerica,
                     const std::string& marco) {
-    Table& soluc = t.soluc;
-    const bool numerica = sesionNumerica(t.asig);
+    Table& soluc = t["SOLUC"];
+    Table& aulas = t["AULAT"];
+    Table& asignaturas = t["ASIGT"];
+    const bool numerica = sesionNumerica(asignaturas);
     CampoDe dia(soluc, "DIA"), hora(soluc, "HORA"), aula(soluc, "AULA"), asig(soluc, "ASIG"),
         codGrupo(soluc, "CODGRUPO"), prof(soluc, "PROF");
-    CampoDe generica(t.aulas, "GA_GENERICA"), nombreAula(t.aulas, "NOMBRE"), sesion(t.asig, "GA_SESION");
+    CampoDe generica(aulas, "GA_GENERICA"), nombreAula(aulas, "NOMBRE"), sesion(asignaturas, "GA_SESION");
     for (soluc.first(); !soluc.eof(); soluc.next()) {
         const long long diaSolucion = soluc.integer(dia());
         if (diaSolucion == 0) continue;  // a session that Quorvel left unplaced
@@ -132,14 +97,14 @@ void escribirTramos(xml::ElementWriter& horario, TablasIntercambio& t, const std
         const std::string codAula = soluc.text(aula());
         if (trimControls(codAula).empty()) {
             horario.attribute("anonima", aulaGenerica);
-        } else if (t.aulas.locate("ABREV", {codAula}) && t.aulas.text(generica()) == "N") {
+        } else if (aulas.locate("ABREV", {codAula}) && aulas.text(generica()) == "N") {
             // A generic room has no id in Gestión Aula: only ordinary rooms are named.
-            horario.attribute("id", t.aulas.text(nombreAula()));
+            horario.attribute("id", aulas.text(nombreAula()));
         }
 
         horario.start("sesion");
-        if (t.asig.locate("CASIG;CGRUP", {soluc.text(asig()), soluc.text(codGrupo())}))
-            horario.text(textoSesion(t.asig, sesion(), numerica));
+        if (asignaturas.locate("CASIG;CGRUP", {soluc.text(asig()), soluc.text(codGrupo())}))
+            horario.text(textoSesion(asignaturas, sesion(), numerica));
         horario.end();
 
         horario.start("profesor");
@@ -149,12 +114,6 @@ void escribirTramos(xml::ElementWriter& horario, TablasIntercambio& t, const std
         horario.end();  // aula
         horario.end();  // tramo
     }
-}
-
-std::string rutaSalida(const std::string& entrada) {
-    namespace fs = std::filesystem;
-    const fs::path p(entrada);
-    return (p.parent_path() / (kPrefijoSalida + p.filename().string())).string();
 }
 
 }  // namespace
@@ -173,11 +132,13 @@ shell::Outcome importar(shell::Session& session) {
         return session.fail(tables::missingExchangeDirectoryMessage(session.exchangeDir));
 
     try {
-        TablasIntercambio tablas;
-        tablas.abrir(session.exchangeDir);
+        // The seven exchange tables, the ones not read here too: Quorvel must have let go of
+        // them all.
+        shell::ExchangeTables tablas(session.exchangeDir, {"SOLUC", "GRUPOST", "PROFT", "AULAT",
+                                                           "ASIGNOMT", "DIASHORAST", "ASIGT"});
 
-        const std::string aulaGenerica = nombreAulaGenerica(tablas.aulas);
-        const std::string marco = identificadorMarco(tablas.tramos);
+        const std::string aulaGenerica = nombreAulaGenerica(tablas["AULAT"]);
+        const std::string marco = identificadorMarco(tablas["DIASHORAST"]);
 
         values.DocXML = std::make_unique<xml::Document>();
         xml::Document& doc = *values.DocXML;
@@ -192,13 +153,13 @@ shell::Outcome importar(shell::Session& session) {
         // school's timetable would take as much memory again as the whole document. save
         // writes a temporary file and renames it: an earlier output survives a failure, and a
         // run that stops half-way through the tramos leaves no output.
-        const std::string salida = rutaSalida(values.FicheroXML);
+        const std::string salida = shell::writeBackPath(values.FicheroXML);
         xml::SaveResult guardado = doc.save(salida, horario, [&](xml::ElementWriter& tramos) {
             escribirTramos(tramos, tablas, aulaGenerica, marco);
         });
         if (!guardado.ok) return session.fail(guardado.message);
 
-        tablas.cerrar();
+        tablas.close();
     } catch (const Error& e) {
         return session.fail(e.what());
     }

@@ -4,6 +4,7 @@
 #include <random>
 #include <system_error>
 
+#include "shell/write_back.h"
 #include "tables/error.h"
 #include "tables/exchange_dir.h"
 
@@ -100,12 +101,7 @@ Outcome exportar(Session& session, const BuilderFactory& builders) {
     session.values.DocXML = std::make_unique<xml::Document>();
     session.report.clear();
     const xml::LoadResult loaded = session.values.DocXML->load(path);
-    if (!loaded.ok) {
-        std::string message = "El archivo XML no es válido";
-        if (loaded.line > 0) message += " (línea " + std::to_string(loaded.line) + ")";
-        if (!loaded.message.empty()) message += ": " + loaded.message;
-        return session.fail(message);
-    }
+    if (!loaded.ok) return session.fail(invalidXmlMessage(loaded));
 
     session.window.setBusy(true);
     try {

@@ -5,12 +5,12 @@
 // into the identifiers that the export kept beside them (IDGRUPO, IDASIG, IDPROF, IDAULA).
 #include <array>
 #include <exception>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "shell/session.h"
+#include "shell/write_back.h"
 #include "sigad/clipper.h"
 #include "sigad/maltesor.h"
 #include "sigad/regional.h"
@@ -29,25 +29,12 @@ using tables::Table;
 constexpr const char* kReminder =
     "Deberá Abrir el fichero XML de SIGAD,\r\ndesde el cual realizó la Importación a Quorvel";
 constexpr const char* kMissing = "No existe archivo XML o Solución.";
-constexpr const char* kOutputPrefix = "ResultadoQuorvel";
-
-// The order in which the tables are opened and closed. ASIGT is not read, but the
-// timetabler must have let go of it as of the others.
-enum TableIndex { kSoluc, kGrupos, kProfes, kAulas, kNomAsg, kAsig, kTableCount };
-constexpr std::array<const char*, kTableCount> kTableNames = {"SOLUC", "GRUPOST", "PROFT",
-                                                              "AULAT", "ASIGNOMT", "ASIGT"};
 
 // The header attributes of the root, in the order they are read.
 constexpr std::array<const char*, 4> kHeaderNames = {"codigo_interno", "nombre", "curso",
                                                      "version"};
 
 std::string quoted(const std::string& utf8) { return "\"" + utf8 + "\""; }
-
-// The output beside the input: "ResultadoQuorvel" followed by the input's file name.
-std::string outputPath(const std::string& input) {
-    const std::filesystem::path in(input);
-    return (in.parent_path() / (kOutputPrefix + in.filename().string())).string();
-}
 
 // A field read in every placement: found by name the first time it is read (and failing
 // then, as reading it by name would), by its column after that.
@@ -106,13 +93,6 @@ Header readHeader(const xml::Document& doc, const std::string& path) {
     return header;
 }
 
-void openTables(std::array<Table, kTableCount>& tables, const std::string& dir) {
-    // Exclusive, as the timetabler must have let go of them; the engine's message names a
-    // table that is missing or held by another program.
-    for (std::size_t i = 0; i < kTableCount; ++i)
-        tables[i].open(dir, kTableNames[i], Table::Mode::Exclusive);
-}
-
 // Replaces the root by a new centro with the header, the stamp and an empty
 // solucion_horario, which it returns.
 xml::Node rebuildRoot(xml::Document& doc, const Header& header, const std::string& stamp) {
@@ -133,14 +113,18 @@ xml::Node rebuildRoot(xml::Document& doc, const Header& header, const std::strin
 // file as it is saved. Unplaced records (day or period 0) are passed over silently; a
 // placement whose subject the export did not write cannot be given a SIGAD subject and is
 // left out, with a line in the report.
-void writePlacements(std::array<Table, kTableCount>& t, xml::ElementWriter& solucion,
+void writePlacements(shell::ExchangeTables& t, xml::ElementWriter& solucion,
                      const Regional& regional, shell::Report& report) {
-    Table& soluc = t[kSoluc];
+    Table& soluc = t["SOLUC"];
+    Table& grupos = t["GRUPOST"];
+    Table& profes = t["PROFT"];
+    Table& aulas = t["AULAT"];
+    Table& nomAsg = t["ASIGNOMT"];
     FieldOf diaField(soluc, "DIA"), horaField(soluc, "HORA"), sesionesField(soluc, "SESIONES"),
         codGrupoField(soluc, "CODGRUPO"), asigField(soluc, "ASIG"), tareaField(soluc, "TAREA"),
         profField(soluc, "PROF"), aulaField(soluc, "AULA");
-    FieldOf idGrupo(t[kGrupos], "IDGRUPO"), idAsig(t[kNomAsg], "IDASIG"), idProf(t[kProfes], "IDPROF"),
-        idAula(t[kAulas], "IDAULA");
+    FieldOf idGrupo(grupos, "IDGRUPO"), idAsig(nomAsg, "IDASIG"), idProf(profes, "IDPROF"),
+        idAula(aulas, "IDAULA");
     std::size_t record = 0;
     for (soluc.first(); !soluc.eof(); soluc.next()) {
         ++record;
@@ -152,19 +136,19 @@ void writePlacements(std::array<Table, kTableCount>& t, xml::ElementWriter& solu
         const std::string hora = formatGeneral(horaValue, regional);
         const std::string sesiones = numberText(soluc, sesionesField, regional);
 
-        const std::string grupo = lookUp(t[kGrupos], "ABREV", soluc.text(codGrupoField()), idGrupo);
+        const std::string grupo = lookUp(grupos, "ABREV", soluc.text(codGrupoField()), idGrupo);
         const std::string asigCode = soluc.text(asigField());
-        if (!t[kNomAsg].locate("COD", {asigCode})) {
+        if (!nomAsg.locate("COD", {asigCode})) {
             report.passedOver("la colocación nº " + std::to_string(record) +
                               " de SOLUC: la materia " + quoted(cp1252ToUtf8(asigCode)) +
                               " no está en ASIGNOMT.");
             continue;
         }
-        const std::string asig = t[kNomAsg].text(idAsig());
+        const std::string asig = nomAsg.text(idAsig());
         const std::string tareaCode = soluc.text(tareaField());
-        const std::string actividad = lookUp(t[kNomAsg], "COD", tareaCode, idAsig, tareaCode);
-        const std::string profe = lookUp(t[kProfes], "ABREV", soluc.text(profField()), idProf);
-        const std::string aula = lookUp(t[kAulas], "ABREV", soluc.text(aulaField()), idAula);
+        const std::string actividad = lookUp(nomAsg, "COD", tareaCode, idAsig, tareaCode);
+        const std::string profe = lookUp(profes, "ABREV", soluc.text(profField()), idProf);
+        const std::string aula = lookUp(aulas, "ABREV", soluc.text(aulaField()), idAula);
 
         solucion.start("dsolucion");
         solucion.attribute("casig", asig);
@@ -196,8 +180,9 @@ shell::Outcome importar(shell::Session& session, const Regional& regional, std::
     session.report.clear();
     session.window.setBusy(true);
     try {
-        std::array<Table, kTableCount> tables;
-        openTables(tables, session.exchangeDir);
+        // ASIGT is not read, but the timetabler must have let go of it as of the others.
+        shell::ExchangeTables tables(session.exchangeDir,
+                                     {"SOLUC", "GRUPOST", "PROFT", "AULAT", "ASIGNOMT", "ASIGT"});
 
         session.values.DocXML = std::make_unique<xml::Document>();
         xml::Document& doc = *session.values.DocXML;
@@ -217,12 +202,12 @@ shell::Outcome importar(shell::Session& session, const Regional& regional, std::
         // The placements are written into the file as it is saved, not held as nodes: a large
         // school's timetable would take several times the memory of the whole input. A run
         // that stops half-way through them leaves no output.
-        const std::string output = outputPath(path);
+        const std::string output = shell::writeBackPath(path);
         const xml::SaveResult saved =
             doc.save(output, solucion, [&](xml::ElementWriter& placements) {
                 writePlacements(tables, placements, regional, session.report);
             });
-        for (Table& table : tables) table.close();
+        tables.close();
         if (!saved.ok) {
             throw Error("No se puede guardar el archivo " + quoted(output) + ": " +
                         saved.message);

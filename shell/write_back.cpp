@@ -1,0 +1,67 @@
+#include "shell/write_back.h"
+
+#include <filesystem>
+
+#include "tables/error.h"
+
+namespace qv::shell {
+
+namespace {
+
+constexpr const char* kOutputPrefix = "ResultadoQuorvel";
+
+}  // namespace
+
+std::string writeBackPath(const std::string& input) {
+    const std::filesystem::path in(input);
+    return (in.parent_path() / (kOutputPrefix + in.filename().string())).string();
+}
+
+std::string invalidXmlMessage(const xml::LoadResult& loaded) {
+    std::string message = "El archivo XML no es válido";
+    std::string detail;
+    if (loaded.line > 0) detail = "línea " + std::to_string(loaded.line);
+    if (!loaded.message.empty()) detail += (detail.empty() ? "" : ": ") + loaded.message;
+    if (!detail.empty()) message += ": " + detail;
+    return message;
+}
+
+ExchangeTables::ExchangeTables(const std::string& dir, std::initializer_list<const char*> names) {
+    tables_.reserve(names.size());
+    try {
+        for (const char* name : names) {
+            tables_.emplace_back(name, std::make_unique<tables::Table>());
+            tables_.back().second->open(dir, name, tables::Table::Mode::Exclusive);
+        }
+    } catch (...) {
+        // The destructor does not run for an object that was never made: the tables opened
+        // before the one that failed are let go of here, in their order.
+        closeQuietly();
+        throw;
+    }
+}
+
+ExchangeTables::~ExchangeTables() { closeQuietly(); }
+
+tables::Table& ExchangeTables::operator[](std::string_view name) {
+    for (auto& [tableName, table] : tables_)
+        if (tableName == name) return *table;
+    throw Error("La tabla " + std::string(name) + " no está entre las tablas abiertas.");
+}
+
+void ExchangeTables::close() {
+    for (auto& entry : tables_)
+        if (entry.second->isOpen()) entry.second->close();
+}
+
+void ExchangeTables::closeQuietly() noexcept {
+    for (auto& entry : tables_) {
+        try {
+            if (entry.second->isOpen()) entry.second->close();
+        } catch (...) {
+            // Tables that were only read have nothing left to lose.
+        }
+    }
+}
+
+}  // namespace qv::shell

@@ -1,0 +1,47 @@
+// What the two write-backs do alike, and the export driver with them where it loads a file:
+// where the result is saved, how a document that did not load is reported, and how the
+// exchange tables are held while the timetable is read from them.
+#pragma once
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "tables/dbf.h"
+#include "xml/document.h"
+
+namespace qv::shell {
+
+// The output beside the input: "ResultadoQuorvel" followed by the input's file name.
+std::string writeBackPath(const std::string& input);
+
+// The message for a document that did not load, with the parser's line when it is known and
+// its message.
+std::string invalidXmlMessage(const xml::LoadResult& loaded);
+
+// Exchange tables held for exclusive use, as the timetabler must have let go of them. They are
+// opened in the order given, so that the engine's message names the first one that is missing
+// or held by another program, and closed in that same order, also when the run stops half-way,
+// so that the timetabler finds them all free afterwards.
+class ExchangeTables {
+public:
+    ExchangeTables(const std::string& dir, std::initializer_list<const char*> names);
+    ~ExchangeTables();  // closes what is still open; a failure then is not reported
+    ExchangeTables(const ExchangeTables&) = delete;
+    ExchangeTables& operator=(const ExchangeTables&) = delete;
+
+    // One of the tables, by the name it was opened with.
+    tables::Table& operator[](std::string_view name);
+
+    // Closes them all; a failure to write one back stops the run.
+    void close();
+
+private:
+    void closeQuietly() noexcept;
+
+    std::vector<std::pair<std::string, std::unique_ptr<tables::Table>>> tables_;
+};
+
+}  // namespace qv::shell

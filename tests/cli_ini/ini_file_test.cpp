@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/temp_dir.h"
 #include "shell/ini_file.h"
 #include "tables/error.h"
 
@@ -56,13 +57,6 @@ TEST(IniEdit, SetsTheValueAndLeavesEveryOtherByte) {
 
 class IniFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string templ = (std::filesystem::temp_directory_path() / "qv_ini_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-        dir = templ;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-
     static std::string read(const std::filesystem::path& p) {
         std::ifstream in(p, std::ios::binary);
         std::ostringstream s;
@@ -77,7 +71,8 @@ protected:
                                                       std::filesystem::directory_iterator()));
     }
 
-    std::filesystem::path dir;
+    qv::test::TempDir tmp;
+    const std::filesystem::path& dir = tmp.path();
 };
 
 TEST_F(IniFileTest, WriteResultCreatesTheFileBesideTheProgram) {

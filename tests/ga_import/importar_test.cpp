@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "gestion_aula/ferrondo.h"
+#include "support/temp_dir.h"
 #include "shell/session.h"
 #include "shell/window.h"
 #include "tables/dbf.h"
@@ -41,23 +42,7 @@ const char* const kRecordatorio =
 // ---------------------------------------------------------------------------------------------
 // Helpers
 
-class TempDir {
-public:
-    TempDir() {
-        char tmpl[] = "/tmp/qv_gaimp_XXXXXX";
-        char* made = ::mkdtemp(tmpl);
-        if (!made) throw std::runtime_error("mkdtemp");
-        path_ = made;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
+using qv::test::TempDir;
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -418,8 +403,8 @@ const std::vector<AsigRow> kAsig = {
 class ImportarTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        exchange = tmp.path() + "/KTEMP";
-        datos = tmp.path() + "/datos";
+        exchange = tmp.str() + "/KTEMP";
+        datos = tmp.str() + "/datos";
         fs::create_directories(exchange);
         fs::create_directories(datos);
         input = datos + "/centro.xml";
@@ -704,9 +689,9 @@ TEST_F(ImportarTest, FailedSaveIsReportedAndLeavesNoFile) {
 
 TEST(ImportarSinArchivo, MissingFileIsReportedAndHandedToTheTimetabler) {
     TempDir tmp;
-    const std::string existing = tmp.path() + "/centro.xml";
+    const std::string existing = tmp.str() + "/centro.xml";
     writeFile(existing, "<datosGHC/>");
-    const std::string absent = tmp.path() + "/no_esta.xml";
+    const std::string absent = tmp.str() + "/no_esta.xml";
     struct Case {
         std::string chosenBefore;
         std::optional<std::string> answer;
@@ -720,14 +705,14 @@ TEST(ImportarSinArchivo, MissingFileIsReportedAndHandedToTheTimetabler) {
         {"", std::nullopt, 2, "", -1, 1},           // the same started by the timetabler
         {"", absent, 2, absent, -1, 1},             // a typed path that does not exist
         {existing, absent, 0, absent, 0, 0},        // the new choice counts, not the earlier one
-        {tmp.path(), std::nullopt, 2, tmp.path(), -1, 1},  // a folder is not a file
+        {tmp.str(), std::nullopt, 2, tmp.str(), -1, 1},  // a folder is not a file
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.chosenBefore + " / " + c.answer.value_or("(cancel)"));
         FakeWindow window;
         window.answers.push_back(c.answer);
         // No exchange directory at all: a missing input is found before any table is needed.
-        qv::shell::Session session(window, tmp.path() + "/KTEMP");
+        qv::shell::Session session(window, tmp.str() + "/KTEMP");
         session.values.FicheroXML = c.chosenBefore;
         session.values.NumParametros = c.numParametros;
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 namespace fs = std::filesystem;
 using qv::xml::Document;
 using qv::xml::Node;
@@ -18,16 +20,6 @@ namespace {
 
 class XmlFiles : public testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/qv_xml_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
     std::string write(const std::string& name, const std::string& bytes) const {
@@ -51,7 +43,8 @@ protected:
         return names;
     }
 
-    fs::path dir_;
+    qv::test::TempDir tmp_;
+    const fs::path& dir_ = tmp_.path();
 };
 
 // ---------------------------------------------------------------------------------------

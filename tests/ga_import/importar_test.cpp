@@ -3,8 +3,6 @@
 // as XML trees, element and attribute order included.
 #include <gtest/gtest.h>
 #include <libxml/tree.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +17,7 @@
 #include <vector>
 
 #include "gestion_aula/ferrondo.h"
+#include "support/table_holder.h"
 #include "support/temp_dir.h"
 #include "shell/session.h"
 #include "shell/window.h"
@@ -42,6 +41,8 @@ const char* const kRecordatorio =
 // ---------------------------------------------------------------------------------------------
 // Helpers
 
+using qv::test::freeForOthers;
+using qv::test::TableHolder;
 using qv::test::TempDir;
 
 std::string readFile(const std::string& path) {
@@ -323,55 +324,6 @@ void writeRawDbf(const std::string& path, const std::vector<RawColumn>& cols,
     writeFile(path, b);
 }
 
-// Runs a child process that holds a table open for exclusive use until the holder is destroyed.
-class TableHolder {
-public:
-    TableHolder(const std::string& dir, const std::string& name) {
-        int ready[2], release[2];
-        if (::pipe(ready) != 0 || ::pipe(release) != 0) throw std::runtime_error("pipe");
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(ready[0]);
-            ::close(release[1]);
-            char state = 'E';
-            try {
-                Table t;
-                t.open(dir, name, Table::Mode::Exclusive);
-                state = 'H';
-                (void)!::write(ready[1], &state, 1);
-                char c;
-                (void)!::read(release[0], &c, 1);  // returns when the parent closes its end
-            } catch (...) {
-                (void)!::write(ready[1], &state, 1);
-            }
-            ::_exit(0);
-        }
-        ::close(ready[1]);
-        ::close(release[0]);
-        release_ = release[1];
-        char state = 0;
-        held_ = ::read(ready[0], &state, 1) == 1 && state == 'H';
-        ::close(ready[0]);
-    }
-    ~TableHolder() {
-        ::close(release_);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-    }
-    bool held() const { return held_; }
-
-private:
-    pid_t pid_ = -1;
-    int release_ = -1;
-    bool held_ = false;
-};
-
-// Whether another process could take the table for exclusive use now.
-bool freeForOthers(const std::string& dir, const std::string& name) {
-    TableHolder probe(dir, name);
-    return probe.held();
-}
-
 // ---------------------------------------------------------------------------------------------
 
 const char* const kInput =
@@ -624,19 +576,23 @@ TEST_F(ImportarTest, MissingTableStopsTheRunAndWritesNothing) {
     }
 }
 
+// Held shared too, as the timetabler holds a table while it reads it: the write-back takes every
+// table for itself, so that none changes under it.
 TEST_F(ImportarTest, TableHeldByAnotherProgramStopsTheRun) {
     makeSoluc(exchange, {{"MAT", "JPG", "1A", "A1", 1, 3}});
-    for (const char* name : {"SOLUC", "ASIGT"}) {
-        SCOPED_TRACE(name);
-        {
-            TableHolder holder(exchange, name);
-            ASSERT_TRUE(holder.held());
-            expectFailedCleanly(run(), "");
-            expectErrorNames(name);
+    for (const auto mode : {Table::Mode::Exclusive, Table::Mode::Shared}) {
+        for (const char* name : {"SOLUC", "ASIGT"}) {
+            SCOPED_TRACE(std::string(name) + (mode == Table::Mode::Shared ? " shared" : " exclusive"));
+            {
+                TableHolder holder(exchange, name, mode);
+                ASSERT_TRUE(holder.held());
+                expectFailedCleanly(run(), "");
+                expectErrorNames(name);
+            }
+            // What the stopped run had opened is free again.
+            EXPECT_TRUE(freeForOthers(exchange, "SOLUC"));
+            EXPECT_TRUE(freeForOthers(exchange, "DIASHORAST"));
         }
-        // What the stopped run had opened is free again.
-        EXPECT_TRUE(freeForOthers(exchange, "SOLUC"));
-        EXPECT_TRUE(freeForOthers(exchange, "DIASHORAST"));
     }
 }
 

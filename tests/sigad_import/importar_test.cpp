@@ -19,6 +19,7 @@
 #include "shell/window.h"
 #include "sigad/maltesor.h"
 #include "sigad/regional.h"
+#include "support/table_holder.h"
 #include "tables/dbf.h"
 
 namespace {
@@ -434,19 +435,26 @@ TEST_F(ImportarTest, AnInputThatIsNotASigadFileWritesNothing) {
     }
 }
 
+// Held by another program, shared too (as the timetabler holds a table while it reads it): the
+// write-back takes every table for itself, so that none changes under it.
 TEST_F(ImportarTest, AMissingOrHeldTableStopsTheRunNamingIt) {
     writeFile(input_, kInput);
-    for (const bool held : {false, true}) {
+    enum class State { Missing, HeldExclusive, HeldShared };
+    for (const State state : {State::Missing, State::HeldExclusive, State::HeldShared}) {
         for (const char* table : {"SOLUC", "GRUPOST", "PROFT", "AULAT", "ASIGNOMT", "ASIGT"}) {
-            if (!held && std::string(table) == "SOLUC") continue;  // that one is "missing input"
-            SCOPED_TRACE(std::string(table) + (held ? " held" : " missing"));
+            if (state == State::Missing && std::string(table) == "SOLUC") continue;  // that one is "missing input"
+            SCOPED_TRACE(std::string(table) + " state " + std::to_string(static_cast<int>(state)));
             writeExchangeTables();
             writeSoluc(exchange_.string(), {{"MAT", "ANA", "1A", "A1", "T1", 1, 1, 1}});
-            Table holder;  // the timetabler still has it open
-            if (held)
-                holder.open(exchange_.string(), table, Table::Mode::Exclusive);
-            else
+            std::optional<qv::test::TableHolder> holder;  // the timetabler still has it open
+            if (state == State::Missing)
                 fs::remove(exchange_ / (std::string(table) + ".DBF"));
+            else
+                holder.emplace(exchange_.string(), table,
+                               state == State::HeldShared ? Table::Mode::Shared : Table::Mode::Exclusive);
+            if (holder) {
+                ASSERT_TRUE(holder->held());
+            }
             ScriptedWindow w;
             EXPECT_EQ(run(w), Outcome::Failed);
             ASSERT_EQ(w.errors.size(), 1u);

@@ -3,63 +3,15 @@
 
 #include <string>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include "support/table_holder.h"
 #include "support/temp_dir.h"
 #include "tables/dbf.h"
 
 using namespace qv::tables;
+using qv::test::TableHolder;
 using qv::test::TempDir;
 
 namespace {
-
-// A child process that holds a table open until released.
-class Holder {
-public:
-    Holder(const std::string& dir, const std::string& name, Table::Mode mode) {
-        if (pipe(ready_) != 0 || pipe(release_) != 0) throw std::runtime_error("pipe failed");
-        pid_ = fork();
-        if (pid_ < 0) throw std::runtime_error("fork failed");
-        if (pid_ == 0) {
-            close(ready_[0]);
-            close(release_[1]);
-            char status = 'O';
-            Table t;
-            try {
-                t.open(dir, name, mode);
-            } catch (...) {
-                status = 'E';
-            }
-            (void)!write(ready_[1], &status, 1);
-            char c;
-            (void)!read(release_[0], &c, 1);  // returns when the parent writes or dies
-            _exit(0);
-        }
-        close(ready_[1]);
-        close(release_[0]);
-        char status = 0;
-        holding_ = read(ready_[0], &status, 1) == 1 && status == 'O';
-    }
-    ~Holder() { release(); }
-    bool holding() const { return holding_; }
-    void release() {
-        if (pid_ <= 0) return;
-        char c = 'x';
-        (void)!write(release_[1], &c, 1);
-        close(release_[1]);
-        close(ready_[0]);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
-    }
-
-private:
-    int ready_[2] {-1, -1};
-    int release_[2] {-1, -1};
-    pid_t pid_ = -1;
-    bool holding_ = false;
-};
 
 struct LockCase {
     const char* label;
@@ -73,8 +25,8 @@ TEST_P(DbfLock, OpenWhileAnotherProcessHoldsTheTable) {
     TempDir dir;
     createTable(dir.str(), "PROFT", {{"ABREV", Kind::Text, 10}});
     const LockCase& c = GetParam();
-    Holder holder(dir.str(), "PROFT", c.held);
-    ASSERT_TRUE(holder.holding());
+    TableHolder holder(dir.str(), "PROFT", c.held);
+    ASSERT_TRUE(holder.held());
 
     Table t;
     if (c.allowed) {
@@ -108,12 +60,12 @@ TEST(DbfLock, ClosingReleasesTheTable) {
     Table mine;
     mine.open(dir.str(), "GRUPOST", Mode::Exclusive);
     {
-        Holder other(dir.str(), "GRUPOST", Mode::Shared);
-        EXPECT_FALSE(other.holding());
+        TableHolder other(dir.str(), "GRUPOST", Mode::Shared);
+        EXPECT_FALSE(other.held());
     }
     mine.close();
-    Holder other(dir.str(), "GRUPOST", Mode::Exclusive);
-    EXPECT_TRUE(other.holding());
+    TableHolder other(dir.str(), "GRUPOST", Mode::Exclusive);
+    EXPECT_TRUE(other.held());
 }
 
 }  // namespace

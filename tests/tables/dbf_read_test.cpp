@@ -19,6 +19,11 @@ struct RawField {
     unsigned char length, decimals;
 };
 
+// Clipper and FoxPro keep the high byte of a long text width in the decimals byte.
+std::size_t width(const RawField& f, bool level7) {
+    return f.length + (f.type == 'C' && !level7 ? 256u * f.decimals : 0u);
+}
+
 void put16(std::string& b, std::size_t at, unsigned v) {
     b[at] = static_cast<char>(v & 0xFF);
     b[at + 1] = static_cast<char>(v >> 8);
@@ -33,7 +38,7 @@ std::string rawTable(unsigned char version, const std::vector<RawField>& fields,
     const std::size_t start = level7 ? 68 : 32, step = level7 ? 48 : 32;
     const std::size_t headerLength = start + step * fields.size() + 1 + extra;
     std::size_t recordLength = 1;
-    for (const RawField& f : fields) recordLength += f.length;
+    for (const RawField& f : fields) recordLength += width(f, level7);
 
     std::string b(headerLength, '\0');
     b[0] = static_cast<char>(version);
@@ -142,6 +147,58 @@ TEST(DbfForeignTable, Level7KeepsLongNames) {
     t.next();
     EXPECT_EQ(t.text("GA_MARCO_ID"), "8");
     EXPECT_EQ(t.text("GA_SUBMARCO"), "4");
+}
+
+// Level 7 binary numbers are big-endian with the sign bit flipped (so that their bytes sort as
+// the values do); a double is flipped whole when negative.
+TEST(DbfForeignTable, Level7BinaryNumbersReadWithTheirSign) {
+    const std::vector<RawField> fields = {{"ENTERO", 'I', 4, 0}, {"AUTOINC", '+', 4, 0}, {"DOBLE", 'O', 8, 0}};
+    //                                    flag ENTERO              AUTOINC             DOBLE
+    const std::vector<std::string> records = {
+        std::string(" ") + std::string("\x80\x00\x00\x03", 4) + std::string("\x80\x00\x00\x03", 4) +
+            std::string("\xC0\x08\x00\x00\x00\x00\x00\x00", 8),
+        std::string(" ") + "\x7F\xFF\xFF\xFE" + "\x7F\xFF\xFF\xFE" + "\x3F\xFF\xFF\xFF\xFF\xFF\xFF\xFF",
+    };
+    TempDir dir;
+    dir.write("BINARIO.DBF", rawTable(0x04, fields, records));
+    Table t;
+    t.open(dir.str(), "BINARIO");
+    struct Expected {
+        long long whole;
+        const char* text;
+    };
+    for (const Expected e : {Expected{3, "3"}, Expected{-2, "-2"}}) {
+        SCOPED_TRACE(e.text);
+        ASSERT_FALSE(t.eof());
+        for (const char* field : {"ENTERO", "AUTOINC", "DOBLE"}) {
+            SCOPED_TRACE(field);
+            EXPECT_EQ(t.integer(field), e.whole);
+            EXPECT_DOUBLE_EQ(t.real(field), static_cast<double>(e.whole));
+            EXPECT_EQ(t.text(field), e.text);
+            EXPECT_FALSE(t.isBlank(field));
+        }
+        t.next();
+    }
+    EXPECT_TRUE(t.eof());
+}
+
+TEST(DbfForeignTable, LongTextFieldOfClipperAndFoxPro) {
+    // Width 300: length byte 44, decimals byte 1.
+    const std::vector<RawField> fields = {{"NOTAS", 'C', 44, 1}, {"N", 'N', 2, 0}};
+    std::string notes;
+    for (int i = 0; i < 300; ++i) notes += static_cast<char>('a' + i % 26);
+    for (unsigned char version : {0x03, 0x30}) {
+        SCOPED_TRACE(static_cast<int>(version));
+        TempDir dir;
+        dir.write("LARGA.DBF", rawTable(version, fields, {" " + notes + " 7"}, version == 0x30 ? 263 : 0));
+        Table t;
+        t.open(dir.str(), "LARGA");
+        ASSERT_EQ(t.columns().size(), 2u);
+        EXPECT_EQ(t.columns()[0].width, 300);
+        EXPECT_EQ(t.columns()[0].decimals, 0);
+        EXPECT_EQ(t.text("NOTAS"), notes);
+        EXPECT_EQ(t.integer("N"), 7);
+    }
 }
 
 // Each damage applied to an otherwise sound table.

@@ -11,9 +11,9 @@ Program ferrondo() {
     p.importText = QStringLiteral("Transformar datos desde Quorvel hacia Gestión Aula");
     p.versionText = QStringLiteral("Ferrondo para QV13 V-1.1");
     p.helpFile = QStringLiteral("GESTIONAULA.chm");
-    p.draw3D2 = QRect(1, 0, 315, 169);
-    p.label1 = QRect(8, 72, 252, 13);
-    p.button1 = QRect(512, 56, 75, 25);
+    p.exportPanelAt = QRect(1, 0, 315, 169);
+    p.versionLabelAt = QRect(8, 72, 252, 13);
+    p.helpButtonAt = QRect(512, 56, 75, 25);
     p.centreOnShow = true;
     p.startRunOnShow = true;
     p.disableAfterRun = true;

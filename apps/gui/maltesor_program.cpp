@@ -11,9 +11,9 @@ Program maltesor() {
     p.importText = QStringLiteral("Transformar datos desde Quorvel hacia SIGAD");
     p.versionText = QStringLiteral("Maltesor para QV13 V-1.0");
     p.helpFile = QStringLiteral("SIGAD.chm");
-    p.draw3D2 = QRect(0, 0, 315, 169);
-    p.label1 = QRect(8, 72, 225, 13);
-    p.button1 = QRect(48, 40, 75, 25);
+    p.exportPanelAt = QRect(0, 0, 315, 169);
+    p.versionLabelAt = QRect(8, 72, 225, 13);
+    p.helpButtonAt = QRect(48, 40, 75, 25);
     p.designPosition = QPoint(194, 167);
     p.panelsByMode = true;
     // Each run gets fresh registries and table objects, so the buttons stay enabled.

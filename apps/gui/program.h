@@ -15,13 +15,14 @@ namespace qv::gui {
 struct Program {
     QString title;        // application title and caption of every message box
     QString caption;      // the main window's caption
-    QString exportText;   // Label3
-    QString importText;   // Label4
-    QString versionText;  // Label1
+    QString exportText;   // exportLabel
+    QString importText;   // importLabel
+    QString versionText;  // versionLabel
     QString helpFile;     // looked up beside the program
-    QRect draw3D2;
-    QRect label1;
-    QRect button1;
+    // Where the controls that differ between the two windows stand.
+    QRect exportPanelAt;
+    QRect versionLabelAt;
+    QRect helpButtonAt;
 
     // Ferrondo centres itself on the screen; Maltesor stands at its design position.
     bool centreOnShow = false;

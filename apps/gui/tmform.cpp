@@ -87,8 +87,8 @@ public:
     }
     void setBusy(bool busy) override { form_.setBusy(busy); }
     void disableButtons() override {
-        form_.BExportar->setEnabled(false);
-        form_.BImportar->setEnabled(false);
+        form_.exportButton_->setEnabled(false);
+        form_.importButton_->setEnabled(false);
     }
     void close() override { form_.close(); }
 
@@ -139,48 +139,48 @@ TMForm::~TMForm() {
 }
 
 void TMForm::buildControls() {
-    Draw3D2 = new GradientPanel(QColor(0xE8, 0xF0, 0xFF), QColor(0x6A, 0x8C, 0xC8), this);
-    Draw3D2->setObjectName(QStringLiteral("Draw3D2"));
-    Draw3D2->setGeometry(program_.draw3D2);
-    Label3 = makeLabel(QStringLiteral("Label3"), program_.exportText, QRect(24, 24, 265, 57),
-                       Draw3D2);
-    BExportar = makeButton(QStringLiteral("BExportar"), QStringLiteral("Aceptar"),
-                           QRect(96, 120, 89, 25), Draw3D2);
-    BExportar->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
-    BExportar->setDefault(true);
+    exportPanel_ = new GradientPanel(QColor(0xE8, 0xF0, 0xFF), QColor(0x6A, 0x8C, 0xC8), this);
+    exportPanel_->setObjectName(QStringLiteral("exportPanel"));
+    exportPanel_->setGeometry(program_.exportPanelAt);
+    exportLabel_ = makeLabel(QStringLiteral("exportLabel"), program_.exportText, QRect(24, 24, 265, 57),
+                       exportPanel_);
+    exportButton_ = makeButton(QStringLiteral("exportButton"), QStringLiteral("Aceptar"),
+                           QRect(96, 120, 89, 25), exportPanel_);
+    exportButton_->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+    exportButton_->setDefault(true);
 
-    Draw3D3 = new GradientPanel(QColor(0xFF, 0xF4, 0xE0), QColor(0xD0, 0x9A, 0x50), this);
-    Draw3D3->setObjectName(QStringLiteral("Draw3D3"));
-    Draw3D3->setGeometry(316, 0, 317, 169);
-    Label4 = makeLabel(QStringLiteral("Label4"), program_.importText, QRect(8, 24, 305, 57),
-                       Draw3D3);
-    BImportar = makeButton(QStringLiteral("BImportar"), QStringLiteral("Aceptar"),
-                           QRect(96, 120, 89, 25), Draw3D3);
-    BImportar->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+    importPanel_ = new GradientPanel(QColor(0xFF, 0xF4, 0xE0), QColor(0xD0, 0x9A, 0x50), this);
+    importPanel_->setObjectName(QStringLiteral("importPanel"));
+    importPanel_->setGeometry(316, 0, 317, 169);
+    importLabel_ = makeLabel(QStringLiteral("importLabel"), program_.importText, QRect(8, 24, 305, 57),
+                       importPanel_);
+    importButton_ = makeButton(QStringLiteral("importButton"), QStringLiteral("Aceptar"),
+                           QRect(96, 120, 89, 25), importPanel_);
+    importButton_->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
 
-    // The footer comes last so that it lies over the panels' one-pixel overlap.
-    Draw3D1 = new GradientPanel(QColor(0xF4, 0xF4, 0xF4), QColor(0xA8, 0xA8, 0xA8), this);
-    Draw3D1->setObjectName(QStringLiteral("Draw3D1"));
-    Draw3D1->setGeometry(0, 168, 633, 97);
-    Label1 = new QLabel(program_.versionText, Draw3D1);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(program_.label1);
-    QFont bold = Label1->font();
+    // The footer_ comes last so that it lies over the panels' one-pixel overlap.
+    footer_ = new GradientPanel(QColor(0xF4, 0xF4, 0xF4), QColor(0xA8, 0xA8, 0xA8), this);
+    footer_->setObjectName(QStringLiteral("footer"));
+    footer_->setGeometry(0, 168, 633, 97);
+    versionLabel_ = new QLabel(program_.versionText, footer_);
+    versionLabel_->setObjectName(QStringLiteral("versionLabel"));
+    versionLabel_->setGeometry(program_.versionLabelAt);
+    QFont bold = versionLabel_->font();
     bold.setBold(true);
-    Label1->setFont(bold);
-    QPalette red = Label1->palette();
+    versionLabel_->setFont(bold);
+    QPalette red = versionLabel_->palette();
     red.setColor(QPalette::WindowText, Qt::red);
-    Label1->setPalette(red);
-    BClose = makeButton(QStringLiteral("BClose"), QStringLiteral("&Salir"),
-                        QRect(256, 32, 89, 25), Draw3D1);
-    BClose->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    Button1 = makeButton(QStringLiteral("Button1"), QStringLiteral("F1 Ayuda"), program_.button1,
-                         Draw3D1);
+    versionLabel_->setPalette(red);
+    closeButton_ = makeButton(QStringLiteral("closeButton"), QStringLiteral("&Salir"),
+                        QRect(256, 32, 89, 25), footer_);
+    closeButton_->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    helpButton_ = makeButton(QStringLiteral("helpButton"), QStringLiteral("F1 Ayuda"), program_.helpButtonAt,
+                         footer_);
 
-    connect(BExportar, &QPushButton::clicked, this, [this] { BExportarClick(); });
-    connect(BImportar, &QPushButton::clicked, this, [this] { BImportarClick(); });
-    connect(BClose, &QPushButton::clicked, this, [this] { close(); });
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(exportButton_, &QPushButton::clicked, this, [this] { runExport(); });
+    connect(importButton_, &QPushButton::clicked, this, [this] { runImport(); });
+    connect(closeButton_, &QPushButton::clicked, this, [this] { close(); });
+    connect(helpButton_, &QPushButton::clicked, this, [this] { showHelpContents(); });
 }
 
 void TMForm::examineCommandLine(const shell::CommandLine& commandLine) {
@@ -207,13 +207,13 @@ void TMForm::examineCommandLine(const shell::CommandLine& commandLine) {
     if (program_.panelsByMode) {
         const QRect client(0, 0, kClientWidth, kClientHeight);
         if (commandLine.mode == shell::Mode::Importar) {
-            Draw3D2->hide();
-            Draw3D3->setGeometry(client);
-            Draw3D3->raise();
+            exportPanel_->hide();
+            importPanel_->setGeometry(client);
+            importPanel_->raise();
         } else if (commandLine.mode == shell::Mode::Exportar) {
-            Draw3D3->hide();
-            Draw3D2->setGeometry(client);
-            Draw3D2->raise();
+            importPanel_->hide();
+            exportPanel_->setGeometry(client);
+            exportPanel_->raise();
         }
     }
 }
@@ -240,9 +240,9 @@ void TMForm::keyPressEvent(QKeyEvent* event) {
 
 void TMForm::startRequestedRun() {
     if (commandLine_.mode == shell::Mode::Importar)
-        BImportarClick();
+        runImport();
     else if (commandLine_.mode == shell::Mode::Exportar)
-        BExportarClick();
+        runExport();
 }
 
 void TMForm::closeEvent(QCloseEvent* event) {
@@ -273,15 +273,15 @@ void TMForm::guarded(Run run) {
     running_ = false;
 }
 
-void TMForm::BExportarClick() {
+void TMForm::runExport() {
     guarded([this] { shell::exportar(*session_, program_.builders); });
 }
 
-void TMForm::BImportarClick() {
+void TMForm::runImport() {
     guarded([this] { program_.importar(*session_); });
 }
 
-void TMForm::Button1Click() { openHelp(std::nullopt); }
+void TMForm::showHelpContents() { openHelp(std::nullopt); }
 
 void TMForm::showHelpContext(int context) { openHelp(context); }
 

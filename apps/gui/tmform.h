@@ -1,5 +1,12 @@
-// The main window MForm of both converters: two direction panels and a footer, the
-// timetabler's mode (embedded, one run, result in Quorvel.ini) and help.
+// The main window of both converters: two direction panels and a footer, the timetabler's
+// mode (embedded, one run, result in Quorvel.ini) and help.
+//
+// The controls are named by their role. Older documents name them by kind and number; for
+// whoever compares the two:
+//   MForm      the window itself        Draw3D1    footer
+//   Draw3D2    exportPanel              Label3     exportLabel     BExportar  exportButton
+//   Draw3D3    importPanel              Label4     importLabel     BImportar  importButton
+//   Label1     versionLabel             BClose     closeButton     Button1    helpButton
 #pragma once
 #include <functional>
 #include <memory>
@@ -31,14 +38,15 @@ struct Services {
 
 class TMForm : public QWidget {
 public:
-    // FormCreate: builds the controls and, with two arguments, embeds the window in the host.
+    // Builds the controls and, with two arguments, embeds the window in the host.
     TMForm(Program program, const shell::CommandLine& commandLine, Services services = {},
            QWidget* parent = nullptr);
     ~TMForm() override;
 
-    void BExportarClick();
-    void BImportarClick();
-    void Button1Click();  // the help's contents
+    // What the direction buttons and the help button do.
+    void runExport();
+    void runImport();
+    void showHelpContents();
     void showHelpContext(int context);
 
     // Called when the window has closed. Closing the window ends the program, which the
@@ -49,8 +57,8 @@ public:
     const Program& program() const { return program_; }
 
 protected:
-    void showEvent(QShowEvent* event) override;   // FormShow
-    void closeEvent(QCloseEvent* event) override;  // FormClose
+    void showEvent(QShowEvent* event) override;   // starts the timetabler's run, once
+    void closeEvent(QCloseEvent* event) override;  // writes Quorvel.ini in the timetabler's mode
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -74,16 +82,16 @@ private:
     bool running_ = false;
     bool busy_ = false;
 
-    GradientPanel* Draw3D1 = nullptr;
-    GradientPanel* Draw3D2 = nullptr;
-    GradientPanel* Draw3D3 = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* Label3 = nullptr;
-    QLabel* Label4 = nullptr;
-    QPushButton* BExportar = nullptr;
-    QPushButton* BImportar = nullptr;
-    QPushButton* BClose = nullptr;
-    QPushButton* Button1 = nullptr;
+    GradientPanel* footer_ = nullptr;
+    GradientPanel* exportPanel_ = nullptr;
+    GradientPanel* importPanel_ = nullptr;
+    QLabel* versionLabel_ = nullptr;
+    QLabel* exportLabel_ = nullptr;
+    QLabel* importLabel_ = nullptr;
+    QPushButton* exportButton_ = nullptr;
+    QPushButton* importButton_ = nullptr;
+    QPushButton* closeButton_ = nullptr;
+    QPushButton* helpButton_ = nullptr;
 };
 
 // Program start for both converters: application title, the window, the message loop.

@@ -111,7 +111,7 @@ run_case() {  # $1: case name, $2: mode, $3: expected Transformado, then the ste
 # The steps of each case. Ferrondo starts its run by itself; Maltesor shows only the export
 # panel, filling the window, and waits for its button (at 96,120, 89x25).
 press_export() { [ "$name" = maltesor ] && click_in_program 140 132; return 0; }
-press_salir() { click_in_program 300 212; }  # BClose on the footer: 0,168 + 256,32 + half its size
+press_salir() { click_in_program 300 212; }  # closeButton on the footer: 0,168 + 256,32 + half its size
 
 completed() {
     press_export

@@ -116,21 +116,21 @@ void TMFormTest::controls_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("geometry");
     const int f = int(Which::Ferrondo), m = int(Which::Maltesor);
-    QTest::newRow("F Draw3D2") << f << "Draw3D2" << QRect(1, 0, 315, 169);
-    QTest::newRow("M Draw3D2") << m << "Draw3D2" << QRect(0, 0, 315, 169);
-    QTest::newRow("F Label3") << f << "Label3" << QRect(24, 24, 265, 57);
-    QTest::newRow("F BExportar") << f << "BExportar" << QRect(96, 120, 89, 25);
-    QTest::newRow("F Draw3D3") << f << "Draw3D3" << QRect(316, 0, 317, 169);
-    QTest::newRow("M Draw3D3") << m << "Draw3D3" << QRect(316, 0, 317, 169);
-    QTest::newRow("F Label4") << f << "Label4" << QRect(8, 24, 305, 57);
-    QTest::newRow("F BImportar") << f << "BImportar" << QRect(96, 120, 89, 25);
-    QTest::newRow("F Draw3D1") << f << "Draw3D1" << QRect(0, 168, 633, 97);
-    QTest::newRow("F Label1") << f << "Label1" << QRect(8, 72, 252, 13);
-    QTest::newRow("M Label1") << m << "Label1" << QRect(8, 72, 225, 13);
-    QTest::newRow("F BClose") << f << "BClose" << QRect(256, 32, 89, 25);
-    QTest::newRow("M BClose") << m << "BClose" << QRect(256, 32, 89, 25);
-    QTest::newRow("F Button1") << f << "Button1" << QRect(512, 56, 75, 25);
-    QTest::newRow("M Button1") << m << "Button1" << QRect(48, 40, 75, 25);
+    QTest::newRow("F exportPanel") << f << "exportPanel" << QRect(1, 0, 315, 169);
+    QTest::newRow("M exportPanel") << m << "exportPanel" << QRect(0, 0, 315, 169);
+    QTest::newRow("F exportLabel") << f << "exportLabel" << QRect(24, 24, 265, 57);
+    QTest::newRow("F exportButton") << f << "exportButton" << QRect(96, 120, 89, 25);
+    QTest::newRow("F importPanel") << f << "importPanel" << QRect(316, 0, 317, 169);
+    QTest::newRow("M importPanel") << m << "importPanel" << QRect(316, 0, 317, 169);
+    QTest::newRow("F importLabel") << f << "importLabel" << QRect(8, 24, 305, 57);
+    QTest::newRow("F importButton") << f << "importButton" << QRect(96, 120, 89, 25);
+    QTest::newRow("F footer") << f << "footer" << QRect(0, 168, 633, 97);
+    QTest::newRow("F versionLabel") << f << "versionLabel" << QRect(8, 72, 252, 13);
+    QTest::newRow("M versionLabel") << m << "versionLabel" << QRect(8, 72, 225, 13);
+    QTest::newRow("F closeButton") << f << "closeButton" << QRect(256, 32, 89, 25);
+    QTest::newRow("M closeButton") << m << "closeButton" << QRect(256, 32, 89, 25);
+    QTest::newRow("F helpButton") << f << "helpButton" << QRect(512, 56, 75, 25);
+    QTest::newRow("M helpButton") << m << "helpButton" << QRect(48, 40, 75, 25);
 }
 
 void TMFormTest::controls() {
@@ -144,10 +144,10 @@ void TMFormTest::controls() {
     QCOMPARE(control->geometry(), geometry);
     // Labels and buttons stand on their panels, not on the window.
     const QString parent = control->parentWidget()->objectName();
-    if (name.startsWith("Label3") || name == "BExportar") QCOMPARE(parent, QStringLiteral("Draw3D2"));
-    if (name.startsWith("Label4") || name == "BImportar") QCOMPARE(parent, QStringLiteral("Draw3D3"));
-    if (name == "Label1" || name == "BClose" || name == "Button1")
-        QCOMPARE(parent, QStringLiteral("Draw3D1"));
+    if (name.startsWith("exportLabel") || name == "exportButton") QCOMPARE(parent, QStringLiteral("exportPanel"));
+    if (name.startsWith("importLabel") || name == "importButton") QCOMPARE(parent, QStringLiteral("importPanel"));
+    if (name == "versionLabel" || name == "closeButton" || name == "helpButton")
+        QCOMPARE(parent, QStringLiteral("footer"));
 }
 
 void TMFormTest::windowFrameAndTexts_data() {
@@ -155,7 +155,7 @@ void TMFormTest::windowFrameAndTexts_data() {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("label3");
     QTest::addColumn<QString>("label4");
-    QTest::addColumn<QString>("label1");
+    QTest::addColumn<QString>("versionLabelAt");
     QTest::newRow("Ferrondo") << int(Which::Ferrondo)
                               << "Exportar e importar datos entre Quorvel y Gestión Aula "
                               << "Transformar datos desde Gestión Aula hacia Quorvel "
@@ -173,7 +173,7 @@ void TMFormTest::windowFrameAndTexts() {
     QFETCH(QString, caption);
     QFETCH(QString, label3);
     QFETCH(QString, label4);
-    QFETCH(QString, label1);
+    QFETCH(QString, versionLabelAt);
     Rig rig;
     auto form = rig.form(programOf(Which(which)));
     QCOMPARE(form->objectName(), QStringLiteral("MForm"));
@@ -185,7 +185,7 @@ void TMFormTest::windowFrameAndTexts() {
     QVERIFY(!form->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     QVERIFY(!form->windowFlags().testFlag(Qt::FramelessWindowHint));
 
-    for (auto [name, text] : {std::pair{"Label3", label3}, std::pair{"Label4", label4}}) {
+    for (auto [name, text] : {std::pair{"exportLabel", label3}, std::pair{"importLabel", label4}}) {
         auto* label = child<QLabel>(*form, name);
         QCOMPARE(label->text(), text);
         QVERIFY(label->wordWrap());
@@ -194,19 +194,19 @@ void TMFormTest::windowFrameAndTexts() {
         const QString family = QFontInfo(label->font()).family();
         QVERIFY2(family == "Arial" || family == "Liberation Sans", qPrintable(family));
     }
-    auto* version = child<QLabel>(*form, "Label1");
-    QCOMPARE(version->text(), label1);
+    auto* version = child<QLabel>(*form, "versionLabel");
+    QCOMPARE(version->text(), versionLabelAt);
     QVERIFY(version->font().bold());
     QCOMPARE(version->palette().color(QPalette::WindowText), QColor(Qt::red));
 
-    for (const char* name : {"BExportar", "BImportar"}) {
+    for (const char* name : {"exportButton", "importButton"}) {
         auto* button = child<QPushButton>(*form, name);
         QCOMPARE(button->text(), QStringLiteral("Aceptar"));
         QVERIFY(!button->icon().isNull());
         QVERIFY(button->isEnabled());
     }
-    QCOMPARE(child<QPushButton>(*form, "BClose")->text(), QStringLiteral("&Salir"));
-    QCOMPARE(child<QPushButton>(*form, "Button1")->text(), QStringLiteral("F1 Ayuda"));
+    QCOMPARE(child<QPushButton>(*form, "closeButton")->text(), QStringLiteral("&Salir"));
+    QCOMPARE(child<QPushButton>(*form, "helpButton")->text(), QStringLiteral("F1 Ayuda"));
 
     // Ferrondo centres itself on the screen; Maltesor stands at its design position.
     if (Which(which) == Which::Ferrondo) {
@@ -253,10 +253,10 @@ void TMFormTest::quorvelPanels() {
     QVERIFY(rig.embedder->framelessWhenEmbedded);
     QVERIFY(form->windowFlags().testFlag(Qt::FramelessWindowHint));
     QCOMPARE(form->session().values.NumParametros, 2);
-    QCOMPARE(!child<QWidget>(*form, "Draw3D2")->isHidden(), exportShown);
-    QCOMPARE(!child<QWidget>(*form, "Draw3D3")->isHidden(), importShown);
-    QCOMPARE(child<QWidget>(*form, "Draw3D2")->geometry(), exportPanel);
-    QCOMPARE(child<QWidget>(*form, "Draw3D3")->geometry(), importPanel);
+    QCOMPARE(!child<QWidget>(*form, "exportPanel")->isHidden(), exportShown);
+    QCOMPARE(!child<QWidget>(*form, "importPanel")->isHidden(), importShown);
+    QCOMPARE(child<QWidget>(*form, "exportPanel")->geometry(), exportPanel);
+    QCOMPARE(child<QWidget>(*form, "importPanel")->geometry(), importPanel);
     if (Which(which) == Which::Maltesor) QCOMPARE(form->pos(), QPoint(0, 0));
     QVERIFY(rig.prompter->shown.empty());
 }
@@ -296,8 +296,8 @@ void TMFormTest::handleNotUsable() {
     QVERIFY(rig.embedder->embedded.empty());
     QVERIFY(!form->windowFlags().testFlag(Qt::FramelessWindowHint));
     QCOMPARE(form->session().values.NumParametros, 0);
-    QVERIFY(!child<QWidget>(*form, "Draw3D2")->isHidden());
-    QVERIFY(!child<QWidget>(*form, "Draw3D3")->isHidden());
+    QVERIFY(!child<QWidget>(*form, "exportPanel")->isHidden());
+    QVERIFY(!child<QWidget>(*form, "importPanel")->isHidden());
 
     form->show();
     QCoreApplication::processEvents();
@@ -344,7 +344,7 @@ void TMFormTest::ferrondoQuorvelRun() {
         QCoreApplication::processEvents();
         QVERIFY(rig.prompter->requests.empty());
         QVERIFY(form->isVisible());
-        child<QPushButton>(*form, "BClose")->click();
+        child<QPushButton>(*form, "closeButton")->click();
     } else {
         QTRY_VERIFY(!form->isVisible());
         QCOMPARE(rig.prompter->requests.size(), size_t(1));
@@ -388,7 +388,7 @@ void TMFormTest::maltesorQuorvelRun() {
     form->show();
     QCoreApplication::processEvents();
     QVERIFY(rig.prompter->requests.empty());
-    const char* button = mode == "importar" ? "BImportar" : "BExportar";
+    const char* button = mode == "importar" ? "importButton" : "exportButton";
     QVERIFY(child<QPushButton>(*form, button)->isVisibleTo(form.get()));
     child<QPushButton>(*form, button)->click();
     QVERIFY(!form->isVisible());
@@ -415,12 +415,12 @@ void TMFormTest::aloneCompletedRun() {
     // The hourglass is off again by the time the user reads "Proceso finalizado".
     bool busyAtMessage = true;
     rig.prompter->onShow = [&] { busyAtMessage = QApplication::overrideCursor() != nullptr; };
-    child<QPushButton>(*form, "BExportar")->click();
+    child<QPushButton>(*form, "exportButton")->click();
     QCOMPARE(rig.prompter->texts(), QStringList{"Proceso finalizado"});
     QVERIFY(!busyAtMessage);
     QCOMPARE(form->session().values.ResultadoTransformacion, 1);
-    QCOMPARE(child<QPushButton>(*form, "BExportar")->isEnabled(), buttonsAfter);
-    QCOMPARE(child<QPushButton>(*form, "BImportar")->isEnabled(), buttonsAfter);
+    QCOMPARE(child<QPushButton>(*form, "exportButton")->isEnabled(), buttonsAfter);
+    QCOMPARE(child<QPushButton>(*form, "importButton")->isEnabled(), buttonsAfter);
     QVERIFY(form->isVisible());
     form->close();
     QVERIFY(!QFile::exists(rig.iniPath()));
@@ -431,10 +431,10 @@ void TMFormTest::aloneCancelledDialog() {
     auto form = rig.form(ferrondo());
     form->show();
     for (int click = 1; click <= 2; ++click) {
-        child<QPushButton>(*form, "BExportar")->click();
+        child<QPushButton>(*form, "exportButton")->click();
         QCOMPARE(rig.prompter->requests.size(), size_t(click));
         QCOMPARE(rig.prompter->texts().last(), QStringLiteral("No existe archivo"));
-        QVERIFY(child<QPushButton>(*form, "BExportar")->isEnabled());
+        QVERIFY(child<QPushButton>(*form, "exportButton")->isEnabled());
         QVERIFY(form->isVisible());
     }
     QCOMPARE(form->session().values.ResultadoTransformacion, 0);
@@ -448,9 +448,9 @@ void TMFormTest::maltesorSecondRunKeepsEarlierFile() {
     rig.prompter->answers.push_back(fixture(Which::Maltesor));
     auto form = rig.form(maltesor());
     form->show();
-    child<QPushButton>(*form, "BExportar")->click();
+    child<QPushButton>(*form, "exportButton")->click();
     QFile::remove(rig.exchangeDir() + "/ASIGNOMT.DBF");
-    child<QPushButton>(*form, "BExportar")->click();
+    child<QPushButton>(*form, "exportButton")->click();
     QCOMPARE(rig.prompter->texts(), (QStringList{"Proceso finalizado", "Proceso finalizado"}));
     QCOMPARE(rig.prompter->shown[0].details, rig.prompter->shown[1].details);
     QVERIFY(QFile::exists(rig.exchangeDir() + "/ASIGNOMT.DBF"));
@@ -478,7 +478,7 @@ void TMFormTest::failedRun() {
     QCOMPARE(rig.prompter->shown[0].caption, QStringLiteral("Ferrondo"));
     QCOMPARE(rig.prompter->shown[0].text, QStringLiteral("La tabla ASIGNOMT no se puede crear."));
     QVERIFY(form->isVisible());
-    QVERIFY(child<QPushButton>(*form, "BExportar")->isEnabled());
+    QVERIFY(child<QPushButton>(*form, "exportButton")->isEnabled());
     form->close();
     QCOMPARE(transformado(rig.iniPath()), std::optional<int>(0));
 }
@@ -500,7 +500,7 @@ void TMFormTest::fileDialogRequest() {
     Rig rig;
     if (!sauceFolder.isEmpty()) QDir(rig.exchangeDir()).mkdir(sauceFolder);
     auto form = rig.form(programOf(Which(which)));
-    child<QPushButton>(*form, "BExportar")->click();
+    child<QPushButton>(*form, "exportButton")->click();
     QCOMPARE(rig.prompter->requests.size(), size_t(1));
     const FileRequest& r = rig.prompter->requests[0];
     QCOMPARE(r.title, QStringLiteral("Archivo XML"));
@@ -535,11 +535,11 @@ void TMFormTest::help() {
     form->show();
     if (pressF1) {
         // F1 from whatever has the focus: here the import button, inside its panel.
-        auto* focus = child<QPushButton>(*form, "BImportar");
+        auto* focus = child<QPushButton>(*form, "importButton");
         focus->setFocus();
         QTest::keyClick(focus, Qt::Key_F1);
     } else {
-        child<QPushButton>(*form, "Button1")->click();
+        child<QPushButton>(*form, "helpButton")->click();
     }
     QCOMPARE(rig.help->calls.size(), size_t(1));
     QCOMPARE(rig.help->calls[0].file, helpPath);
@@ -548,7 +548,7 @@ void TMFormTest::help() {
 
     // No viewer for the file: the user is told.
     rig.help->result = false;
-    child<QPushButton>(*form, "Button1")->click();
+    child<QPushButton>(*form, "helpButton")->click();
     QCOMPARE(rig.prompter->shown.size(), size_t(1));
     QVERIFY(rig.prompter->shown[0].text.contains(helpPath));
 }
@@ -556,7 +556,7 @@ void TMFormTest::help() {
 void TMFormTest::helpFileMissing() {
     Rig rig;
     auto form = rig.form(ferrondo());
-    child<QPushButton>(*form, "Button1")->click();
+    child<QPushButton>(*form, "helpButton")->click();
     QVERIFY(rig.help->calls.empty());
     QCOMPARE(rig.prompter->shown.size(), size_t(1));
     QCOMPARE(rig.prompter->shown[0].caption, QStringLiteral("Ferrondo"));
@@ -602,7 +602,7 @@ void TMFormTest::realDialogs() {
         QTimer::singleShot(10, answer);
     };
     QTimer::singleShot(10, answer);
-    child<QPushButton>(form, "BExportar")->click();
+    child<QPushButton>(form, "exportButton")->click();
 
     QCOMPARE(dialogTitle, QStringLiteral("Archivo XML"));
     QCOMPARE(dialogDir, rig.exchangeDir() + "/Sauce");
@@ -613,7 +613,7 @@ void TMFormTest::realDialogs() {
     QVERIFY(boxDetails.contains("PROFT"));
     QCOMPARE(boxButtons, int(QMessageBox::Ok));  // one button (besides the details toggle)
     QCOMPARE(form.session().values.FicheroXML, fixture(Which::Ferrondo).toStdString());
-    QVERIFY(!child<QPushButton>(form, "BExportar")->isEnabled());
+    QVERIFY(!child<QPushButton>(form, "exportButton")->isEnabled());
 }
 
 QTEST_MAIN(TMFormTest)

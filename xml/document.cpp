@@ -13,6 +13,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
+#include <libxml/xmlversion.h>
 
 #include "xml/cp1252.h"
 #include "xml/document_internal.h"
@@ -86,7 +87,14 @@ std::string cleanMessage(const char* msg) {
     return s;
 }
 
-void collectError(void* userData, xmlErrorPtr error) {
+// libxml2 2.12 made the error that the structured callback receives const.
+#if LIBXML_VERSION >= 21200
+using ErrorArg = const xmlError*;
+#else
+using ErrorArg = xmlErrorPtr;
+#endif
+
+void collectError(void* userData, ErrorArg error) {
     // For parser errors libxml2 passes the parser context as user data.
     auto* ctxt = static_cast<xmlParserCtxtPtr>(userData);
     if (!ctxt || !error || !ctxt->_private) return;
@@ -116,6 +124,7 @@ LoadResult parseInto(xmlDocPtr& doc_, Read read) {
     freeDoc(doc_);
     doc_ = nullptr;
 
+    registerEncodings();
     xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
     if (!ctxt) {
         doc_ = newEmptyDoc();
@@ -161,7 +170,7 @@ LoadResult parseInto(xmlDocPtr& doc_, Read read) {
 // ---------------------------------------------------------------------------------------
 // Document
 
-Document::Document() : doc_(newEmptyDoc()) {}
+Document::Document() : doc_(newEmptyDoc()) { registerEncodings(); }
 
 Document::~Document() { freeDoc(doc_); }
 

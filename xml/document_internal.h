@@ -42,6 +42,10 @@ bool validName(const std::string& utf8Name);
 // owns it. In document.cpp.
 void forgetOrphan(xmlNodePtr node);
 
+// Puts our windows-1252 encoder (and its other names) in libxml2's place, once per process,
+// before anything is parsed or saved. In cp1252_encoding.cpp.
+void registerEncodings();
+
 // The system's message for an errno value. In document.cpp.
 std::string systemError(int err);
 

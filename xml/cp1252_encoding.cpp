@@ -17,14 +17,25 @@ namespace {
 constexpr int kTranscodingFailed = -2;
 constexpr int kIncompleteInput = -3;
 
-// Windows-1252 bytes to UTF-8, as far as the output has room.
-int cp1252ToUtf8Chunk(unsigned char* out, int* outlen, const unsigned char* in, int* inlen) {
-    if (!out || !outlen || !inlen) return -1;
+// libxml2 calls an encoder once without input, to start it: nothing to do then. Also catches
+// a call without buffers. `result` is what to return in either case.
+bool noInput(const unsigned char* out, int* outlen, const unsigned char* in, int* inlen, int& result) {
+    if (!out || !outlen || !inlen) {
+        result = -1;
+        return true;
+    }
     if (!in) {
         *outlen = 0;
         *inlen = 0;
-        return 0;
+        result = 0;
+        return true;
     }
+    return false;
+}
+
+// Windows-1252 bytes to UTF-8, as far as the output has room.
+int cp1252ToUtf8Chunk(unsigned char* out, int* outlen, const unsigned char* in, int* inlen) {
+    if (int result = 0; noInput(out, outlen, in, inlen, result)) return result;
     unsigned char* o = out;
     unsigned char* const outEnd = out + *outlen;
     const unsigned char* i = in;
@@ -53,12 +64,7 @@ int cp1252ToUtf8Chunk(unsigned char* out, int* outlen, const unsigned char* in, 
 // lacks stops the chunk with "transcoding failed" in front of it, and libxml2 writes it as a
 // character reference; a sequence cut by the chunk's end waits for the next chunk.
 int utf8ToCp1252Chunk(unsigned char* out, int* outlen, const unsigned char* in, int* inlen) {
-    if (!out || !outlen || !inlen) return -1;
-    if (!in) {
-        *outlen = 0;
-        *inlen = 0;
-        return 0;
-    }
+    if (int result = 0; noInput(out, outlen, in, inlen, result)) return result;
     unsigned char* o = out;
     unsigned char* const outEnd = out + *outlen;
     const unsigned char* i = in;

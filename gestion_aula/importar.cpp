@@ -123,7 +123,7 @@ shell::Outcome importar(shell::Session& session) {
     session.report.clear();
 
     session.window.showMessage(kRecordatorio);
-    session.chooseFile();
+    if (!session.chooseFile()) return session.cancelled(kNoExisteXml);
     if (values.FicheroXML.empty() || !tables::fileExists(values.FicheroXML))
         return session.reportMissing(kNoExisteXml);
 

@@ -42,7 +42,8 @@ void ConsoleWindow::showError(const std::string& text) { err_ << forTerminal(tex
 int exitStatus(Outcome outcome) {
     switch (outcome) {
         case Outcome::Completed: return kExitCompleted;
-        case Outcome::Missing: return kExitMissing;
+        case Outcome::Missing:
+        case Outcome::Cancelled: return kExitMissing;
         case Outcome::Failed: break;
     }
     return kExitFailed;

@@ -93,7 +93,7 @@ void runBuilders(const xml::Document& doc, const std::string& exchangeDir,
 }
 
 Outcome exportar(Session& session, const BuilderFactory& builders) {
-    session.chooseFile();
+    if (!session.chooseFile()) return session.cancelled(kNoExisteArchivo);
     const std::string& path = session.values.FicheroXML;
     std::error_code ec;
     if (path.empty() || !fs::is_regular_file(path, ec)) return session.reportMissing(kNoExisteArchivo);

@@ -6,8 +6,16 @@ namespace {
 constexpr const char* kProcesoFinalizado = "Proceso finalizado";
 }
 
-void Session::chooseFile() {
-    if (auto chosen = window.chooseFile()) values.FicheroXML = *chosen;
+bool Session::chooseFile() {
+    auto chosen = window.chooseFile();
+    if (!chosen) return false;
+    values.FicheroXML = *chosen;
+    return true;
+}
+
+Outcome Session::cancelled(const std::string& missingMessage) {
+    if (values.NumParametros == 2) return reportMissing(missingMessage);
+    return Outcome::Cancelled;
 }
 
 Outcome Session::reportMissing(const std::string& message) {

@@ -13,6 +13,7 @@ enum class Outcome {
     Completed,  // "Proceso finalizado" was shown
     Missing,    // the input was missing ("No existe archivo…")
     Failed,     // stopped on an error, shown with Window::showError
+    Cancelled,  // the user cancelled the dialog of a run started alone: nothing done or shown
 };
 
 struct Session {
@@ -25,8 +26,16 @@ struct Session {
     bool disableAfterRun = false;  // Ferrondo: one completed conversion per start
 
     // Steps shared by both directions of both programs.
-    // The dialog: a confirmed file becomes FicheroXML; a cancelled one keeps it.
-    void chooseFile();
+    // The dialog. A confirmed file becomes FicheroXML and the answer is true. A cancelled
+    // dialog answers false and keeps FicheroXML, the next dialog's starting point; the run
+    // then ends through cancelled().
+    [[nodiscard]] bool chooseFile();
+    // A cancelled dialog converts nothing, even when a file was chosen before: a user who
+    // started a run by mistake cancels to keep the earlier work. Alone, the run just ends, with
+    // no message and the result as it was. Started by the timetabler, the run ends as for a
+    // missing input (the message, -1, the window closes), so that the timetabler learns that
+    // nothing was converted.
+    Outcome cancelled(const std::string& missingMessage);
     // "No existe archivo…": the message, -1 and close in the timetabler's mode.
     Outcome reportMissing(const std::string& message);
     // The end of a completed run: cursor back, 1, "Proceso finalizado" with the report,

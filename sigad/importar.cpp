@@ -172,7 +172,7 @@ shell::Outcome importar(shell::Session& session) {
 
 shell::Outcome importar(shell::Session& session, const Regional& regional, std::time_t now) {
     session.window.showMessage(kReminder);
-    session.chooseFile();
+    if (!session.chooseFile()) return session.cancelled(kMissing);
     const std::string path = session.values.FicheroXML;
     if (!tables::fileExists(path) || tables::findTableFile(session.exchangeDir, "SOLUC").empty())
         return session.reportMissing(kMissing);

@@ -13,7 +13,7 @@ struct FileRequest {
     QString title;          // "Archivo XML"
     QString filter;         // "*.xml"
     QString defaultSuffix;  // "xml"
-    QString startDir;       // empty: the dialog's own choice
+    QString startDir;       // a folder, or a file to select; empty: the dialog's own choice
 };
 
 class Prompter {

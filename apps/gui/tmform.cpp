@@ -308,6 +308,8 @@ void TMForm::openHelp(std::optional<int> context) {
 }
 
 QString TMForm::dialogStartDir() const {
+    // The last file chosen, in either direction, is where the user goes on.
+    if (!session_->values.FicheroXML.empty()) return fromLocalPath(session_->values.FicheroXML);
     if (!program_.dialogInSauce) return {};
     const std::string sauce = tables::findEntryNoCase(session_->exchangeDir, "sauce");
     if (sauce.empty() || !tables::directoryExists(sauce)) return {};

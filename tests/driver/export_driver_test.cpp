@@ -118,6 +118,8 @@ struct MissingCase {
 
 class MissingFileTest : public ExportDriverTest, public ::testing::WithParamInterface<MissingCase> {};
 
+// Started by the timetabler, a cancelled dialog is told as a missing file is, so that the
+// timetabler learns that nothing was converted.
 TEST_P(MissingFileTest, ReportsNoFileAndTouchesNoTable) {
     const MissingCase& c = GetParam();
     session.values.NumParametros = c.timetablerMode ? 2 : 0;
@@ -132,18 +134,42 @@ TEST_P(MissingFileTest, ReportsNoFileAndTouchesNoTable) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MissingFileTest,
-    ::testing::Values(MissingCase{"CancelledAlone", false, true, 0, false},
-                      MissingCase{"CancelledForTimetabler", true, true, -1, true},
+    ::testing::Values(MissingCase{"CancelledForTimetabler", true, true, -1, true},
                       MissingCase{"NoSuchFileAlone", false, false, 0, false},
                       MissingCase{"NoSuchFileForTimetabler", true, false, -1, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ExportDriverTest, CancelledDialogLaterUsesTheFileChosenBefore) {
-    window.answers = {xml, std::nullopt};
-    ASSERT_EQ(qv::shell::exportar(session, factory), Outcome::Completed);
-    EXPECT_EQ(qv::shell::exportar(session, factory), Outcome::Completed);
-    EXPECT_EQ(window.dialogs, 2);
-    EXPECT_EQ(factoryCalls, 2);  // each run gets fresh builders and state
+// Alone, a cancelled dialog converts nothing, even with a file chosen before: the tables of
+// the earlier run stay byte for byte, no message, the result as it was. The earlier file
+// stays the dialog's starting point.
+TEST_F(ExportDriverTest, CancelledDialogAloneConvertsNothing) {
+    for (bool chosenBefore : {false, true}) {
+        SCOPED_TRACE(chosenBefore ? "after a completed run" : "first run");
+        TempDir dir;
+        FakeWindow w;
+        qv::shell::Session s(w, dir.str());
+        if (chosenBefore) {
+            w.answers = {xml};
+            ASSERT_EQ(qv::shell::exportar(s, factory), Outcome::Completed);
+        }
+        const std::string before = chosenBefore ? readFile(dir.file("UNO.DBF")) : "";
+        const int resultBefore = s.values.ResultadoTransformacion;
+        const auto messagesBefore = w.messages.size();
+        const int callsBefore = factoryCalls;
+
+        w.answers = {std::nullopt};
+        EXPECT_EQ(qv::shell::exportar(s, factory), Outcome::Cancelled);
+        EXPECT_EQ(w.messages.size(), messagesBefore);
+        EXPECT_TRUE(w.errors.empty());
+        EXPECT_EQ(factoryCalls, callsBefore);
+        EXPECT_EQ(s.values.ResultadoTransformacion, resultBefore);
+        EXPECT_EQ(s.values.FicheroXML, chosenBefore ? xml : "");
+        EXPECT_FALSE(w.closed);
+        if (chosenBefore)
+            EXPECT_EQ(readFile(dir.file("UNO.DBF")), before);
+        else
+            EXPECT_TRUE(fs::is_empty(dir.path()));
+    }
 }
 
 TEST_F(ExportDriverTest, MalformedFileIsReportedAndNoTableIsTouched) {

@@ -657,8 +657,8 @@ TEST(ImportarSinArchivo, MissingFileIsReportedAndHandedToTheTimetabler) {
         int closed;
     };
     const Case cases[] = {
-        {"", std::nullopt, 0, "", 0, 0},            // first dialog cancelled, alone
-        {"", std::nullopt, 2, "", -1, 1},           // the same started by the timetabler
+        {"", std::nullopt, 2, "", -1, 1},           // dialog cancelled, started by the timetabler
+        {existing, std::nullopt, 2, existing, -1, 1},  // the same with a file chosen before
         {"", absent, 2, absent, -1, 1},             // a typed path that does not exist
         {existing, absent, 0, absent, 0, 0},        // the new choice counts, not the earlier one
         {tmp.str(), std::nullopt, 2, tmp.str(), -1, 1},  // a folder is not a file
@@ -684,13 +684,24 @@ TEST(ImportarSinArchivo, MissingFileIsReportedAndHandedToTheTimetabler) {
     }
 }
 
-// A cancelled dialog keeps the file chosen before, and the run goes on with it.
-TEST_F(ImportarTest, CancelledDialogUsesTheFileChosenBefore) {
+// Alone, a cancelled dialog converts nothing, even with a file chosen before: no output, no
+// message after the reminder, the result as it was; the earlier file stays the dialog's
+// starting point.
+TEST_F(ImportarTest, CancelledDialogAloneWritesNothing) {
     makeSoluc(exchange, {{"MAT", "JPG", "1A", "A1", 1, 3}});
-    FakeWindow w;
-    qv::shell::Session s(w, exchange);
-    s.values.FicheroXML = input;
-    EXPECT_EQ(qv::ga::importar(s), Outcome::Completed);
-    EXPECT_EQ(s.values.FicheroXML, input);
-    EXPECT_TRUE(fs::exists(output));
+    for (const std::string& chosenBefore : {std::string(), input}) {
+        SCOPED_TRACE(chosenBefore.empty() ? "first run" : "file chosen before");
+        FakeWindow w;
+        qv::shell::Session s(w, exchange);
+        s.values.FicheroXML = chosenBefore;
+        EXPECT_EQ(qv::ga::importar(s), Outcome::Cancelled);
+        ASSERT_EQ(w.messages.size(), 1u);
+        EXPECT_EQ(w.messages[0].first, kRecordatorio);
+        EXPECT_TRUE(w.errors.empty());
+        EXPECT_EQ(s.values.FicheroXML, chosenBefore);
+        EXPECT_EQ(s.values.ResultadoTransformacion, 0);
+        EXPECT_EQ(w.closed, 0);
+        EXPECT_FALSE(fs::exists(output));
+        EXPECT_TRUE(freeForOthers(exchange, "SOLUC"));
+    }
 }

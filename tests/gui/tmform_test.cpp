@@ -101,7 +101,8 @@ private slots:
     void aloneCompletedRun_data();
     void aloneCompletedRun();
     void aloneCancelledDialog();
-    void maltesorSecondRunKeepsEarlierFile();
+    void cancelAfterCompletedRun_data();
+    void cancelAfterCompletedRun();
     void failedRun();
     void fileDialogRequest_data();
     void fileDialogRequest();
@@ -303,11 +304,10 @@ void TMFormTest::handleNotUsable() {
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     QCOMPARE(rig.prompter->requests.size(), size_t(runStarts ? 1 : 0));
-    if (runStarts) {
-        // The cancelled dialog ends in the missing-file message, and the window stays open.
-        QCOMPARE(rig.prompter->texts().last(), QStringLiteral("No existe archivo"));
-        QVERIFY(form->isVisible());
-    }
+    // Not embedded, a cancelled dialog is the end of it, as alone: no further message, and the
+    // window stays open.
+    QCOMPARE(rig.prompter->shown.size(), size_t(1));
+    QVERIFY(form->isVisible());
     form->close();
     QVERIFY(!QFile::exists(rig.iniPath()));
 }
@@ -426,6 +426,8 @@ void TMFormTest::aloneCompletedRun() {
     QVERIFY(!QFile::exists(rig.iniPath()));
 }
 
+// Alone, a cancelled dialog converts nothing: no message, the buttons as they were, another
+// click opens the dialog again.
 void TMFormTest::aloneCancelledDialog() {
     Rig rig;
     auto form = rig.form(ferrondo());
@@ -433,7 +435,7 @@ void TMFormTest::aloneCancelledDialog() {
     for (int click = 1; click <= 2; ++click) {
         child<QPushButton>(*form, "exportButton")->click();
         QCOMPARE(rig.prompter->requests.size(), size_t(click));
-        QCOMPARE(rig.prompter->texts().last(), QStringLiteral("No existe archivo"));
+        QVERIFY(rig.prompter->shown.empty());
         QVERIFY(child<QPushButton>(*form, "exportButton")->isEnabled());
         QVERIFY(form->isVisible());
     }
@@ -442,18 +444,51 @@ void TMFormTest::aloneCancelledDialog() {
     QVERIFY(QDir(rig.exchangeDir()).entryList(QDir::Files).isEmpty());
 }
 
-// Each run of Maltesor has fresh registries; a cancelled dialog keeps the earlier file.
-void TMFormTest::maltesorSecondRunKeepsEarlierFile() {
+// Every file in a folder with its bytes, to tell that a run left the folder as it was.
+QMap<QString, QByteArray> folderContents(const QString& path) {
+    QMap<QString, QByteArray> contents;
+    for (const QFileInfo& entry : QDir(path).entryInfoList(QDir::Files | QDir::Hidden)) {
+        QFile file(entry.absoluteFilePath());
+        if (file.open(QIODevice::ReadOnly)) contents.insert(entry.fileName(), file.readAll());
+    }
+    return contents;
+}
+
+void TMFormTest::cancelAfterCompletedRun_data() {
+    QTest::addColumn<QString>("button");
+    QTest::newRow("export") << "exportButton";
+    QTest::newRow("import") << "importButton";
+}
+
+// A user who clicks a direction again after a completed run and cancels keeps the earlier
+// work: the exchange tables byte for byte, no output, the result of the completed run; the
+// next dialog starts at the file chosen before.
+void TMFormTest::cancelAfterCompletedRun() {
+    QFETCH(QString, button);
     Rig rig;
-    rig.prompter->answers.push_back(fixture(Which::Maltesor));
+    QTemporaryDir inputDir;
+    const QString input = inputDir.path() + "/centro.xml";
+    QVERIFY(QFile::copy(fixture(Which::Maltesor), input));
+    rig.prompter->answers.push_back(input);
     auto form = rig.form(maltesor());
     form->show();
     child<QPushButton>(*form, "exportButton")->click();
-    QFile::remove(rig.exchangeDir() + "/ASIGNOMT.DBF");
-    child<QPushButton>(*form, "exportButton")->click();
-    QCOMPARE(rig.prompter->texts(), (QStringList{"Proceso finalizado", "Proceso finalizado"}));
-    QCOMPARE(rig.prompter->shown[0].details, rig.prompter->shown[1].details);
-    QVERIFY(QFile::exists(rig.exchangeDir() + "/ASIGNOMT.DBF"));
+    QCOMPARE(rig.prompter->texts(), QStringList{"Proceso finalizado"});
+    const auto tablesBefore = folderContents(rig.exchangeDir());
+    QVERIFY(tablesBefore.contains("ASIGNOMT.DBF"));
+
+    child<QPushButton>(*form, button.toLatin1().constData())->click();
+    QCOMPARE(rig.prompter->requests.size(), size_t(2));
+    QCOMPARE(rig.prompter->requests[1].startDir, input);
+    const QStringList after = rig.prompter->texts().mid(1);
+    QVERIFY2(after.isEmpty() || (button == "importButton" && after.size() == 1 &&
+                                 after[0].startsWith("Deberá Abrir")),
+             qPrintable(after.join(" | ")));
+    QCOMPARE(folderContents(rig.exchangeDir()), tablesBefore);
+    QCOMPARE(QDir(inputDir.path()).entryList(QDir::Files), QStringList{"centro.xml"});
+    QCOMPARE(form->session().values.ResultadoTransformacion, 1);
+    QCOMPARE(form->session().values.FicheroXML, input.toStdString());
+    QVERIFY(form->isVisible());
 }
 
 // A run that stops on an error: the error box, the cursor back, nothing disabled, result 0.

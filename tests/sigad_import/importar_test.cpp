@@ -388,6 +388,24 @@ TEST_F(ImportarTest, MissingInputOrSolutionIsReported) {
     }
 }
 
+// Alone, a cancelled dialog converts nothing, even with a file chosen before: no output and no
+// message after the reminder.
+TEST_F(ImportarTest, CancelledDialogAloneWritesNothing) {
+    writeFile(input_, kInput);
+    writeExchangeTables();
+    writeSoluc(exchange_.string(), {{"MAT", "ANA", "1A", "A1", "T1", 1, 1, 1}});
+    ScriptedWindow w;
+    qv::shell::Session session(w, exchange_.string());
+    session.values.FicheroXML = input_.string();
+    EXPECT_EQ(qv::sigad::importar(session, Regional{}, kNow), Outcome::Cancelled);
+    EXPECT_EQ(w.messages, std::vector<std::string>{kReminder});
+    EXPECT_TRUE(w.errors.empty());
+    EXPECT_EQ(session.values.FicheroXML, input_.string());
+    EXPECT_EQ(session.values.ResultadoTransformacion, 0);
+    EXPECT_FALSE(w.closed);
+    EXPECT_FALSE(fs::exists(output_));
+}
+
 TEST_F(ImportarTest, TableNamesAreFoundWithoutRegardToCase) {
     writeFile(input_, kInput);
     writeExchangeTables();

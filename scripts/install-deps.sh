@@ -5,13 +5,16 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update
+# fp-compiler and fp-units-misc build the help compiler on Free Pascal's CHM library; fp-utils
+# brings chmls, with which the tests read the compiled help back.
 $SUDO apt-get install -y --no-install-recommends \
     build-essential cmake pkg-config \
     libxml2-dev libxml2-utils \
     libgtest-dev googletest \
     qt6-base-dev qt6-base-dev-tools libgl-dev \
     xvfb x11-utils xdotool fonts-liberation libx11-dev \
-    locales
+    locales \
+    fp-compiler fp-units-misc fp-utils
 # The SIGAD converter formats numbers and dates by the user's locale; its tests run under es_ES.
 if ! locale -a 2>/dev/null | grep -qi '^es_ES\.utf-\?8$'; then
     $SUDO sed -i 's/^# *es_ES.UTF-8 UTF-8/es_ES.UTF-8 UTF-8/' /etc/locale.gen

@@ -1,0 +1,35 @@
+# Ferrondo's values for the pages common to both converters.
+set(PROGRAMA "Ferrondo")
+set(PROGRAMA_MIN "ferrondo")
+set(VERSION "para QV13 V-1.1")
+set(SISTEMA "Gestión Aula")
+set(AYUDA "GESTIONAULA")
+set(RAIZ "datosGHC")
+set(ARCHIVO_EJEMPLO "centro.xml")
+set(TABLAS_EXPORTADAS [=[
+<tr><td>ASIGNOMT</td><td>materias y tareas</td></tr>
+<tr><td>PROFT</td><td>profesores</td></tr>
+<tr><td>AULAT</td><td>aulas, las del centro y las genéricas</td></tr>
+<tr><td>GRUPOST</td><td>grupos de alumnos</td></tr>
+<tr><td>ASIGT</td><td>carga lectiva: cada sesión de una materia con su profesor y su grupo</td></tr>
+<tr><td>DIASHORAST</td><td>el marco horario: días y tramos de la semana</td></tr>]=])
+set(MENSAJES_PROPIOS [=[
+<tr id="no-existe-xml">
+<td><span class="mensaje">No existe archivo XML.</span></td>
+<td>Al importar no se ha elegido ningún archivo, o el archivo elegido ya no existe.</td>
+<td>Vuelva a importar y elija el archivo de Gestión Aula del que partió la exportación.</td></tr>
+<tr id="no-es-gestion-aula">
+<td><span class="mensaje">El archivo XML no es de Gestión Aula: su raíz no es datosGHC</span></td>
+<td>Al importar se ha elegido un archivo XML de otro programa (por ejemplo, uno de SIGAD).
+No se escribe nada.</td>
+<td>Elija el archivo de Gestión Aula, cuyo elemento raíz es <code>datosGHC</code>.</td></tr>]=])
+set(OMITIDOS [=[
+<tr><td><span class="mensaje">Omitido: la materia "Lengua", repetida</span><br>
+<span class="mensaje">Omitido: la tarea "Guardia", repetida</span></td>
+<td>Una materia o tarea cuyo texto ya había aparecido antes (sin distinguir mayúsculas de
+minúsculas) no se vuelve a escribir: Quorvel la conoce por el código de la primera.
+Una tarea con el mismo texto que una materia cuenta también como repetida.</td></tr>
+<tr><td><span class="mensaje">Omitido: la sesión 12: la materia "Latín" no está en ASIGNOMT</span></td>
+<td>Una sesión del horario nombra una materia que no figura en la lista de materias del
+archivo. La sesión no pasa a ASIGT; corrija la materia en Gestión Aula y vuelva a exportar.</td></tr>]=])
+include(${CMAKE_CURRENT_LIST_DIR}/../comun/comun.cmake)

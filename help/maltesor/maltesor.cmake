@@ -1,0 +1,46 @@
+# Maltesor's values for the pages common to both converters.
+set(PROGRAMA "Maltesor")
+set(PROGRAMA_MIN "maltesor")
+set(VERSION "para QV13 V-1.0")
+set(SISTEMA "SIGAD")
+set(AYUDA "SIGAD")
+set(RAIZ "centro")
+set(ARCHIVO_EJEMPLO "centro.xml")
+set(TABLAS_EXPORTADAS [=[
+<tr><td>ASIGNOMT</td><td>materias, más el registro LECT de la materia lectiva de docencia directa</td></tr>
+<tr><td>PROFT</td><td>profesores</td></tr>
+<tr><td>AULAT</td><td>aulas</td></tr>
+<tr><td>GRUPOST</td><td>grupos de alumnos</td></tr>
+<tr><td>ASIGT</td><td>carga lectiva: cada asignación de SIGAD con su materia, su profesor, su grupo y sus horas</td></tr>]=])
+set(MENSAJES_PROPIOS [=[
+<tr id="no-existe-xml-o-solucion">
+<td><span class="mensaje">No existe archivo XML o Solución.</span></td>
+<td>Al importar falta el archivo XML elegido, o falta en la carpeta de intercambio la
+tabla SOLUC, que Quorvel escribe al terminar el horario.</td>
+<td>Compruebe que Quorvel ha terminado y guardado la solución, y vuelva a importar eligiendo
+el archivo de SIGAD del que partió la exportación.</td></tr>
+<tr id="no-es-sigad">
+<td><span class="mensaje">El archivo «…» no es un archivo XML de SIGAD: su elemento raíz es "datosGHC" y debería ser "centro".</span></td>
+<td>Al importar se ha elegido un archivo XML de otro programa (por ejemplo, uno de
+Gestión Aula). No se escribe nada.</td>
+<td>Elija el archivo de SIGAD, cuyo elemento raíz es <code>centro</code>.</td></tr>
+<tr id="no-valor-flotante">
+<td><span class="mensaje">'2,5h' no es un valor punto flotante válido</span></td>
+<td>Las horas de una asignación no son un número. Maltesor lee los números con el separador
+decimal de la configuración regional de Windows (en España, la coma).</td>
+<td>Corrija el valor en SIGAD, o revise la configuración regional, y vuelva a exportar.</td></tr>]=])
+set(OMITIDOS [=[
+<tr><td><span class="mensaje">Omitido: dmaterias 4 (codigo '1204'): la abreviatura 'TUT' es igual al código de actividad</span></td>
+<td>En SIGAD, una materia cuya abreviatura coincide con su código de actividad no es una
+materia que se imparta: no pasa a ASIGNOMT.</td></tr>
+<tr><td><span class="mensaje">Omitido: dasignatura 7: le falta el atributo 'cprofe'</span></td>
+<td>A una asignación le falta un dato imprescindible. No pasa a ASIGT.</td></tr>
+<tr><td><span class="mensaje">Omitido: dasignatura 9: la materia '1204' no tiene código</span><br>
+<span class="mensaje">Omitido: dasignatura 9: la materia '1299' no se encuentra</span></td>
+<td>La asignación nombra una materia que se omitió (ver la primera fila) o que no existe en
+el archivo. No pasa a ASIGT.</td></tr>
+<tr><td><span class="mensaje">Omitido: la colocación nº 15 de SOLUC: la materia "MAT1" no está en ASIGNOMT.</span></td>
+<td>Al importar, una colocación de la solución de Quorvel nombra una materia que no está en
+ASIGNOMT, normalmente porque se exportó otro centro después de calcular el horario. No se
+escribe esa colocación.</td></tr>]=])
+include(${CMAKE_CURRENT_LIST_DIR}/../comun/comun.cmake)

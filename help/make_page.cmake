@@ -1,12 +1,24 @@
 # Makes one file of a converter's help from its source, at build time:
-#   cmake -DIN=source -DOUT=result -DVARS=converter.cmake [-DCHARSET=windows-1252] -P make_page.cmake
+#   cmake -DIN=source -DOUT=result -DVARS=converter.cmake [-DPARTS=folder]
+#         [-DCHARSET=windows-1252] -P make_page.cmake
 # @NAME@ is replaced by the converter's value of NAME, so a page common to both converters is
-# written once. The sources are UTF-8. Pages leave with every letter outside ASCII written as an
+# written once; @PARTE_X_Y@ by the file x-y.html of PARTS, a piece that pages of both
+# converters share. The sources are UTF-8. Pages leave with every letter outside ASCII written as an
 # HTML entity, so no viewer can misread them whatever character set it assumes; the help
 # project's own files (.hhp, .hhc, .hhk), which the compiler and the Windows viewer read as
 # 8-bit text, leave in Windows-1252 (CHARSET).
 cmake_minimum_required(VERSION 3.20)
 include(${VARS})
+if(PARTS)
+  file(GLOB parts ${PARTS}/*.html)
+  foreach(part IN LISTS parts)
+    get_filename_component(name ${part} NAME_WE)
+    string(TOUPPER "PARTE_${name}" name)
+    string(REPLACE "-" "_" name "${name}")
+    file(READ ${part} text)
+    string(REGEX REPLACE "\n$" "" ${name} "${text}")
+  endforeach()
+endif()
 file(READ ${IN} text)
 # Two passes: a converter's value may itself name another value.
 foreach(pass 1 2)

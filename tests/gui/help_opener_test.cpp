@@ -122,7 +122,11 @@ void HelpOpenerTest::keyAndButtonInTheWindow() {
     TMForm form(ferrondo(), qv::shell::parseCommandLine({}), services);
     form.show();
     QTest::keyClick(&form, Qt::Key_F1);
-    form.findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+    QPushButton* helpButton = nullptr;
+    for (auto* button : form.findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("F1 Ayuda")) helpButton = button;
+    QVERIFY(helpButton);
+    helpButton->click();
 
     const QString pages = QFileInfo(installation.pages(QStringLiteral("GESTIONAULA"))).absoluteFilePath();
     QCOMPARE(launches.urls.size(), size_t(2));

@@ -6,6 +6,7 @@ set(SISTEMA "Gestión Aula")
 set(AYUDA "GESTIONAULA")
 set(RAIZ "datosGHC")
 set(ARCHIVO_EJEMPLO "centro.xml")
+set(FALTA_ENTRADA "falta el archivo XML de entrada")
 set(TABLAS_EXPORTADAS [=[
 <tr><td>ASIGNOMT</td><td>materias y tareas</td></tr>
 <tr><td>PROFT</td><td>profesores</td></tr>

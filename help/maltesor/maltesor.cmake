@@ -6,6 +6,7 @@ set(SISTEMA "SIGAD")
 set(AYUDA "SIGAD")
 set(RAIZ "centro")
 set(ARCHIVO_EJEMPLO "centro.xml")
+set(FALTA_ENTRADA "falta el archivo XML de entrada o, al importar, la tabla SOLUC")
 set(TABLAS_EXPORTADAS [=[
 <tr><td>ASIGNOMT</td><td>materias, más el registro LECT de la materia lectiva de docencia directa</td></tr>
 <tr><td>PROFT</td><td>profesores</td></tr>

@@ -17,7 +17,8 @@ set(TABLAS_EXPORTADAS [=[
 set(MENSAJES_PROPIOS [=[
 <tr id="no-existe-xml">
 <td><span class="mensaje">No existe archivo XML.</span></td>
-<td>Al importar no se ha elegido ningún archivo, o el archivo elegido ya no existe.</td>
+<td>Al importar, el archivo elegido ya no existe; o Ferrondo lo inició Quorvel y se canceló el
+cuadro de diálogo.</td>
 <td>Vuelva a importar y elija el archivo de Gestión Aula del que partió la exportación.</td></tr>
 <tr id="no-es-gestion-aula">
 <td><span class="mensaje">El archivo XML no es de Gestión Aula: su raíz no es datosGHC</span></td>

@@ -16,8 +16,9 @@ set(TABLAS_EXPORTADAS [=[
 set(MENSAJES_PROPIOS [=[
 <tr id="no-existe-xml-o-solucion">
 <td><span class="mensaje">No existe archivo XML o Solución.</span></td>
-<td>Al importar falta el archivo XML elegido, o falta en la carpeta de intercambio la
-tabla SOLUC, que Quorvel escribe al terminar el horario.</td>
+<td>Al importar falta el archivo XML elegido (o, con Maltesor iniciado por Quorvel, se canceló
+el cuadro de diálogo), o falta en la carpeta de intercambio la tabla SOLUC, que Quorvel escribe
+al terminar el horario.</td>
 <td>Compruebe que Quorvel ha terminado y guardado la solución, y vuelva a importar eligiendo
 el archivo de SIGAD del que partió la exportación.</td></tr>
 <tr id="no-es-sigad">

@@ -45,7 +45,8 @@ EOF
         g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
         googletest \
         wine wine64 xvfb xauth \
-        nsis zip
+        nsis zip \
+        fp-compiler fp-units-misc fp-utils
 }
 
 # --- libxml2 ------------------------------------------------------------------------------

@@ -7,6 +7,12 @@ set(AYUDA "GESTIONAULA")
 set(RAIZ "datosGHC")
 set(ARCHIVO_EJEMPLO "centro.xml")
 set(FALTA_ENTRADA "falta el archivo XML de entrada")
+set(INFORME_EJEMPLO [=[ASIGNOMT: 25 registros escritos
+PROFT: 25 registros escritos
+AULAT: 24 registros escritos
+GRUPOST: 12 registros escritos
+ASIGT: 180 registros escritos
+DIASHORAST: 30 registros escritos]=])
 set(TABLAS_EXPORTADAS [=[
 <tr><td>ASIGNOMT</td><td>materias y tareas</td></tr>
 <tr><td>PROFT</td><td>profesores</td></tr>

@@ -7,6 +7,11 @@ set(AYUDA "SIGAD")
 set(RAIZ "centro")
 set(ARCHIVO_EJEMPLO "centro.xml")
 set(FALTA_ENTRADA "falta el archivo XML de entrada o, al importar, la tabla SOLUC")
+set(INFORME_EJEMPLO [=[ASIGNOMT: 21 registros escritos
+PROFT: 25 registros escritos
+AULAT: 20 registros escritos
+GRUPOST: 12 registros escritos
+ASIGT: 180 registros escritos]=])
 set(TABLAS_EXPORTADAS [=[
 <tr><td>ASIGNOMT</td><td>materias, más el registro LECT de la materia lectiva de docencia directa</td></tr>
 <tr><td>PROFT</td><td>profesores</td></tr>

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "shell/export_driver.h"
+#include "shell/program.h"
 #include "shell/session.h"
 
 namespace qv::ga {
@@ -16,5 +17,8 @@ std::vector<shell::Builder> builders();
 
 // BImportarClick: the timetable in SOLUC written back into the Gestión Aula file.
 shell::Outcome importar(shell::Session& session);
+
+// The window's texts, positions and behaviour, and the converter behind it.
+shell::Program program();
 
 }  // namespace qv::ga

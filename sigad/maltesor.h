@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "shell/export_driver.h"
+#include "shell/program.h"
 #include "shell/session.h"
 #include "sigad/regional.h"
 
@@ -20,5 +21,8 @@ shell::Outcome importar(shell::Session& session);
 // The same with the regional settings and the clock given (the stamp fecha_exportacion is
 // made from them); importar(session) passes the environment's settings and the current time.
 shell::Outcome importar(shell::Session& session, const Regional& regional, std::time_t now);
+
+// The window's texts, positions and behaviour, and the converter behind it.
+shell::Program program();
 
 }  // namespace qv::sigad

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "shell/export_driver.h"
+#include "shell/program.h"
 #include "shell/session.h"
 
 namespace qv::gui {
@@ -40,6 +41,8 @@ struct Program {
     std::function<shell::Outcome(shell::Session&)> importar;
 };
 
+// The converter's own description, in Qt's types.
+Program fromShell(const shell::Program& program);
 Program ferrondo();
 Program maltesor();
 

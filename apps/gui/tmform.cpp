@@ -4,7 +4,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -15,6 +14,7 @@
 
 #include "apps/gui/gradient_panel.h"
 #include "shell/export_driver.h"
+#include "shell/form.h"
 #include "shell/ini_file.h"
 #include "tables/error.h"
 #include "tables/exchange_dir.h"
@@ -286,34 +286,23 @@ void TMForm::showHelpContents() { openHelp(std::nullopt); }
 void TMForm::showHelpContext(int context) { openHelp(context); }
 
 void TMForm::openHelp(std::optional<int> context) {
-    const QString dir = QFileInfo(services_.programPath).absolutePath();
-    const std::string found = tables::findEntryNoCase(localPath(dir), localPath(program_.helpFile));
-    if (found.empty() || !tables::fileExists(found)) {
-        services_.prompter->message(
-            this, program_.title,
-            QStringLiteral("No se encuentra el archivo de ayuda «%1» en la carpeta «%2».")
-                .arg(program_.helpFile, dir),
-            {});
+    const shell::HelpFile help =
+        shell::findHelpFile(localPath(services_.programPath), program_.helpFile.toStdString());
+    if (!help.problem.empty()) {
+        services_.prompter->message(this, program_.title, fromUtf8(help.problem), {});
         return;
     }
-    const QString file = fromLocalPath(found);
-    if (!services_.help->open(file, context)) {
-        services_.prompter->message(
-            this, program_.title,
-            QStringLiteral("No se puede abrir el archivo de ayuda «%1»: no hay ningún programa "
-                           "que muestre archivos de ayuda compilados (.chm).")
-                .arg(file),
-            {});
-    }
+    const QString file = fromLocalPath(help.path);
+    if (!services_.help->open(file, context))
+        services_.prompter->message(this, program_.title,
+                                    fromUtf8(shell::helpViewerMissing(help.path)), {});
 }
 
 QString TMForm::dialogStartDir() const {
     // The last file chosen, in either direction, is where the user goes on.
     if (!session_->values.FicheroXML.empty()) return fromLocalPath(session_->values.FicheroXML);
     if (!program_.dialogInSauce) return {};
-    const std::string sauce = tables::findEntryNoCase(session_->exchangeDir, "sauce");
-    if (sauce.empty() || !tables::directoryExists(sauce)) return {};
-    return fromLocalPath(sauce);
+    return fromLocalPath(shell::sauceFolder(session_->exchangeDir));
 }
 
 void TMForm::setBusy(bool busy) {

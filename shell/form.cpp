@@ -1,0 +1,147 @@
+#include "shell/form.h"
+
+#include <cstdio>
+#include <exception>
+
+#include "shell/ini_file.h"
+#include "tables/exchange_dir.h"
+
+namespace qv::shell {
+
+namespace {
+
+std::string directoryOf(const std::string& path) {
+#ifdef _WIN32
+    const std::size_t slash = path.find_last_of("/\\");
+#else
+    const std::size_t slash = path.find_last_of('/');
+#endif
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return path.substr(0, 1);
+    return path.substr(0, slash);
+}
+
+std::string hex(std::uint64_t value) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(value));
+    return text;
+}
+
+}  // namespace
+
+HelpFile findHelpFile(const std::string& programPath, const std::string& name) {
+    const std::string dir = directoryOf(programPath);
+    const std::string found = tables::findEntryNoCase(dir, name);
+    if (found.empty() || !tables::fileExists(found))
+        return {{}, "No se encuentra el archivo de ayuda «" + name + "» en la carpeta «" + dir + "»."};
+    return {found, {}};
+}
+
+std::string helpViewerMissing(const std::string& path) {
+    return "No se puede abrir el archivo de ayuda «" + path +
+           "»: no hay ningún programa que muestre archivos de ayuda compilados (.chm).";
+}
+
+std::string sauceFolder(const std::string& exchangeDir) {
+    const std::string sauce = tables::findEntryNoCase(exchangeDir, "sauce");
+    if (sauce.empty() || !tables::directoryExists(sauce)) return {};
+    return sauce;
+}
+
+std::string noSuchHostMessage(std::uint64_t handle) {
+    return "No existe ninguna ventana con el identificador " + hex(handle) +
+           ". El programa se abre en su propia ventana.";
+}
+
+Form::Form(Program program, CommandLine commandLine, Window& window, std::string exchangeDir,
+           std::string programPath)
+    : program_(std::move(program)), commandLine_(std::move(commandLine)),
+      programPath_(std::move(programPath)),
+      session_(std::make_unique<Session>(window, std::move(exchangeDir))) {
+    session_->disableAfterRun = program_.disableAfterRun;
+    session_->values.ResultadoTransformacion = kResultadoInicial;
+}
+
+Form::Start Form::start(const std::function<bool(std::uint64_t)>& hostExists) {
+    Start start;
+    if (commandLine_.argumentCount != 2) return start;
+    if (!commandLine_.handleError.empty()) {
+        start.message = commandLine_.handleError;
+        return start;
+    }
+    if (commandLine_.NumParametros != 2) return start;
+    session_->values.NumParametros = 2;
+    if (!hostExists(commandLine_.handle)) {
+        start.message = noSuchHostMessage(commandLine_.handle);
+        return start;
+    }
+    start.embed = true;
+    embedded_ = true;
+    return start;
+}
+
+Form::Panels Form::panels() const {
+    if (!embedded_ || !program_.panelsByMode) return Panels::Both;
+    if (commandLine_.mode == Mode::Importar) return Panels::ImportOnly;
+    if (commandLine_.mode == Mode::Exportar) return Panels::ExportOnly;
+    return Panels::Both;
+}
+
+Point Form::position(int screenWidth, int screenHeight, int windowWidth, int windowHeight) const {
+    // Embedded, Ferrondo's centred coordinates count from the host's top-left corner.
+    if (program_.centreOnShow)
+        return {(screenWidth - windowWidth) / 2, (screenHeight - windowHeight) / 2};
+    if (embedded_) return {0, 0};
+    return program_.designPosition;
+}
+
+void Form::shown() {
+    if (shownOnce_) return;
+    shownOnce_ = true;
+    // The count of arguments decides, not the embedding: an unreadable handle still runs.
+    if (!program_.startRunOnShow || commandLine_.argumentCount != 2) return;
+    if (commandLine_.mode == Mode::Importar)
+        importar();
+    else if (commandLine_.mode == Mode::Exportar)
+        exportar();
+}
+
+template <class Run>
+void Form::guarded(Run run) {
+    // A run shows modal dialogs, during which the window still receives clicks: it must not
+    // start a second run meanwhile.
+    if (running_) return;
+    running_ = true;
+    try {
+        run();
+    } catch (const std::exception& e) {
+        session_->fail(e.what());
+    } catch (...) {
+        session_->fail("Error inesperado durante la transformación.");
+    }
+    running_ = false;
+}
+
+void Form::exportar() {
+    guarded([this] { shell::exportar(*session_, program_.builders); });
+}
+
+void Form::importar() {
+    guarded([this] { program_.importar(*session_); });
+}
+
+std::string Form::closing() {
+    if (session_->values.NumParametros != 2) return {};
+    try {
+        writeResult(programPath_, session_->values.ResultadoTransformacion);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return {};
+}
+
+std::string Form::dialogStartDir() const {
+    return program_.dialogInSauce ? sauceFolder(session_->exchangeDir) : std::string();
+}
+
+}  // namespace qv::shell

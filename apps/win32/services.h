@@ -1,0 +1,64 @@
+// What the Win32 window talks to outside itself: the dialogs, the help viewer and the host
+// check. Tests put scripted ones in their place.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace qv::win32 {
+
+// Texts and paths are UTF-8.
+struct FileRequest {
+    std::string title;          // "Archivo XML"
+    std::string filterName;     // what the filter is called in the dialog's list
+    std::string pattern;        // "*.xml"
+    std::string defaultSuffix;  // "xml"
+    std::string startDir;       // empty: the dialog's own choice
+};
+
+class Prompter {
+public:
+    virtual ~Prompter() = default;
+    // nullopt when the user cancels.
+    virtual std::optional<std::string> openFile(HWND owner, const FileRequest& request) = 0;
+    // A message with one button; details, when not empty, is shown apart from the text.
+    virtual void message(HWND owner, const std::string& caption, const std::string& text,
+                         const std::string& details) = 0;
+    virtual void error(HWND owner, const std::string& caption, const std::string& text) = 0;
+};
+
+// GetOpenFileNameW, message boxes, and a task dialog for a message with details where the
+// system has one.
+class DialogPrompter : public Prompter {
+public:
+    std::optional<std::string> openFile(HWND owner, const FileRequest& request) override;
+    void message(HWND owner, const std::string& caption, const std::string& text,
+                 const std::string& details) override;
+    void error(HWND owner, const std::string& caption, const std::string& text) override;
+};
+
+enum class HelpShown { Yes, NoViewer, Refused };
+
+class HelpViewer {
+public:
+    virtual ~HelpViewer() = default;
+    // context: the help context; nullopt for the contents. Refused: the viewer is there but
+    // could not show the file.
+    virtual HelpShown open(HWND owner, const std::string& file, std::optional<int> context) = 0;
+};
+
+// HTML Help (hhctrl.ocx), loaded when first needed.
+class HtmlHelpViewer : public HelpViewer {
+public:
+    ~HtmlHelpViewer() override;
+    HelpShown open(HWND owner, const std::string& file, std::optional<int> context) override;
+
+private:
+    HMODULE library_ = nullptr;
+    void* htmlHelp_ = nullptr;
+    bool tried_ = false;
+};
+
+}  // namespace qv::win32

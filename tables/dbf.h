@@ -70,7 +70,7 @@ public:
     // Writing: append a blank record, set its fields, post it.
     void append();
     // Text into a Text field, cut to its width. Into an Integer field: an empty text leaves the
-    // field blank, any other text must be a whole number or the run stops with
+    // field blank, any other text must be a whole number of 32 bits or the run stops with
     // "'%s' no es un valor entero válido para el campo '%s'". Into a Real field the same with a
     // number (point as decimal separator).
     void setText(std::string_view field, std::string_view value);

@@ -322,6 +322,15 @@ void Table::Impl::unsupported(std::size_t col, std::string_view field) const {
                 std::string(1, columns[col].type) + "') al que no se puede dar valor.");
 }
 
+// A whole number is a signed 32-bit integer: any other text, a larger number included, is not a
+// whole number and gets the conversion's message, whatever room the column would have for it.
+static long long wholeFromText(std::string_view value, std::string_view field) {
+    const auto v = parseWhole(value);
+    if (!v || *v < INT32_MIN || *v > INT32_MAX)
+        throw Error("'" + u8(value) + "' no es un valor entero válido para el campo '" + u8(field) + "'");
+    return *v;
+}
+
 void Table::setText(std::string_view field, std::string_view value) {
     Impl& t = *impl_;
     t.requireOpen();
@@ -332,10 +341,8 @@ void Table::setText(std::string_view field, std::string_view value) {
     case 'F': {
         if (value.empty()) return t.blank(col, field);
         if (c.decimals == 0) {
-            auto v = parseWhole(value);
-            if (!v)
-                throw Error("'" + u8(value) + "' no es un valor entero válido para el campo '" + u8(field) + "'");
-            return t.storeRight(col, formatWhole(*v), field, "'" + u8(value) + "'");
+            const long long v = wholeFromText(value, field);
+            return t.storeRight(col, formatWhole(v), field, "'" + u8(value) + "'");
         }
         auto v = parseNumber(value);
         if (!v) throw Error("'" + u8(value) + "' no es un valor numérico válido para el campo '" + u8(field) + "'");
@@ -365,9 +372,7 @@ void Table::setText(std::string_view field, std::string_view value) {
                 throw Error("'" + u8(value) + "' no es un valor numérico válido para el campo '" + u8(field) + "'");
             return setReal(field, *v);
         }
-        auto v = parseWhole(value);
-        if (!v) throw Error("'" + u8(value) + "' no es un valor entero válido para el campo '" + u8(field) + "'");
-        return setInteger(field, *v);
+        return setInteger(field, wholeFromText(value, field));
     }
     default:
         t.unsupported(col, field);

@@ -185,10 +185,18 @@ TEST_F(SigadExport, RoomRecord) {
     EXPECT_TRUE(t.isBlank("MAXALUM"));
 }
 
+// A capacity beyond 32 bits is no whole number either.
 TEST_F(SigadExport, RoomCapacityThatIsNoNumberStopsTheRun) {
-    EXPECT_THROW(exportCentro("<aulas><daula nombre=\"Aula\" capacidad_alumnos=\"treinta\"/></aulas>"),
-                 qv::Error);
-    EXPECT_EQ(tables::findTableFile(exchange.str(), "AULAT"), "");
+    for (const std::string capacity : {"treinta", "2147483648", "99999999999", "-99999999999"}) {
+        SCOPED_TRACE(capacity);
+        try {
+            exportCentro("<aulas><daula nombre=\"Aula\" capacidad_alumnos=\"" + capacity + "\"/></aulas>");
+            ADD_FAILURE() << "exported";
+        } catch (const qv::Error& e) {
+            EXPECT_EQ(e.what(), "'" + capacity + "' no es un valor entero válido para el campo 'MAXALUM'");
+        }
+        EXPECT_EQ(tables::findTableFile(exchange.str(), "AULAT"), "");
+    }
 }
 
 class GroupCodes : public SigadExport, public ::testing::WithParamInterface<CodeCase> {};

@@ -235,7 +235,8 @@ TEST_F(DbfValues, IntegerFieldFromText) {
         long long value;
     };
     const Case accepted[] = {{"", true, 0}, {"42", false, 42}, {"-7", false, -7}, {"+3", false, 3},
-                             {"007", false, 7}, {" 12 ", false, 12}, {"99999999999", false, 99999999999LL}};
+                             {"007", false, 7}, {" 12 ", false, 12}, {"2147483647", false, 2147483647LL},
+                             {"-2147483648", false, -2147483648LL}};
     for (const Case& c : accepted) {
         SCOPED_TRACE(c.text);
         table.setInteger("MAXALUM", 5);  // something to overwrite
@@ -244,7 +245,7 @@ TEST_F(DbfValues, IntegerFieldFromText) {
         EXPECT_EQ(table.integer("MAXALUM"), c.value);
     }
     reread();
-    EXPECT_EQ(table.integer("MAXALUM"), 99999999999LL);
+    EXPECT_EQ(table.integer("MAXALUM"), -2147483648LL);
 }
 
 TEST_F(DbfValues, IntegerFieldRefusesOtherTexts) {
@@ -258,7 +259,12 @@ TEST_F(DbfValues, IntegerFieldRefusesOtherTexts) {
         {" ", "' ' no es un valor entero válido para el campo 'MAXALUM'"},
         {"-", "'-' no es un valor entero válido para el campo 'MAXALUM'"},
         {"a\xF1o", "'año' no es un valor entero válido para el campo 'MAXALUM'"},
-        {"100000000000", ""},  // a whole number, but wider than N(11,0)
+        // Whole numbers are 32-bit, whatever room N(11,0) would have.
+        {"2147483648", "'2147483648' no es un valor entero válido para el campo 'MAXALUM'"},
+        {"-2147483649", "'-2147483649' no es un valor entero válido para el campo 'MAXALUM'"},
+        {"99999999999", "'99999999999' no es un valor entero válido para el campo 'MAXALUM'"},
+        {"-99999999999", "'-99999999999' no es un valor entero válido para el campo 'MAXALUM'"},
+        {"100000000000", "'100000000000' no es un valor entero válido para el campo 'MAXALUM'"},
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(c.text);
@@ -267,9 +273,7 @@ TEST_F(DbfValues, IntegerFieldRefusesOtherTexts) {
             table.setText("MAXALUM", c.text);
             ADD_FAILURE() << "accepted";
         } catch (const qv::Error& e) {
-            if (!c.message.empty()) {
-                EXPECT_EQ(e.what(), c.message);
-            }
+            EXPECT_EQ(e.what(), c.message);
         }
         EXPECT_EQ(table.integer("MAXALUM"), 5);  // the field keeps its value
     }

@@ -21,16 +21,21 @@ bool parseHexHandle(const std::string& text, std::uint64_t& value) {
     return true;
 }
 
+Mode directionOf(const std::string& word) {
+    std::string lower = word;
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (lower == "exportar") return Mode::Exportar;
+    if (lower == "importar") return Mode::Importar;
+    return Mode::Other;
+}
+
 CommandLine parseCommandLine(const std::vector<std::string>& args) {
     CommandLine line;
     line.argumentCount = static_cast<int>(args.size());
     if (args.size() != 2) return line;
 
-    std::string mode = args[0];
-    for (char& c : mode) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (mode == "exportar") line.mode = Mode::Exportar;
-    else if (mode == "importar") line.mode = Mode::Importar;
-    else line.mode = Mode::Other;
+    line.mode = directionOf(args[0]);
 
     std::uint64_t handle = 0;
     if (parseHexHandle(args[1], handle)) {

@@ -17,6 +17,9 @@ struct CommandLine {
     std::string handleError;       // "'$…' no es un valor entero válido" when unreadable (UTF-8)
 };
 
+// The direction word in any letter case ("EXPORTAR", "Importar"); Other for any other word.
+Mode directionOf(const std::string& word);
+
 // args excludes the program name.
 CommandLine parseCommandLine(const std::vector<std::string>& args);
 

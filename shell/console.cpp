@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "shell/command_line.h"
 #include "tables/exchange_dir.h"
 
 namespace qv::shell {
@@ -76,7 +77,8 @@ int runCli(const CliProgram& program, const std::vector<std::string>& args, std:
             positional.push_back(a);
         }
     }
-    if (positional.size() != 2 || (positional[0] != "exportar" && positional[0] != "importar")) {
+    const Mode direction = positional.empty() ? Mode::None : directionOf(positional[0]);
+    if (positional.size() != 2 || (direction != Mode::Exportar && direction != Mode::Importar)) {
         err << program.name << ": se esperan una dirección (exportar o importar) y un FICHERO\n";
         usage(program, err);
         return kExitUsage;
@@ -85,7 +87,7 @@ int runCli(const CliProgram& program, const std::vector<std::string>& args, std:
     ConsoleWindow window(positional[1], out, err);
     Session session(window, ktemp ? *ktemp : tables::defaultExchangeDirectory());
     session.disableAfterRun = false;
-    Outcome outcome = positional[0] == "exportar" ? exportar(session, program.builders)
+    Outcome outcome = direction == Mode::Exportar ? exportar(session, program.builders)
                                                   : program.importar(session);
     if (document) *document = std::move(session.values.DocXML);
     return exitStatus(outcome);

@@ -250,9 +250,24 @@ TEST_F(CliTest, ExitStatuses) {
     EXPECT_EQ(run({"importar", xml, "--ktemp", ktemp.str()}), 0);
 }
 
+// The direction in any letter case, as the timetabler may write it.
+TEST_F(CliTest, DirectionInAnyLetterCase) {
+    for (const std::string direction : {"EXPORTAR", "Exportar", "eXpOrTaR"}) {
+        SCOPED_TRACE(direction);
+        fs::remove_all(ktemp.path() / "UNO.DBF");
+        out.str("");
+        EXPECT_EQ(run({direction, xml, "--ktemp", ktemp.str()}), 0) << err.str();
+        EXPECT_NE(out.str().find("Proceso finalizado"), std::string::npos);
+        EXPECT_TRUE(fs::exists(ktemp.path() / "UNO.DBF"));
+    }
+    out.str("");
+    EXPECT_EQ(run({"IMPORTAR", xml, "--ktemp", ktemp.str()}), 0) << err.str();
+    EXPECT_NE(out.str().find("Proceso finalizado"), std::string::npos);
+}
+
 TEST_F(CliTest, UsageErrors) {
     const std::vector<std::vector<std::string>> bad = {
-        {}, {"exportar"}, {"abrir", xml}, {"exportar", xml, "--ktemp"}, {"exportar", xml, "--otra"},
+        {}, {"exportar"}, {"abrir", xml}, {"exportarx", xml}, {"exportar", xml, "--ktemp"}, {"exportar", xml, "--otra"},
         {"exportar", xml, "sobra"}};
     for (const auto& args : bad) {
         std::ostringstream o, e;

@@ -10,13 +10,25 @@ namespace qv::ga {
 
 std::string trimmedText(const xml::Node& node) { return trimControls(node.text()); }
 
-std::string childText(const xml::Node& node, std::initializer_list<const char*> path) {
-    xml::Node current = node;
-    for (const char* name : path) {
-        current = current.firstChild(name);
-        if (current.isNull()) return {};
+namespace {
+
+// The first element, in document order, reached from node through children of the names in
+// [step, end): every child of each name is followed, as a path selection follows them.
+xml::Node firstOnPath(const xml::Node& node, const char* const* step, const char* const* end) {
+    if (step == end) return node;
+    if (step + 1 == end) return node.firstChild(*step);  // the usual one-name path, without a list
+    for (const xml::Node& child : node.children(*step)) {
+        const xml::Node found = firstOnPath(child, step + 1, end);
+        if (!found.isNull()) return found;
     }
-    return trimmedText(current);
+    return {};
+}
+
+}  // namespace
+
+std::string childText(const xml::Node& node, std::initializer_list<const char*> path) {
+    const xml::Node found = firstOnPath(node, path.begin(), path.end());
+    return found.isNull() ? std::string() : trimmedText(found);
 }
 
 std::string leftOf(const std::string& text, std::size_t n) {

@@ -16,10 +16,10 @@ namespace qv::ga {
 // The text of a node and its descendants, without the characters of code 0 to 32 at both ends.
 std::string trimmedText(const xml::Node& node);
 
-// The trimmed text of the element reached from node through the first child of each name in
-// turn ("distribucionSemanal", "distribucionVariable", "numSesiones"). A missing step gives
-// an empty text: values are read inside their own element, so a missing child never shifts
-// the values of the elements after it.
+// The trimmed text of the first element, in document order, reached from node through a child
+// of each name in turn ("distribucionSemanal", "distribucionVariable", "numSesiones"), whichever
+// child of a name leads there. None gives an empty text: values are read inside their own
+// element, so a missing child never shifts the values of the elements after it.
 std::string childText(const xml::Node& node, std::initializer_list<const char*> path);
 inline std::string childText(const xml::Node& node, const char* name) { return childText(node, {name}); }
 

@@ -33,9 +33,15 @@ std::string patronSesiones(int sesiones) {
     return patron;
 }
 
-// The field of the first record whose key field equals the text exactly; empty when none.
+// Makes current the first record whose key field equals the text exactly. An empty text names
+// no record, though a teacher, group or subject without a name is stored under one.
+bool encontrar(tables::Table& tabla, const char* clave, const std::string& texto) {
+    return !texto.empty() && tabla.locate(clave, {texto});
+}
+
+// The field of the record that the text names; empty when none.
 std::string buscar(tables::Table& tabla, const char* clave, const std::string& texto, const char* campo) {
-    return tabla.locate(clave, {texto}) ? tabla.text(campo) : std::string();
+    return encontrar(tabla, clave, texto) ? tabla.text(campo) : std::string();
 }
 
 }  // namespace
@@ -52,9 +58,11 @@ void ExportarSesiones(shell::BuildContext& ctx) {
         const std::optional<std::string> id = sesion.attributeValue(0);
 
         const std::string materia = childText(sesion, "materia");
-        if (!asignaturas.locate("NOMBRE", {materia})) {
+        if (!encontrar(asignaturas, "NOMBRE", materia)) {
             ctx.report.passedOver((id ? "la sesión " + cp1252ToUtf8(*id) : "una sesión sin identificador") +
-                                  ": la materia \"" + cp1252ToUtf8(materia) + "\" no está en ASIGNOMT");
+                                  (materia.empty() ? std::string(": no tiene materia")
+                                                   : ": la materia \"" + cp1252ToUtf8(materia) +
+                                                         "\" no está en ASIGNOMT"));
             continue;
         }
         const std::string casig = asignaturas.text("COD");
@@ -62,7 +70,7 @@ void ExportarSesiones(shell::BuildContext& ctx) {
         const std::string cprof = buscar(profesores, "ABREV", childText(sesion, "profesor"), "ABREV");
 
         std::string cgrup, nivel, curso, grupo;
-        if (grupos.locate("DESCRIP", {childText(sesion, "grupo")})) {
+        if (encontrar(grupos, "DESCRIP", childText(sesion, "grupo"))) {
             cgrup = grupos.text("ABREV");
             nivel = grupos.text("NIVEL");
             curso = grupos.text("CURSO");

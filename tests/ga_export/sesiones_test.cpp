@@ -104,6 +104,47 @@ TEST_F(ExportFixture, SessionWithoutAChildKeepsTheOthersInPlace) {
     EXPECT_EQ(rows("ASIGT", {"CASIG", "CPROF", "CGRUP", "HORAS", "GA_SESION"}), expected);
 }
 
+// A subject, teacher or group whose text is empty is in the tables under an empty text; an empty
+// text in a session names none of them.
+TEST_F(ExportFixture, EmptyTextsInASessionNameNoRecord) {
+    exportar(elements("materias", "materia", {"Lengua", ""}) +
+             "<profesores><profesor><nombre></nombre><nombreCompleto>Sin nombre</nombreCompleto></profesor>"
+             "</profesores>"
+             "<grupos><grupo><nombre></nombre><nivel>ESO</nivel><curso>2</curso><unidad>B</unidad></grupo></grupos>"
+             "<sesionesLectivas>" +
+             sesion(" id=\"1\"", element("materia", "Lengua") + element("profesor", "") + element("grupo", "") +
+                                     element("tarea", "")) +
+             sesion(" id=\"2\"", element("materia", "Lengua")) +
+             sesion(" id=\"3\"", element("materia", "") + element("profesor", "") + element("grupo", "")) +
+             "</sesionesLectivas>");
+    const Rows expected = {
+        {"Lengua", "", "", "", "", "", "", "", "1", "1", "", "", "1"},
+        {"Lengua", "", "", "", "", "", "", "", "1", "1", "", "", "2"},
+    };
+    EXPECT_EQ(rows("ASIGT", kFields), expected);
+    ASSERT_EQ(report_.skipped().size(), 1u) << report_.render();
+    EXPECT_EQ(report_.skipped()[0], "la sesión 3: no tiene materia");
+}
+
+// The number of sessions is found wherever it sits inside the session's own distribution: the
+// first numSesiones in document order, in any distribucionVariable of any distribucionSemanal.
+TEST_F(ExportFixture, NumSesionesIsFoundInALaterDistribution) {
+    const std::string seven = "<distribucionVariable>" + element("numSesiones", "7") + "</distribucionVariable>";
+    exportar(kCatalogue + "<sesionesLectivas>" +
+             sesion(" id=\"1\"", element("materia", "Lengua") + "<distribucionSemanal><distribucionVariable/>" +
+                                     seven + "</distribucionSemanal>") +
+             sesion(" id=\"2\"", element("materia", "Lengua") + "<distribucionSemanal/><distribucionSemanal>" +
+                                     seven + "</distribucionSemanal>") +
+             sesion(" id=\"3\"", element("materia", "Lengua") + "<distribucionSemanal>" + seven +
+                                     "<distribucionVariable>" + element("numSesiones", "2") +
+                                     "</distribucionVariable></distribucionSemanal>") +
+             sesion(" id=\"4\"", element("materia", "Lengua") + "<distribucionSemanal><otra>" +
+                                     element("numSesiones", "5") + "</otra></distribucionSemanal>") +
+             "</sesionesLectivas>");
+    const Rows expected = {{"7", "1111111"}, {"7", "1111111"}, {"7", "1111111"}, {"1", "1"}};
+    EXPECT_EQ(rows("ASIGT", {"HORAS", "SESIONES"}), expected);
+}
+
 TEST_F(ExportFixture, SessionNumbersMustBeWholeNumbers) {
     const struct {
         std::string sesiones;

@@ -185,24 +185,26 @@ void TMForm::buildControls() {
 
 void TMForm::examineCommandLine(const shell::CommandLine& commandLine) {
     if (commandLine.argumentCount != 2) return;
-    // An unreadable handle, or one that names no window, leaves the window on its own: not
-    // embedded, and nothing written to Quorvel.ini.
+    // An unreadable handle leaves the window on its own: not embedded, and nothing written to
+    // Quorvel.ini.
     if (!commandLine.handleError.empty()) {
         services_.prompter->error(this, program_.title, fromUtf8(commandLine.handleError));
         return;
     }
     if (commandLine.NumParametros != 2) return;
+    // A handle that names no window only keeps the window out of the timetabler's: the
+    // timetabler still waits for the run and for its outcome in Quorvel.ini.
+    session_->values.NumParametros = 2;
     const QString problem = services_.embedder->hostProblem(commandLine.handle);
     if (!problem.isEmpty()) {
         services_.prompter->error(this, program_.title, problem);
-        return;
+    } else {
+        // No border and no caption bar (a title hint would bring the frame back).
+        setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+        if (program_.panelsByMode) move(0, 0);
+        services_.embedder->embed(*this, commandLine.handle);
+        embedded_ = true;
     }
-    // No border and no caption bar (a title hint would bring the frame back).
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    if (program_.panelsByMode) move(0, 0);
-    services_.embedder->embed(*this, commandLine.handle);
-    embedded_ = true;
-    session_->values.NumParametros = 2;
 
     if (program_.panelsByMode) {
         const QRect client(0, 0, kClientWidth, kClientHeight);

@@ -94,6 +94,8 @@ private slots:
     void quorvelPanels();
     void handleNotUsable_data();
     void handleNotUsable();
+    void noSuchHostWindow_data();
+    void noSuchHostWindow();
     void ferrondoQuorvelRun_data();
     void ferrondoQuorvelRun();
     void maltesorQuorvelRun_data();
@@ -273,14 +275,10 @@ void TMFormTest::handleNotUsable_data() {
                                                << "'$12G4' no es un valor entero válido" << true;
     QTest::newRow("Maltesor, not hexadecimal") << m << "$1F" << ""
                                                << "'$$1F' no es un valor entero válido" << false;
-    QTest::newRow("Ferrondo, no such window") << f << "1F04" << "No existe ninguna ventana 1F04"
-                                              << "No existe ninguna ventana 1F04" << true;
-    QTest::newRow("Maltesor, no such window") << m << "1F04" << "No existe ninguna ventana 1F04"
-                                              << "No existe ninguna ventana 1F04" << false;
 }
 
-// The window opens on its own: not embedded, both panels, nothing written on close. Ferrondo
-// still starts the requested run, since two arguments were given.
+// An unreadable handle: the window opens on its own, not embedded, both panels, nothing written
+// on close. Ferrondo still starts the requested run, since two arguments were given.
 void TMFormTest::handleNotUsable() {
     QFETCH(int, which);
     QFETCH(QString, handle);
@@ -310,6 +308,42 @@ void TMFormTest::handleNotUsable() {
     QVERIFY(form->isVisible());
     form->close();
     QVERIFY(!QFile::exists(rig.iniPath()));
+}
+
+// A readable handle that names no window: the message, and then the timetabler's mode all the
+// same, only not embedded: the requested run (Ferrondo) or panel (Maltesor), the window closed
+// after the run and the outcome in Quorvel.ini, which the timetabler waits for.
+void TMFormTest::noSuchHostWindow_data() {
+    QTest::addColumn<int>("which");
+    QTest::newRow("Ferrondo") << int(Which::Ferrondo);
+    QTest::newRow("Maltesor") << int(Which::Maltesor);
+}
+
+void TMFormTest::noSuchHostWindow() {
+    QFETCH(int, which);
+    const bool isFerrondo = Which(which) == Which::Ferrondo;
+    Rig rig;
+    rig.embedder->problem = "No existe ninguna ventana 1F04";
+    rig.prompter->answers.push_back(fixture(Which(which)));
+    auto form = rig.form(programOf(Which(which)), {"exportar", "1F04"});
+    QCOMPARE(rig.prompter->texts(), QStringList{"No existe ninguna ventana 1F04"});
+    QCOMPARE(rig.prompter->shown[0].kind, QStringLiteral("error"));
+    QVERIFY(rig.embedder->embedded.empty());
+    QVERIFY(!form->windowFlags().testFlag(Qt::FramelessWindowHint));
+    QCOMPARE(form->session().values.NumParametros, 2);
+    if (!isFerrondo) QVERIFY(child<QWidget>(*form, "importPanel")->isHidden());
+
+    form->show();
+    if (isFerrondo) {
+        QTRY_VERIFY(!form->isVisible());
+    } else {
+        QCoreApplication::processEvents();
+        QVERIFY(rig.prompter->requests.empty());
+        child<QPushButton>(*form, "exportButton")->click();
+        QVERIFY(!form->isVisible());
+    }
+    QCOMPARE(rig.prompter->texts(), (QStringList{"No existe ninguna ventana 1F04", "Proceso finalizado"}));
+    QCOMPARE(transformado(rig.iniPath()), std::optional<int>(1));
 }
 
 void TMFormTest::ferrondoQuorvelRun_data() {

@@ -46,8 +46,14 @@ public:
     // The text of the first element child with that name; empty when there is none.
     std::string childText(std::string_view name) const;
 
+    // An attribute's value as the document holds it, UTF-8, for a value that is only carried
+    // from one document to another: every character survives, those beyond Windows-1252 too.
+    std::optional<std::string> attributeUtf8(std::string_view name) const;
+
     // Writing. Attribute order is the order of first setting.
     void setAttribute(const std::string& name, const std::string& value);
+    // The value in UTF-8, as attributeUtf8 gives it (the name is Windows-1252 as elsewhere).
+    void setAttributeUtf8(const std::string& name, const std::string& utf8Value);
     void setAttribute(const std::string& name, long long value);
     void setText(const std::string& value);
     void appendChild(Node child);

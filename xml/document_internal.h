@@ -38,6 +38,14 @@ inline bool elementNamed(const xmlNode* n, std::string_view utf8Name) {
 // Whether libxml2 accepts a (UTF-8) name for an element or an attribute. In node.cpp.
 bool validName(const std::string& utf8Name);
 
+// Whether an element put under parent without a namespace would fall into a default namespace
+// in scope there (a namespace-aware reader would put it in the parent's). In node.cpp.
+bool underDefaultNamespace(const xmlNode* parent);
+
+// Puts child, just added under parent, back into no namespace where a default namespace is in
+// scope: it declares xmlns="", as a namespace-aware writer does. In node.cpp.
+void keepOutOfDefaultNamespace(xmlNodePtr parent, xmlNodePtr child);
+
 // Drops an element made by createElement from those the document frees itself, once a tree
 // owns it. In document.cpp.
 void forgetOrphan(xmlNodePtr node);

@@ -100,6 +100,19 @@ bool validName(const std::string& utf8Name) {
     return !utf8Name.empty() && xmlValidateName(asXml(utf8Name), 0) == 0;
 }
 
+bool underDefaultNamespace(const xmlNode* parent) {
+    if (!isElement(parent)) return false;
+    const xmlNs* inScope = xmlSearchNs(parent->doc, const_cast<xmlNode*>(parent), nullptr);
+    return inScope && inScope->href && inScope->href[0] != 0;
+}
+
+void keepOutOfDefaultNamespace(xmlNodePtr parent, xmlNodePtr child) {
+    if (!isElement(child) || child->ns || !underDefaultNamespace(parent)) return;
+    for (const xmlNs* d = child->nsDef; d; d = d->next)
+        if (!d->prefix) return;  // it declares its own default already
+    xmlNewNs(child, reinterpret_cast<const xmlChar*>(""), nullptr);
+}
+
 }  // namespace detail
 
 // ---------------------------------------------------------------------------------------
@@ -118,6 +131,15 @@ std::string Node::text() const {
 std::optional<std::string> Node::attribute(std::string_view name) const {
     if (xmlAttrPtr a = attributeNamed(node_, name)) return attributeText(a);
     return std::nullopt;
+}
+
+std::optional<std::string> Node::attributeUtf8(std::string_view name) const {
+    xmlAttrPtr a = attributeNamed(node_, name);
+    if (!a) return std::nullopt;
+    xmlChar* value = xmlNodeGetContent(reinterpret_cast<xmlNode*>(a));
+    std::string out = value ? asChars(value) : "";
+    xmlFree(value);
+    return out;
 }
 
 bool Node::hasAttribute(std::string_view name) const {
@@ -174,6 +196,13 @@ void Node::setAttribute(const std::string& name, const std::string& value) {
     xmlSetProp(node_, asXml(utf8Name), asXml(cp1252ToUtf8(value)));
 }
 
+void Node::setAttributeUtf8(const std::string& name, const std::string& utf8Value) {
+    if (!isElement(node_)) return;
+    const std::string utf8Name = cp1252ToUtf8(name);
+    if (!validName(utf8Name) || xmlCheckUTF8(asXml(utf8Value)) == 0) return;
+    xmlSetProp(node_, asXml(utf8Name), asXml(utf8Value));
+}
+
 void Node::setAttribute(const std::string& name, long long value) {
     setAttribute(name, std::to_string(value));
 }
@@ -198,6 +227,8 @@ void Node::appendChild(Node child) {
     if (c->parent) xmlUnlinkNode(c);
     forgetOrphan(c);
     xmlAddChild(node_, c);
+    // Elements are made without a namespace, and keep none under a root in a default one.
+    keepOutOfDefaultNamespace(node_, c);
 }
 
 }  // namespace qv::xml

@@ -423,6 +423,7 @@ public:
         if (!top) return;
         if (!out_) {
             xmlAddChild(container_, top);
+            keepOutOfDefaultNamespace(container_, top);
             added_.push_back(top);
             return;
         }
@@ -691,7 +692,9 @@ SaveResult Document::save(const std::string& path, Node container,
     }
 
     const char* encoding = doc_->encoding ? asChars(doc_->encoding) : nullptr;
-    if (!streamable(encoding)) {
+    // Streamed elements are written as they come, with no namespace declaration of their own:
+    // a container in a default namespace takes the nodes instead, which declare xmlns="".
+    if (!streamable(encoding) || underDefaultNamespace(parent)) {
         // The content as nodes in the container for the length of the save.
         ContentEmitter emitter(doc_, parent);
         struct Cleanup {

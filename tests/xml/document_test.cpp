@@ -1,6 +1,8 @@
 #include "xml/document.h"
 
 #include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -361,6 +363,69 @@ TEST_F(XmlFiles, ReplacingTheRootKeepsNodesOutsideIt) {
     EXPECT_EQ(text,
               "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
               "<!-- antes -->\n<centro nombre=\"IES\"><solucion_horario/></centro>\n");
+}
+
+// A value carried from one document to another keeps the characters that Windows-1252 lacks,
+// whatever the encodings of the two documents.
+TEST(XmlText, Utf8AttributesCarryEveryCharacter) {
+    Document in;
+    ASSERT_TRUE(in.loadFromMemory("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                                  "<centro nombre=\" IES \xE4\xB8\xAD \xC3\xB1 &#x3A9; \"/>")
+                    .ok);
+    const auto value = in.documentElement().attributeUtf8("nombre");
+    ASSERT_TRUE(value.has_value());
+    EXPECT_EQ(*value, " IES \xE4\xB8\xAD \xC3\xB1 \xCE\xA9 ");
+    EXPECT_FALSE(in.documentElement().attributeUtf8("falta").has_value());
+
+    for (const char* encoding : {"UTF-8", "ISO-8859-1"}) {
+        SCOPED_TRACE(encoding);
+        Document out;
+        ASSERT_TRUE(out.loadFromMemory("<?xml version=\"1.0\" encoding=\"" + std::string(encoding) + "\"?><centro/>").ok);
+        out.documentElement().setAttributeUtf8("nombre", *value);
+        out.documentElement().setAttributeUtf8("roto", "a\xC3");  // not UTF-8: not set
+        Document again;
+        ASSERT_TRUE(again.loadFromMemory(out.toString()).ok);
+        EXPECT_EQ(again.documentElement().attributeUtf8("nombre"), value);
+        EXPECT_FALSE(again.documentElement().hasAttribute("roto"));
+    }
+}
+
+// Elements are made without a namespace and keep none wherever they go: under an element in a
+// default namespace they declare xmlns="", or a namespace-aware reader would put them in it.
+TEST(XmlNamespaces, NewElementsStayOutOfTheDefaultNamespace) {
+    struct Case {
+        const char* input;
+        const char* saved;
+    };
+    const Case cases[] = {
+        {"<datosGHC xmlns=\"urn:ga\"><aulas/></datosGHC>",
+         "<datosGHC xmlns=\"urn:ga\"><aulas/><horario xmlns=\"\"><tramo/></horario></datosGHC>"},
+        {"<datosGHC><aulas/></datosGHC>", "<datosGHC><aulas/><horario><tramo/></horario></datosGHC>"},
+        {"<g:datosGHC xmlns:g=\"urn:ga\"><g:aulas/></g:datosGHC>",
+         "<g:datosGHC xmlns:g=\"urn:ga\"><g:aulas/><horario><tramo/></horario></g:datosGHC>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        Document doc;
+        ASSERT_TRUE(doc.loadFromMemory(c.input).ok);
+        Node horario = doc.createElement("horario");
+        doc.documentElement().appendChild(horario);
+        horario.appendChild(doc.createElement("tramo"));
+        const std::string text = doc.toString();
+        EXPECT_EQ(text, "<?xml version=\"1.0\"?>\n" + std::string(c.saved) + "\n");
+
+        // Read back by a namespace-aware reader: neither element is in a namespace.
+        xmlDocPtr again = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, 0);
+        ASSERT_NE(again, nullptr);
+        const xmlNode* root = xmlDocGetRootElement(again);
+        const xmlNode* added = root->last;
+        ASSERT_NE(added, nullptr);
+        EXPECT_STREQ(reinterpret_cast<const char*>(added->name), "horario");
+        EXPECT_EQ(added->ns, nullptr);
+        ASSERT_NE(added->children, nullptr);
+        EXPECT_EQ(added->children->ns, nullptr);
+        xmlFreeDoc(again);
+    }
 }
 
 TEST_F(XmlFiles, FailedSaveLeavesNoFileAndNoTrace) {

@@ -98,6 +98,8 @@ std::vector<Case> cases() {
         {"UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + body},
         {"UTF-8, container with children", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + withChildren},
         {"ISO-8859-1, container with children", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" + withChildren},
+        {"UTF-8, container in a default namespace",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r xmlns=\"urn:r\">\n<cont/>\n</r>\n"},
         {"UTF-16", utf16le("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n" + body)},
     };
 }

@@ -3,8 +3,8 @@
 #include <climits>
 #include <utility>
 
-#include "tables/error.h"
-#include "xml/cp1252.h"
+#include "base/error.h"
+#include "base/cp1252.h"
 
 namespace qv::ga {
 

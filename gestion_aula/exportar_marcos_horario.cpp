@@ -4,7 +4,7 @@
 
 #include "gestion_aula/common.h"
 #include "gestion_aula/exportar.h"
-#include "xml/cp1252.h"
+#include "base/cp1252.h"
 
 namespace qv::ga {
 namespace {

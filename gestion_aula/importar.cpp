@@ -6,9 +6,10 @@
 #include "gestion_aula/ferrondo.h"
 #include "shell/write_back.h"
 #include "tables/dbf.h"
-#include "tables/error.h"
+#include "base/error.h"
+#include "base/paths.h"
 #include "tables/exchange_dir.h"
-#include "xml/cp1252.h"
+#include "base/cp1252.h"
 #include "xml/document.h"
 
 namespace qv::ga {
@@ -124,11 +125,11 @@ shell::Outcome importar(shell::Session& session) {
 
     session.window.showMessage(kRecordatorio);
     if (!session.chooseFile()) return session.cancelled(kNoExisteXml);
-    if (values.FicheroXML.empty() || !tables::fileExists(values.FicheroXML))
+    if (values.FicheroXML.empty() || !base::fileExists(values.FicheroXML))
         return session.reportMissing(kNoExisteXml);
 
     session.window.setBusy(true);
-    if (!tables::directoryExists(session.exchangeDir))
+    if (!base::directoryExists(session.exchangeDir))
         return session.fail(tables::missingExchangeDirectoryMessage(session.exchangeDir));
 
     try {

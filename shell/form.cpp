@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "base/paths.h"
 #include "shell/ini_file.h"
 #include "tables/exchange_dir.h"
 
@@ -31,8 +32,8 @@ std::string hex(std::uint64_t value) {
 
 HelpFile findHelpFile(const std::string& programPath, const std::string& name) {
     const std::string dir = directoryOf(programPath);
-    const std::string found = tables::findEntryNoCase(dir, name);
-    if (found.empty() || !tables::fileExists(found))
+    const std::string found = base::findEntryNoCase(dir, name);
+    if (found.empty() || !base::fileExists(found))
         return {{}, "No se encuentra el archivo de ayuda «" + name + "» en la carpeta «" + dir + "»."};
     return {found, {}};
 }
@@ -43,8 +44,8 @@ std::string helpViewerMissing(const std::string& path) {
 }
 
 std::string sauceFolder(const std::string& exchangeDir) {
-    const std::string sauce = tables::findEntryNoCase(exchangeDir, "sauce");
-    if (sauce.empty() || !tables::directoryExists(sauce)) return {};
+    const std::string sauce = base::findEntryNoCase(exchangeDir, "sauce");
+    if (sauce.empty() || !base::directoryExists(sauce)) return {};
     return sauce;
 }
 

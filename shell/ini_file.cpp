@@ -1,18 +1,12 @@
 #include "shell/ini_file.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include "tables/error.h"
+#include "base/error.h"
+#include "base/file.h"
+#include "base/paths.h"
+#include "base/system_error.h"
+#include "base/text.h"
 
 namespace qv::shell {
 
@@ -55,17 +49,6 @@ std::string trim(const std::string& s) {
     return s.substr(b, e - b);
 }
 
-bool sameName(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z') x += 0x20;
-        if (y >= 'A' && y <= 'Z') y += 0x20;
-        if (x != y) return false;
-    }
-    return true;
-}
-
 // The name of a section header line, or false when the line is none.
 bool sectionHeader(std::string text, std::string& name) {
     static const std::string bom = "\xEF\xBB\xBF";
@@ -78,21 +61,22 @@ bool sectionHeader(std::string text, std::string& name) {
     return true;
 }
 
-std::string reason(int error) {
-    switch (error) {
-        case EACCES:
-        case EPERM: return "permiso denegado";
-        case ENOENT:
-        case ENOTDIR: return "la carpeta no existe";
-        case ENOSPC: return "no queda espacio en el disco";
-        case EROFS: return "el disco es de solo lectura";
-        case EISDIR: return "es una carpeta";
-        default: return "error del sistema " + std::to_string(error);
-    }
+[[noreturn]] void fail(const std::string& what, const std::string& path, std::error_code error) {
+    throw Error("No se puede " + what + " el archivo " + base::quoted(path) + ": " + base::systemMessage(error));
 }
 
-[[noreturn]] void fail(const std::string& what, const std::string& path, int error) {
-    throw Error("No se puede " + what + " el archivo «" + path + "»: " + reason(error));
+std::string readWhole(const std::string& path) {
+    base::File file;
+    std::error_code error = file.open(path, base::OpenMode::Read);
+    std::string content;
+    char piece[1 << 14];
+    std::size_t done = sizeof piece;
+    while (!error && done == sizeof piece) {
+        error = file.read(piece, sizeof piece, done);
+        content.append(piece, error ? 0 : done);
+    }
+    if (error) fail("leer", path, error);
+    return content;
 }
 
 }  // namespace
@@ -110,7 +94,7 @@ std::string setIniValue(const std::string& content, const std::string& section,
         std::string name;
         if (sectionHeader(text, name)) {
             if (inTarget) break;  // the section ends without the key
-            if (sameName(name, section)) {
+            if (base::equalNoCase(name, section)) {
                 inTarget = true;
                 lastFilled = i;
             }
@@ -122,7 +106,7 @@ std::string setIniValue(const std::string& content, const std::string& section,
         lastFilled = i;
         if (trimmed[0] == ';' || trimmed[0] == '#') continue;
         std::size_t eq = text.find('=');
-        if (eq == std::string::npos || !sameName(trim(text.substr(0, eq)), key)) continue;
+        if (eq == std::string::npos || !base::equalNoCase(trim(text.substr(0, eq)), key)) continue;
         // Keep the key as written and the blanks after '='; only the value changes.
         std::size_t valueStart = line.begin + eq + 1;
         while (valueStart < line.end && isBlank(content[valueStart])) ++valueStart;
@@ -143,76 +127,28 @@ std::string setIniValue(const std::string& content, const std::string& section,
 
 void writeIniValue(const std::string& path, const std::string& section, const std::string& key,
                    const std::string& value) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
     // A link stays a link: the file it points to is the one replaced.
-    std::string target = path;
-    if (fs::is_symlink(path, ec)) {
-        fs::path resolved = fs::weakly_canonical(path, ec);
-        if (!ec) target = resolved.string();
-    }
-
+    const std::string target = base::platform().linkTarget(path);
     std::string content;
-    struct stat info {};
-    bool exists = ::stat(target.c_str(), &info) == 0;
-    if (exists) {
-        if (S_ISDIR(info.st_mode)) fail("escribir", path, EISDIR);
-        errno = 0;
-        std::ifstream in(target, std::ios::binary);
-        if (!in) fail("leer", path, errno ? errno : EACCES);
-        std::ostringstream buffer;
-        buffer << in.rdbuf();
-        content = buffer.str();
+    switch (base::platform().status(target).type) {
+        case base::EntryType::None: break;
+        case base::EntryType::Directory: fail("escribir", path, std::make_error_code(std::errc::is_a_directory));
+        default: content = readWhole(target);
     }
     const std::string updated = setIniValue(content, section, key, value);
 
-    std::string temp = target + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) fail("escribir", path, errno);
-    auto abandon = [&](int error) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        fail("escribir", path, error);
-    };
-    mode_t mode;
-    if (exists) {
-        mode = info.st_mode & 07777;
-    } else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
+    base::AtomicFile file(target);
+    std::error_code error = file.create();
+    if (!error) {
+        file.write(updated);
+        error = file.commit();
     }
-    if (::fchmod(fd, mode) != 0) abandon(errno);
-    std::size_t done = 0;
-    while (done < updated.size()) {
-        ssize_t n = ::write(fd, updated.data() + done, updated.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            abandon(errno);
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0) abandon(errno);
-    if (::close(fd) != 0) {
-        int error = errno;
-        ::unlink(temp.c_str());
-        fail("escribir", path, error);
-    }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        int error = errno;
-        ::unlink(temp.c_str());
-        fail("escribir", path, error);
-    }
+    if (error) fail("escribir", path, error);
 }
 
 std::string resultFilePath(const std::string& programPath) {
-#ifdef _WIN32
-    std::size_t slash = programPath.find_last_of("/\\");
-#else
-    std::size_t slash = programPath.find_last_of('/');
-#endif
-    std::string dir = slash == std::string::npos ? std::string() : programPath.substr(0, slash + 1);
-    return dir + "Quorvel.ini";
+    const std::string name = base::fileNameOf(programPath);
+    return programPath.substr(0, programPath.size() - name.size()) + "Quorvel.ini";
 }
 
 void writeResult(const std::string& programPath, int resultado) {

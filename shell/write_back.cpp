@@ -1,8 +1,7 @@
 #include "shell/write_back.h"
 
-#include <filesystem>
-
-#include "tables/error.h"
+#include "base/error.h"
+#include "base/paths.h"
 
 namespace qv::shell {
 
@@ -13,8 +12,8 @@ constexpr const char* kOutputPrefix = "ResultadoQuorvel";
 }  // namespace
 
 std::string writeBackPath(const std::string& input) {
-    const std::filesystem::path in(input);
-    return (in.parent_path() / (kOutputPrefix + in.filename().string())).string();
+    const std::string name = base::fileNameOf(input);
+    return input.substr(0, input.size() - name.size()) + kOutputPrefix + name;
 }
 
 std::string invalidXmlMessage(const xml::LoadResult& loaded) {

@@ -6,8 +6,8 @@
 #include "sigad/clipper.h"
 #include "sigad/exportar.h"
 #include "sigad/exportar_common.h"
-#include "tables/error.h"
-#include "xml/cp1252.h"
+#include "base/error.h"
+#include "base/cp1252.h"
 
 namespace qv::sigad {
 

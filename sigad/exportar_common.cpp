@@ -1,7 +1,7 @@
 #include "sigad/exportar_common.h"
 
 #include "sigad/clipper.h"
-#include "xml/cp1252.h"
+#include "base/cp1252.h"
 
 namespace qv::sigad::detail {
 

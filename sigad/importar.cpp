@@ -15,9 +15,10 @@
 #include "sigad/maltesor.h"
 #include "sigad/regional.h"
 #include "tables/dbf.h"
-#include "tables/error.h"
+#include "base/error.h"
+#include "base/paths.h"
 #include "tables/exchange_dir.h"
-#include "xml/cp1252.h"
+#include "base/cp1252.h"
 #include "xml/document.h"
 
 namespace qv::sigad {
@@ -174,7 +175,7 @@ shell::Outcome importar(shell::Session& session, const Regional& regional, std::
     session.window.showMessage(kReminder);
     if (!session.chooseFile()) return session.cancelled(kMissing);
     const std::string path = session.values.FicheroXML;
-    if (!tables::fileExists(path) || tables::findTableFile(session.exchangeDir, "SOLUC").empty())
+    if (!base::fileExists(path) || tables::findTableFile(session.exchangeDir, "SOLUC").empty())
         return session.reportMissing(kMissing);
 
     session.report.clear();

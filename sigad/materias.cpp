@@ -2,7 +2,7 @@
 #include "sigad/clipper.h"
 #include "sigad/exportar.h"
 #include "sigad/exportar_common.h"
-#include "xml/cp1252.h"
+#include "base/cp1252.h"
 
 namespace qv::sigad {
 

@@ -10,7 +10,8 @@
 #include <cstring>
 #include <system_error>
 
-#include "xml/cp1252.h"
+#include "base/cp1252.h"
+#include "base/platform.h"
 
 namespace qv::sigad {
 
@@ -20,8 +21,7 @@ namespace {
 // variable, then LANG, then "C".
 std::string environmentLocaleName(const char* categoryVariable) {
     for (const char* var : {"LC_ALL", categoryVariable, "LANG"}) {
-        const char* value = std::getenv(var);
-        if (value && *value) return value;
+        if (auto value = base::platform().environment(var); value && !value->empty()) return *value;
     }
     return "C";
 }

@@ -4,18 +4,12 @@
 #include "tables/dbf.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <exception>
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <strings.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include "base/paths.h"
+#include "base/system_error.h"
 #include "tables/dbf_internal.h"
 #include "tables/exchange_dir.h"
 
@@ -32,61 +26,18 @@ std::size_t fieldHash(std::string_view field) {
 }
 
 // Whether `field` names the column `name` (upper case), letter case aside.
-bool sameFieldName(const std::string& name, std::string_view field) {
-    if (name.size() != field.size()) return false;
-    for (std::size_t i = 0; i < field.size(); ++i) {
-        char c = field[i];
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (c != name[i]) return false;
-    }
-    return true;
-}
+bool sameFieldName(const std::string& name, std::string_view field) { return base::equalNoCase(name, field); }
 
-std::string systemError() { return std::strerror(errno); }
+std::string reason(std::error_code error) { return base::systemMessage(error); }
 
 // Every entry of dir equal to name without regard to case (there may be more than one here).
 std::vector<std::string> entriesNoCase(const std::string& dir, const std::string& name) {
     std::vector<std::string> out;
-    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-    if (!d) return out;
-    while (const dirent* e = ::readdir(d)) {
-        if (::strcasecmp(e->d_name, name.c_str()) == 0)
-            out.push_back(dir.empty() || dir.back() == '/' ? dir + e->d_name : dir + "/" + e->d_name);
-    }
-    ::closedir(d);
+    std::vector<std::string> names;
+    if (base::platform().listDirectory(dir.empty() ? "." : dir, names)) return out;
+    for (const std::string& entry : names)
+        if (base::equalNoCase(entry, name)) out.push_back(base::joinPath(dir, entry));
     return out;
-}
-
-// Reads exactly `size` bytes at `offset`; false on an error or a file that ends before.
-bool readAt(int fd, char* data, std::size_t size, std::size_t offset) {
-    while (size > 0) {
-        const ssize_t n = ::pread(fd, data, size, static_cast<off_t>(offset));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) {
-            errno = EIO;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-        offset += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-bool writeAll(int fd, const void* data, std::size_t size, off_t offset) {
-    const char* p = static_cast<const char*>(data);
-    while (size > 0) {
-        ssize_t n = ::pwrite(fd, p, size, offset);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += n;
-        size -= static_cast<std::size_t>(n);
-        offset += n;
-    }
-    return true;
 }
 
 }  // namespace
@@ -95,8 +46,8 @@ bool writeAll(int fd, const void* data, std::size_t size, off_t offset) {
 // Creating
 
 std::string findTableFile(const std::string& dir, const std::string& name) {
-    std::string path = findEntryNoCase(dir, name + ".DBF");
-    return fileExists(path) ? path : std::string();
+    std::string path = base::findEntryNoCase(dir, name + ".DBF");
+    return base::fileExists(path) ? path : std::string();
 }
 
 [[noreturn]] void cannotCreate(const std::string& table, const std::string& why) {
@@ -104,27 +55,23 @@ std::string findTableFile(const std::string& dir, const std::string& name) {
 }
 
 void createTable(const std::string& dir, const std::string& name, const Layout& layout) {
-    const std::string table = upper(name);
+    const std::string table = base::upperAscii(name);
     auto fail = [&](const std::string& why) { cannotCreate(table, why); };
-    if (!directoryExists(dir)) throw Error(missingExchangeDirectoryMessage(dir));
+    if (!base::directoryExists(dir)) throw Error(missingExchangeDirectoryMessage(dir));
     if (table.empty()) throw Error("No se puede crear una tabla sin nombre.");
     const std::vector<unsigned char> bytes = emptyTableFile(table, layout);
 
     // Replace whatever was there, whatever the case of its names; a file that cannot be
     // removed shows up as a failure to create below.
     for (const char* ext : {".DBF", ".MDX"})
-        for (const std::string& path : entriesNoCase(dir, table + ext)) ::unlink(path.c_str());
+        for (const std::string& path : entriesNoCase(dir, table + ext)) base::platform().removeFile(path);
 
-    const std::string path = (dir.back() == '/' ? dir : dir + "/") + table + ".DBF";
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) fail(systemError() + ".");
-    bool ok = writeAll(fd, bytes.data(), bytes.size(), 0);
-    std::string why = ok ? std::string() : systemError();
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        why = systemError();
-    }
-    if (!ok) fail(why + ".");
+    const std::string path = base::joinPath(dir, table + ".DBF");
+    base::File file;
+    if (const std::error_code error = file.open(path, base::OpenMode::Replace)) fail(reason(error) + ".");
+    std::error_code error = file.writeAt(bytes.data(), bytes.size(), 0);
+    if (const std::error_code closed = file.close(); !error) error = closed;
+    if (error) fail(reason(error) + ".");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -151,7 +98,7 @@ std::size_t Table::Impl::findColumn(std::string_view field) const {
         }
         for (std::size_t col = 0; col < columns.size(); ++col)
             if (sameFieldName(columns[col].name, field)) return lastColumn = col;
-    } else if (auto it = byName.find(upper(std::string(field))); it != byName.end()) {
+    } else if (auto it = byName.find(base::upperAscii(std::string(field))); it != byName.end()) {
         return it->second;
     }
     throw Error("La tabla " + quoted(name) + " no tiene el campo " + quoted(field) + ".");
@@ -172,8 +119,8 @@ void Table::Impl::buildSlots() {
 void Table::Impl::loadRecords() const {
     const std::size_t stored = headerLength + onDisk * recordLength;
     records.resize(stored);
-    if (!readAt(fd, records.data() + headerLength, stored - headerLength, headerLength))
-        throw Error("No se puede leer la tabla " + quoted(name) + ": " + systemError() + ".");
+    if (const std::error_code error = file.readExactlyAt(records.data() + headerLength, stored - headerLength, headerLength))
+        throw Error("No se puede leer la tabla " + quoted(name) + ": " + reason(error) + ".");
     loaded = true;
 }
 
@@ -204,12 +151,13 @@ void Table::Impl::writePosted() {
     const std::size_t from = headerLength + onDisk * recordLength;
     // The end mark follows the records.
     posted.push_back(static_cast<char>(kFileEnd));
-    const bool ok = writeAll(fd, posted.data(), posted.size(), static_cast<off_t>(from));
+    std::error_code error = file.writeAt(posted.data(), posted.size(), from);
     posted.pop_back();
     unsigned char head[7];
     putDateAndCount(head, static_cast<std::uint32_t>(count));
-    if (!ok || !writeAll(fd, head, sizeof head, 1))
-        throw Error("No se puede grabar un registro en la tabla " + quoted(name) + ": " + systemError() + ".");
+    if (!error) error = file.writeAt(head, sizeof head, 1);
+    if (error)
+        throw Error("No se puede grabar un registro en la tabla " + quoted(name) + ": " + reason(error) + ".");
     // What was read stays whole in memory; what was only written is read again if needed.
     if (loaded) records.insert(records.end(), posted.begin(), posted.end());
     posted.clear();
@@ -233,41 +181,39 @@ void Table::open(const std::string& dir, const std::string& name, Mode mode) {
     t.name = name;
     t.path = findTableFile(dir, name);
     if (t.path.empty()) {
-        if (!directoryExists(dir)) throw Error(missingExchangeDirectoryMessage(dir));
+        if (!base::directoryExists(dir)) throw Error(missingExchangeDirectoryMessage(dir));
         throw Error("No existe la tabla " + quoted(name) + " en «" + dir + "».");
     }
-    t.fd = ::open(t.path.c_str(), O_RDWR | O_CLOEXEC);
-    t.writable = t.fd >= 0;
-    if (t.fd < 0 && (errno == EACCES || errno == EROFS)) t.fd = ::open(t.path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (t.fd < 0) throw Error("No se puede abrir la tabla " + quoted(name) + ": " + systemError() + ".");
+    std::error_code error = t.file.open(t.path, base::OpenMode::ReadWrite);
+    t.writable = !error;
+    if (error == std::errc::permission_denied || error == std::errc::read_only_file_system)
+        error = t.file.open(t.path, base::OpenMode::Read);
+    if (error) throw Error("No se puede abrir la tabla " + quoted(name) + ": " + reason(error) + ".");
 
     auto failAndClose = [&](const std::string& message) {
-        ::close(t.fd);
-        t.fd = -1;
+        t.file.close();
         throw Error(message);
     };
-    const int how = mode == Mode::Exclusive ? LOCK_EX : LOCK_SH;
-    while (::flock(t.fd, how | LOCK_NB) != 0) {
-        if (errno == EINTR) continue;
-        if (errno == EWOULDBLOCK) {
-            failAndClose(mode == Mode::Exclusive
-                             ? "No se puede abrir la tabla " + quoted(name) +
-                                   " para uso exclusivo: otro programa la tiene abierta."
-                             : "No se puede abrir la tabla " + quoted(name) +
-                                   ": otro programa la tiene abierta para uso exclusivo.");
-        }
-        break;  // a file system without locks: go on unlocked
+    const std::error_code locked =
+        t.file.lock(mode == Mode::Exclusive ? base::LockKind::Exclusive : base::LockKind::Shared);
+    if (locked == std::errc::resource_unavailable_try_again) {
+        failAndClose(mode == Mode::Exclusive
+                         ? "No se puede abrir la tabla " + quoted(name) +
+                               " para uso exclusivo: otro programa la tiene abierta."
+                         : "No se puede abrir la tabla " + quoted(name) +
+                               ": otro programa la tiene abierta para uso exclusivo.");
     }
+    // Any other failure to lock: a file system without locks, where the table is used unlocked.
 
-    struct stat st {};
-    if (::fstat(t.fd, &st) != 0)
-        failAndClose("No se puede leer la tabla " + quoted(name) + ": " + systemError() + ".");
+    std::uint64_t size = 0;
+    if (const std::error_code sized = t.file.size(size))
+        failAndClose("No se puede leer la tabla " + quoted(name) + ": " + reason(sized) + ".");
     // The header now (its length is in its first bytes), the records when first needed.
-    const std::size_t fileSize = static_cast<std::size_t>(st.st_size);
+    const std::size_t fileSize = static_cast<std::size_t>(size);
     std::vector<char> head(std::min(fileSize, kHeaderIV));
     auto readHead = [&] {
-        if (!readAt(t.fd, head.data(), head.size(), 0))
-            failAndClose("No se puede leer la tabla " + quoted(name) + ": " + systemError() + ".");
+        if (const std::error_code read = t.file.readExactlyAt(head.data(), head.size(), 0))
+            failAndClose("No se puede leer la tabla " + quoted(name) + ": " + reason(read) + ".");
     };
     readHead();
     if (head.size() >= kHeaderIV) {
@@ -280,15 +226,14 @@ void Table::open(const std::string& dir, const std::string& name, Mode mode) {
     try {
         t.load(head, fileSize);
     } catch (...) {
-        ::close(t.fd);
-        t.fd = -1;
+        t.file.close();
         throw;
     }
     impl_ = std::move(fresh);
     // At the first record: unless it is deleted, which one byte tells, nothing more is read.
     Impl& opened = *impl_;
     char flag = ' ';
-    if (opened.count == 0 || (readAt(opened.fd, &flag, 1, opened.headerLength) && flag != '*')) {
+    if (opened.count == 0 || (!opened.file.readExactlyAt(&flag, 1, opened.headerLength) && flag != '*')) {
         opened.current = 0;
         return;
     }
@@ -297,7 +242,7 @@ void Table::open(const std::string& dir, const std::string& name, Mode mode) {
 
 void Table::close() {
     Impl& t = *impl_;
-    if (t.fd < 0) return;
+    if (!t.file.isOpen()) return;
     // A record appended but not posted is dropped, as when a run stops half-way through
     // filling it: only posted records are written. The table is closed even when they cannot
     // be; the failure is reported after.
@@ -307,17 +252,17 @@ void Table::close() {
     } catch (...) {
         failure = std::current_exception();
     }
-    ::close(t.fd);
+    t.file.close();
     std::string name = t.name;
     impl_ = std::make_unique<Impl>();
     impl_->name = std::move(name);
     if (failure) std::rethrow_exception(failure);
 }
 
-bool Table::isOpen() const { return impl_->fd >= 0; }
+bool Table::isOpen() const { return impl_->file.isOpen(); }
 const std::string& Table::name() const { return impl_->name; }
 const std::vector<Column>& Table::columns() const { return impl_->columns; }
-bool Table::hasField(std::string_view field) const { return impl_->byName.count(upper(std::string(field))) != 0; }
+bool Table::hasField(std::string_view field) const { return impl_->byName.count(base::upperAscii(std::string(field))) != 0; }
 std::size_t Table::recordCount() const { return impl_->count; }
 
 void Table::append() {

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tables/error.h"
+#include "base/error.h"
 
 namespace qv::tables {
 

@@ -50,12 +50,12 @@ struct StoredField {
 
 StoredField storedField(const Field& f) {
     switch (f.kind) {
-    case Kind::Text: return {upper(f.name), 'C', f.width, 0};
-    case Kind::Integer: return {upper(f.name), 'N', kIntegerWidth, 0};
-    case Kind::Real: return {upper(f.name), 'N', kRealWidth, kRealDecimals};
-    case Kind::Boolean: return {upper(f.name), 'L', 1, 0};
+    case Kind::Text: return {base::upperAscii(f.name), 'C', f.width, 0};
+    case Kind::Integer: return {base::upperAscii(f.name), 'N', kIntegerWidth, 0};
+    case Kind::Real: return {base::upperAscii(f.name), 'N', kRealWidth, kRealDecimals};
+    case Kind::Boolean: return {base::upperAscii(f.name), 'L', 1, 0};
     }
-    return {upper(f.name), 'C', f.width, 0};
+    return {base::upperAscii(f.name), 'C', f.width, 0};
 }
 
 }  // namespace
@@ -156,7 +156,7 @@ void Table::Impl::load(std::vector<char>& head, std::size_t fileSize) {
         std::size_t len = 0;
         while (len < nameMax && d[len] != 0) ++len;
         Column c;
-        c.name = upper(std::string(reinterpret_cast<const char*>(d), len));
+        c.name = base::upperAscii(std::string(reinterpret_cast<const char*>(d), len));
         c.type = static_cast<char>(level7 ? d[32] : d[11]);
         c.width = level7 ? d[33] : d[16];
         c.decimals = level7 ? d[34] : d[17];
@@ -350,7 +350,7 @@ void Table::setText(std::string_view field, std::string_view value) {
     }
     case 'L': {
         if (value.empty()) return t.blank(col, field);
-        const std::string v = upper(std::string(trimBoth(value)));
+        const std::string v = base::upperAscii(std::string(trimBoth(value)));
         if (v == "T" || v == "Y" || v == "S" || v == "TRUE" || v == "1") return t.store(col, "T", field);
         if (v == "F" || v == "N" || v == "FALSE" || v == "0") return t.store(col, "F", field);
         throw Error("'" + u8(value) + "' no es un valor lógico válido para el campo '" + u8(field) + "'");

@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "tables/dbf.h"
-#include "xml/cp1252.h"
+#include "base/cp1252.h"
+#include "base/file.h"
+#include "base/text.h"
 
 namespace qv::tables {
 
@@ -26,13 +28,8 @@ inline constexpr unsigned char kHeaderEnd = 0x0D;
 inline constexpr unsigned char kFileEnd = 0x1A;
 
 inline std::string u8(std::string_view cp1252) { return qv::cp1252ToUtf8(cp1252); }
-inline std::string quoted(std::string_view cp1252) { return "«" + u8(cp1252) + "»"; }
-
-inline std::string upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
+// Table and field names are Windows-1252 here, messages UTF-8.
+inline std::string quoted(std::string_view cp1252) { return base::quoted(u8(cp1252)); }
 
 inline bool isPad(char c) { return c == ' ' || c == '\0'; }
 
@@ -110,7 +107,7 @@ std::string formatReal(double v, int decimals);
 struct Table::Impl {
     std::string name;  // as given to open
     std::string path;
-    int fd = -1;
+    base::File file;
     bool writable = false;
     bool level7 = false;
     std::size_t headerLength = 0;
@@ -177,7 +174,7 @@ struct Table::Impl {
     mutable std::array<RecentName, 32> recentNames{};
 
     void requireOpen() const {
-        if (fd < 0) throw Error("La tabla " + quoted(name) + " no está abierta.");
+        if (!file.isOpen()) throw Error("La tabla " + quoted(name) + " no está abierta.");
     }
 
     const char* record(std::size_t i) const {

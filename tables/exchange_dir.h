@@ -4,18 +4,10 @@
 
 namespace qv::tables {
 
-// "C:\KTEMP" on Windows. Elsewhere the directory named by KTEMP when it is set, else
-// $WINEPREFIX/drive_c/KTEMP (WINEPREFIX defaulting to ~/.wine), the folder that a Windows
-// timetabler running under Wine sees as C:\KTEMP. Existing folders are matched without
-// regard to letter case, as on Windows.
+// "C:\KTEMP" as the system in use sees it: on Windows KTEMP when it is set, else C:\KTEMP;
+// elsewhere KTEMP when it is set, else $WINEPREFIX/drive_c/KTEMP (WINEPREFIX defaulting to
+// ~/.wine), the folder that a Windows timetabler running under Wine sees as C:\KTEMP.
 std::string defaultExchangeDirectory();
-
-// The entry of dir whose name equals name without regard to letter case (the exact name
-// first); empty when there is none. Returns the full path.
-std::string findEntryNoCase(const std::string& dir, const std::string& name);
-
-bool directoryExists(const std::string& path);
-bool fileExists(const std::string& path);
 
 // The message for a missing exchange directory (UTF-8).
 std::string missingExchangeDirectoryMessage(const std::string& path);

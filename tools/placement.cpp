@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "tables/dbf.h"
-#include "tables/error.h"
-#include "xml/cp1252.h"
+#include "base/error.h"
+#include "base/cp1252.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "xml/cp1252.h"
+#include "base/cp1252.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <libxml/encoding.h>
 
-#include "xml/cp1252.h"
+#include "base/cp1252.h"
 #include "xml/document_internal.h"
 
 namespace qv::xml::detail {

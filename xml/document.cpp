@@ -1,21 +1,19 @@
 #include "xml/document.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <string_view>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlversion.h>
 
-#include "xml/cp1252.h"
+#include "base/cp1252.h"
+#include "base/file.h"
+#include "base/system_error.h"
+#include "base/text.h"
 #include "xml/document_internal.h"
 
 namespace qv::xml {
@@ -63,8 +61,6 @@ void forgetOrphan(xmlNodePtr node) {
     if (!state) return;
     std::erase(state->orphans, node);
 }
-
-std::string systemError(int err) { return std::strerror(err); }
 
 }  // namespace detail
 
@@ -190,24 +186,21 @@ LoadResult Document::load(const std::string& path) {
     // a file that cannot be read has its own message. The parser reads it in pieces, so the
     // whole file is never held in memory beside its tree.
     LoadResult result;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat info {};
-    int err = 0;
-    if (fd < 0) err = errno;
-    else if (::fstat(fd, &info) != 0) err = errno;
-    else if (S_ISDIR(info.st_mode)) err = EISDIR;
-    if (err != 0) {
-        if (fd >= 0) ::close(fd);
+    base::File file;
+    if (const std::error_code error = file.open(path, base::OpenMode::Read)) {
         freeDoc(doc_);
         doc_ = newEmptyDoc();
-        result.message = "No se puede leer el archivo \"" + path + "\": " + systemError(err);
+        result.message = "No se puede leer el archivo " + base::quoted(path) + ": " + base::systemMessage(error);
         return result;
     }
-    result = parseInto(doc_, [fd](xmlParserCtxtPtr ctxt) {
-        return xmlCtxtReadFd(ctxt, fd, nullptr, nullptr, kParseOptions);
+    const auto readPiece = [](void* context, char* buffer, int size) -> int {
+        std::size_t done = 0;
+        if (static_cast<base::File*>(context)->read(buffer, static_cast<std::size_t>(size), done)) return -1;
+        return static_cast<int>(done);
+    };
+    return parseInto(doc_, [&file, readPiece](xmlParserCtxtPtr ctxt) {
+        return xmlCtxtReadIO(ctxt, readPiece, nullptr, &file, nullptr, nullptr, kParseOptions);
     });
-    ::close(fd);
-    return result;
 }
 
 LoadResult Document::loadFromMemory(const std::string& content) {

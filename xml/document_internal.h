@@ -54,7 +54,4 @@ void forgetOrphan(xmlNodePtr node);
 // before anything is parsed or saved. In cp1252_encoding.cpp.
 void registerEncodings();
 
-// The system's message for an errno value. In document.cpp.
-std::string systemError(int err);
-
 }  // namespace qv::xml::detail

@@ -2,11 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <charconv>
 #include <cctype>
-#include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -14,15 +11,14 @@
 #include <random>
 #include <string_view>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <libxml/tree.h>
 #include <libxml/xmlIO.h>
 #include <libxml/xmlsave.h>
 
-#include "xml/cp1252.h"
+#include "base/cp1252.h"
+#include "base/file.h"
+#include "base/system_error.h"
+#include "base/text.h"
 #include "xml/document_internal.h"
 
 namespace qv::xml {
@@ -91,75 +87,8 @@ std::string Document::toString() const {
 
 namespace {
 
-std::string directoryOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-std::string baseNameOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-bool writeAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Creates a fresh temporary file beside the target. O_EXCL keeps it from ever opening a file
-// that already exists.
-int createTempBeside(const std::string& target, std::string& tempPath) {
-    static std::atomic<unsigned> counter{0};
-    const std::string prefix = directoryOf(target) + "/." + baseNameOf(target) + ".tmp";
-    const auto seed = static_cast<unsigned long long>(
-        std::chrono::steady_clock::now().time_since_epoch().count());
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        tempPath = prefix + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
-                   std::to_string((seed + static_cast<unsigned long long>(attempt)) % 1000000);
-        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    errno = EEXIST;
-    return -1;
-}
-
-// The file being written, through a buffer of its own: libxml2 hands its output over in
-// pieces of a few kilobytes.
-class FileSink {
-public:
-    explicit FileSink(int fd) : fd_(fd) {}
-    void write(const char* data, std::size_t size) {
-        if (err_ != 0) return;
-        buffer_.append(data, size);
-        if (buffer_.size() >= kChunk) flush();
-    }
-    void write(std::string_view s) { write(s.data(), s.size()); }
-    bool flush() {
-        if (err_ == 0 && !buffer_.empty() && !writeAll(fd_, buffer_.data(), buffer_.size())) err_ = errno ? errno : EIO;
-        buffer_.clear();
-        return err_ == 0;
-    }
-    int error() const { return err_; }
-
-private:
-    static constexpr std::size_t kChunk = 1 << 16;
-    int fd_;
-    int err_ = 0;
-    std::string buffer_;
-};
-
 int writeToSink(void* context, const char* data, int size) {
-    if (size > 0) static_cast<FileSink*>(context)->write(data, static_cast<std::size_t>(size));
+    if (size > 0) static_cast<base::AtomicFile*>(context)->write(data, static_cast<std::size_t>(size));
     return size;
 }
 
@@ -167,7 +96,7 @@ int writeToSink(void* context, const char* data, int size) {
 // comes before it goes to the file at once; the byte just before it and everything after it
 // wait until the content is written.
 struct SplitOutput {
-    FileSink* file;
+    base::AtomicFile* file;
     std::string marker;
     bool found = false;
     char lastBefore = 0;
@@ -581,61 +510,23 @@ private:
     std::vector<xmlNodePtr> added_;
 };
 
-// A temporary file beside the target that becomes the target when it is complete.
-class TempFile {
-public:
-    explicit TempFile(const std::string& target) : target_(target) {}
-    ~TempFile() {
-        if (fd_ >= 0) ::close(fd_);
-        if (!path_.empty()) ::unlink(path_.c_str());
+// Creates the file that becomes `path` when complete; false with the message when it cannot.
+bool createOutput(base::AtomicFile& file, std::string& message) {
+    if (const std::error_code error = file.create()) {
+        message = "No se puede crear el archivo " + base::quoted(file.target()) + ": " + base::systemMessage(error);
+        return false;
     }
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
+    return true;
+}
 
-    bool create(std::string& message) {
-        fd_ = createTempBeside(target_, path_);
-        if (fd_ < 0) {
-            path_.clear();
-            message = "No se puede crear el archivo \"" + target_ + "\": " + systemError(errno);
-            return false;
-        }
-        // A file that is replaced keeps its permissions.
-        struct stat existing {};
-        if (::stat(target_.c_str(), &existing) == 0) ::fchmod(fd_, existing.st_mode & 07777);
-        return true;
+// Puts the complete file in the target's place; false with the message when it cannot.
+bool commitOutput(base::AtomicFile& file, std::string& message) {
+    if (const std::error_code error = file.commit()) {
+        message = "No se puede escribir el archivo " + base::quoted(file.target()) + ": " + base::systemMessage(error);
+        return false;
     }
-    int fd() const { return fd_; }
-
-    // Writes out what the sink holds and puts the file in the target's place.
-    bool commit(FileSink& sink, std::string& message) {
-        bool written = sink.flush();
-        int err = sink.error();
-        if (written && ::fsync(fd_) != 0) {
-            written = false;
-            err = errno;
-        }
-        if (::close(fd_) != 0 && written) {
-            written = false;
-            err = errno;
-        }
-        fd_ = -1;
-        if (written && ::rename(path_.c_str(), target_.c_str()) != 0) {
-            written = false;
-            err = errno;
-        }
-        if (!written) {
-            message = "No se puede escribir el archivo \"" + target_ + "\": " + systemError(err);
-            return false;
-        }
-        path_.clear();
-        return true;
-    }
-
-private:
-    std::string target_;
-    std::string path_;
-    int fd_ = -1;
-};
+    return true;
+}
 
 // libxml2's serialization of the whole document into a writer, as toString makes it: no
 // formatting, in the encoding the declaration names.
@@ -648,7 +539,7 @@ bool serialize(xmlDocPtr doc, xmlOutputWriteCallback write, void* context) {
 }
 
 std::string cannotSerialize(const std::string& path) {
-    return "No se puede convertir el documento XML a texto para guardarlo en \"" + path + "\"";
+    return "No se puede convertir el documento XML a texto para guardarlo en " + base::quoted(path);
 }
 
 std::string markerText() {
@@ -670,14 +561,13 @@ SaveResult Document::save(const std::string& path) const {
         result.message = cannotSerialize(path);
         return result;
     }
-    TempFile file(path);
-    if (!file.create(result.message)) return result;
-    FileSink sink(file.fd());
-    if (!serialize(doc_, writeToSink, &sink)) {
+    base::AtomicFile file(path);
+    if (!createOutput(file, result.message)) return result;
+    if (!serialize(doc_, writeToSink, &file)) {
         result.message = cannotSerialize(path);
         return result;
     }
-    result.ok = file.commit(sink, result.message);
+    result.ok = commitOutput(file, result.message);
     return result;
 }
 
@@ -712,13 +602,12 @@ SaveResult Document::save(const std::string& path, Node container,
     }
 
     SaveResult result;
-    TempFile file(path);
-    if (!file.create(result.message)) return result;
-    FileSink sink(file.fd());
+    base::AtomicFile file(path);
+    if (!createOutput(file, result.message)) return result;
 
     // The document up to the container's end, with a comment of unique text as its last child
     // where the content goes; the comment is gone again before anything else happens.
-    SplitOutput split{&sink, {}, false, 0, {}};
+    SplitOutput split{&file, {}, false, 0, {}};
     const bool containerWasEmpty = parent->children == nullptr;
     {
         const std::string text = markerText();
@@ -767,14 +656,14 @@ SaveResult Document::save(const std::string& path, Node container,
         if (containerWasEmpty) {
             // An element without children is written as an empty-element tag: "<x/>", not
             // "<x></x>"; its end tag, the rest up to the first '>', goes.
-            sink.write("/>");
+            file.write("/>");
             rest.remove_prefix(std::min(rest.size(), rest.find('>') + 1));
         } else {
-            sink.write(&split.lastBefore, 1);
+            file.write(&split.lastBefore, 1);
         }
     }
-    sink.write(rest);
-    result.ok = file.commit(sink, result.message);
+    file.write(rest);
+    result.ok = commitOutput(file, result.message);
     return result;
 }
 

@@ -16,7 +16,7 @@
 #include "shell/export_driver.h"
 #include "shell/form.h"
 #include "shell/ini_file.h"
-#include "tables/error.h"
+#include "base/error.h"
 #include "tables/exchange_dir.h"
 
 namespace qv::gui {

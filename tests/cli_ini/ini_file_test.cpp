@@ -8,7 +8,7 @@
 
 #include "support/temp_dir.h"
 #include "shell/ini_file.h"
-#include "tables/error.h"
+#include "base/error.h"
 
 namespace qv::shell {
 namespace {

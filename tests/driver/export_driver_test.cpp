@@ -9,7 +9,7 @@
 #include "support/fake_window.h"
 #include "support/temp_dir.h"
 #include "tables/dbf.h"
-#include "tables/error.h"
+#include "base/error.h"
 
 namespace fs = std::filesystem;
 using qv::shell::Builder;

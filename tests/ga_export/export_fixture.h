@@ -15,8 +15,8 @@
 #include "gestion_aula/ferrondo.h"
 #include "shell/export_driver.h"
 #include "tables/dbf.h"
-#include "tables/error.h"
-#include "xml/cp1252.h"
+#include "base/error.h"
+#include "base/cp1252.h"
 #include "xml/document.h"
 
 namespace qv::ga::test {

@@ -23,7 +23,7 @@
 #include "shell/window.h"
 #include "tables/dbf.h"
 #include "tables/exchange_dir.h"
-#include "xml/cp1252.h"
+#include "base/cp1252.h"
 #include "xml/document.h"
 
 namespace fs = std::filesystem;

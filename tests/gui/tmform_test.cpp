@@ -17,7 +17,7 @@
 #include "apps/gui/tmform.h"
 #include "fakes.h"
 #include "shell/command_line.h"
-#include "tables/error.h"
+#include "base/error.h"
 
 using namespace qv::gui;
 using namespace qv::gui::test;

@@ -5,7 +5,7 @@
 #include <map>
 
 #include "sigad_fixture.h"
-#include "tables/error.h"
+#include "base/error.h"
 
 namespace qv::sigad::testing {
 namespace {

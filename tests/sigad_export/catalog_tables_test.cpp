@@ -2,7 +2,7 @@
 #include <set>
 
 #include "sigad_fixture.h"
-#include "tables/error.h"
+#include "base/error.h"
 
 namespace qv::sigad::testing {
 namespace {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "tables/error.h"
+#include "base/error.h"
 
 namespace qv::sigad {
 namespace {

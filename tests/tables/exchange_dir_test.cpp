@@ -7,9 +7,11 @@
 #include <string>
 
 #include "support/temp_dir.h"
+#include "base/paths.h"
 #include "tables/exchange_dir.h"
 
 using namespace qv::tables;
+using namespace qv::base;
 using qv::test::TempDir;
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "xml/cp1252.h"
+#include "base/cp1252.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,141 @@
+#include "base/file.h"
+
+#include <atomic>
+#include <random>
+#include <utility>
+
+#include "base/paths.h"
+
+namespace qv::base {
+
+// ---------------------------------------------------------------------------------------------
+// File
+
+File::~File() {
+    if (isOpen()) platform().close(handle_);
+}
+
+File::File(File&& other) noexcept : handle_(std::exchange(other.handle_, kNoHandle)) {}
+
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        if (isOpen()) platform().close(handle_);
+        handle_ = std::exchange(other.handle_, kNoHandle);
+    }
+    return *this;
+}
+
+std::error_code File::open(const std::string& path, OpenMode mode) {
+    if (isOpen()) close();
+    Handle opened = kNoHandle;
+    std::error_code error = platform().open(path, mode, opened);
+    if (!error) handle_ = opened;
+    return error;
+}
+
+std::error_code File::close() {
+    if (!isOpen()) return {};
+    return platform().close(std::exchange(handle_, kNoHandle));
+}
+
+std::error_code File::read(void* data, std::size_t size, std::size_t& done) const {
+    return platform().read(handle_, data, size, done);
+}
+
+std::error_code File::readExactlyAt(void* data, std::size_t size, std::uint64_t offset) const {
+    std::size_t done = 0;
+    std::error_code error = platform().readAt(handle_, data, size, offset, done);
+    if (!error && done < size) error = std::make_error_code(std::errc::io_error);
+    return error;
+}
+
+std::error_code File::write(const void* data, std::size_t size) { return platform().write(handle_, data, size); }
+
+std::error_code File::writeAt(const void* data, std::size_t size, std::uint64_t offset) {
+    return platform().writeAt(handle_, data, size, offset);
+}
+
+std::error_code File::size(std::uint64_t& bytes) const { return platform().fileSize(handle_, bytes); }
+std::error_code File::flush() { return platform().flush(handle_); }
+std::error_code File::lock(LockKind kind) { return platform().lock(handle_, kind); }
+
+// ---------------------------------------------------------------------------------------------
+// AtomicFile
+
+namespace {
+
+// What is written goes out in pieces of this size: callers hand it over a few bytes at a time.
+constexpr std::size_t kChunk = std::size_t{1} << 16;
+
+std::string uniqueEnding() {
+    static std::atomic<unsigned> counter{0};
+    static const unsigned long long seed = std::random_device{}();
+    return std::to_string(seed % 1000000007ull) + "-" + std::to_string(counter++);
+}
+
+}  // namespace
+
+AtomicFile::AtomicFile(std::string target) : target_(std::move(target)) {}
+
+AtomicFile::~AtomicFile() { abandon(); }
+
+void AtomicFile::abandon() {
+    file_.close();
+    if (!tempPath_.empty()) platform().removeFile(tempPath_);
+    tempPath_.clear();
+}
+
+std::error_code AtomicFile::create() {
+    abandon();
+    error_.clear();
+    buffer_.clear();
+    const std::string prefix = joinPath(directoryOf(target_), "." + fileNameOf(target_) + ".tmp");
+    std::error_code error;
+    // A name already taken is never opened: another one is tried.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string candidate = prefix + uniqueEnding();
+        error = file_.open(candidate, OpenMode::CreateNew);
+        if (!error) {
+            tempPath_ = candidate;
+            break;
+        }
+        if (error != std::errc::file_exists) return error;
+    }
+    if (error) return error;
+    // A file that is replaced keeps its permissions; where they cannot be copied the new file
+    // has the ordinary ones, which is no reason to fail.
+    if (fileExists(target_)) platform().copyPermissions(target_, file_.handle());
+    return {};
+}
+
+void AtomicFile::write(const void* data, std::size_t size) {
+    if (error_) return;
+    buffer_.append(static_cast<const char*>(data), size);
+    if (buffer_.size() >= kChunk) writeBuffer();
+}
+
+void AtomicFile::writeBuffer() {
+    if (!error_ && !buffer_.empty()) {
+        if (!file_.isOpen()) error_ = std::make_error_code(std::errc::bad_file_descriptor);
+        else error_ = file_.write(buffer_.data(), buffer_.size());
+    }
+    buffer_.clear();
+}
+
+std::error_code AtomicFile::commit() {
+    writeBuffer();
+    if (!error_ && !file_.isOpen()) error_ = std::make_error_code(std::errc::bad_file_descriptor);
+    if (!error_) error_ = file_.flush();
+    if (const std::error_code closed = file_.close(); !error_ && closed) error_ = closed;
+    if (!error_) error_ = platform().rename(tempPath_, target_);
+    if (error_) {
+        abandon();
+        return error_;
+    }
+    tempPath_.clear();
+    // The rename is on the disk only once the folder is: without this a crash could still bring
+    // back the old file after the caller was told the new one is there.
+    return platform().flushDirectory(directoryOf(target_));
+}
+
+}  // namespace qv::base

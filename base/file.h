@@ -1,0 +1,77 @@
+// Files through the platform seam: `File` owns an open file, `AtomicFile` writes a file that
+// appears whole or not at all.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "base/platform.h"
+
+namespace qv::base {
+
+// An open file, closed when the object goes (a failure to close then goes unreported: call
+// close() where it matters).
+class File {
+public:
+    File() = default;
+    ~File();
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    std::error_code open(const std::string& path, OpenMode mode);
+    std::error_code close();
+    bool isOpen() const { return handle_ != kNoHandle; }
+    Handle handle() const { return handle_; }
+
+    std::error_code read(void* data, std::size_t size, std::size_t& done) const;
+    // Exactly `size` bytes at `offset`: a file that ends before gives errc::io_error.
+    std::error_code readExactlyAt(void* data, std::size_t size, std::uint64_t offset) const;
+    std::error_code write(const void* data, std::size_t size);
+    std::error_code writeAt(const void* data, std::size_t size, std::uint64_t offset);
+    std::error_code size(std::uint64_t& bytes) const;
+    std::error_code flush();
+    std::error_code lock(LockKind kind);
+
+private:
+    Handle handle_ = kNoHandle;
+};
+
+// A file written beside its target under a temporary name and put in the target's place only
+// when complete and on the disk: a reader sees the old file or the new one, never a part, and
+// a failure at any step leaves the old file as it was. The file keeps the permissions of the
+// one it replaces. Dropped without commit(), the temporary file goes.
+class AtomicFile {
+public:
+    explicit AtomicFile(std::string target);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    // Creates the temporary file ("." + the target's name + ".tmp" + a unique ending).
+    std::error_code create();
+    // Buffered; the first failure is kept and reported by commit().
+    void write(const void* data, std::size_t size);
+    void write(std::string_view text) { write(text.data(), text.size()); }
+    // Writes what is buffered, flushes the file to disk, closes it, renames it over the target
+    // and flushes the folder.
+    std::error_code commit();
+
+    const std::string& target() const { return target_; }
+    const std::string& temporaryPath() const { return tempPath_; }
+
+private:
+    void writeBuffer();
+    void abandon();
+
+    std::string target_;
+    std::string tempPath_;
+    File file_;
+    std::string buffer_;
+    std::error_code error_;
+};
+
+}  // namespace qv::base

@@ -1,0 +1,84 @@
+#include "base/paths.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "base/platform.h"
+#include "base/text.h"
+
+namespace qv::base {
+
+bool isPathSeparator(char c) {
+#ifdef _WIN32
+    return c == '/' || c == '\\';
+#else
+    return c == '/';
+#endif
+}
+
+namespace {
+
+std::size_t lastSeparator(const std::string& path) {
+    for (std::size_t i = path.size(); i > 0; --i)
+        if (isPathSeparator(path[i - 1])) return i - 1;
+    return std::string::npos;
+}
+
+}  // namespace
+
+std::string joinPath(const std::string& dir, const std::string& name) {
+    if (dir.empty()) return name;
+    if (isPathSeparator(dir.back())) return dir + name;
+    return dir + "/" + name;
+}
+
+std::string directoryOf(const std::string& path) {
+    const std::size_t slash = lastSeparator(path);
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return path.substr(0, 1);
+    return path.substr(0, slash);
+}
+
+std::string fileNameOf(const std::string& path) {
+    const std::size_t slash = lastSeparator(path);
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool directoryExists(const std::string& path) {
+    return !path.empty() && platform().status(path).type == EntryType::Directory;
+}
+
+bool fileExists(const std::string& path) {
+    return !path.empty() && platform().status(path).type == EntryType::File;
+}
+
+std::string findEntryNoCase(const std::string& dir, const std::string& name) {
+    if (name.empty()) return {};
+    const std::string exact = joinPath(dir, name);
+    if (platform().status(exact).type != EntryType::None) return exact;
+    std::vector<std::string> names;
+    if (platform().listDirectory(dir.empty() ? "." : dir, names)) return {};
+    std::vector<std::string> matches;
+    for (const std::string& entry : names)
+        if (equalNoCase(entry, name)) matches.push_back(entry);
+    if (matches.empty()) return {};
+    return joinPath(dir, *std::min_element(matches.begin(), matches.end()));
+}
+
+std::error_code removeTree(const std::string& path) {
+    Platform& p = platform();
+    std::error_code first;
+    std::vector<std::string> names;
+    if (std::error_code listed = p.listDirectory(path, names)) return listed;
+    for (const std::string& name : names) {
+        const std::string child = joinPath(path, name);
+        // A link inside is removed, never followed.
+        std::error_code error = p.removeFile(child);
+        if (error && p.status(child).type == EntryType::Directory) error = removeTree(child);
+        if (error && !first) first = error;
+    }
+    if (std::error_code error = p.removeDirectory(path); error && !first) first = error;
+    return first;
+}
+
+}  // namespace qv::base

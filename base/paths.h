@@ -1,0 +1,27 @@
+// Paths and folders through the platform seam. Paths are UTF-8.
+#pragma once
+#include <string>
+#include <system_error>
+
+namespace qv::base {
+
+bool isPathSeparator(char c);
+// dir + separator + name; name alone when dir is empty.
+std::string joinPath(const std::string& dir, const std::string& name);
+// The folder part of a path ("." when there is none) and the name after the last separator.
+std::string directoryOf(const std::string& path);
+std::string fileNameOf(const std::string& path);
+
+bool directoryExists(const std::string& path);
+bool fileExists(const std::string& path);
+
+// The entry of dir whose name equals name without regard to letter case (ASCII letters), the
+// exact name first; empty when there is none. Returns the full path. Of several entries that
+// differ only in case (possible here, not on Windows) the first in byte order, so that the
+// choice does not depend on the folder's order.
+std::string findEntryNoCase(const std::string& dir, const std::string& name);
+
+// Removes a folder with everything in it; the first failure is returned, the rest still tried.
+std::error_code removeTree(const std::string& path);
+
+}  // namespace qv::base

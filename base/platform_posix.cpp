@@ -1,0 +1,236 @@
+// The platform seam on POSIX systems (Linux here).
+#include "base/platform.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "base/paths.h"
+
+namespace qv::base {
+
+namespace {
+
+std::error_code lastError() { return {errno, std::generic_category()}; }
+
+int fdOf(Handle handle) { return static_cast<int>(handle); }
+
+// The existing entry matched without regard to case, or the name as given when none is.
+std::string childNoCase(const std::string& dir, const std::string& name) {
+    std::string found = findEntryNoCase(dir, name);
+    return found.empty() ? joinPath(dir, name) : found;
+}
+
+class PosixPlatform final : public Platform {
+public:
+    std::error_code open(const std::string& path, OpenMode mode, Handle& handle) override {
+        int flags = O_CLOEXEC;
+        switch (mode) {
+            case OpenMode::Read: flags |= O_RDONLY; break;
+            case OpenMode::ReadWrite: flags |= O_RDWR; break;
+            case OpenMode::CreateNew: flags |= O_WRONLY | O_CREAT | O_EXCL; break;
+            case OpenMode::Replace: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
+        }
+        const int fd = ::open(path.c_str(), flags, 0666);
+        if (fd < 0) return lastError();
+        // A folder opens for reading here but is no file to read.
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+            ::close(fd);
+            return std::make_error_code(std::errc::is_a_directory);
+        }
+        handle = fd;
+        return {};
+    }
+
+    std::error_code read(Handle handle, void* data, std::size_t size, std::size_t& done) override {
+        done = 0;
+        char* p = static_cast<char*>(data);
+        while (done < size) {
+            const ssize_t n = ::read(fdOf(handle), p + done, size - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return lastError();
+            if (n == 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        return {};
+    }
+
+    std::error_code readAt(Handle handle, void* data, std::size_t size, std::uint64_t offset,
+                           std::size_t& done) override {
+        done = 0;
+        char* p = static_cast<char*>(data);
+        while (done < size) {
+            const ssize_t n = ::pread(fdOf(handle), p + done, size - done, static_cast<off_t>(offset + done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return lastError();
+            if (n == 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        return {};
+    }
+
+    std::error_code write(Handle handle, const void* data, std::size_t size) override {
+        const char* p = static_cast<const char*>(data);
+        while (size > 0) {
+            const ssize_t n = ::write(fdOf(handle), p, size);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return lastError();
+            p += n;
+            size -= static_cast<std::size_t>(n);
+        }
+        return {};
+    }
+
+    std::error_code writeAt(Handle handle, const void* data, std::size_t size, std::uint64_t offset) override {
+        const char* p = static_cast<const char*>(data);
+        while (size > 0) {
+            const ssize_t n = ::pwrite(fdOf(handle), p, size, static_cast<off_t>(offset));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return lastError();
+            p += n;
+            size -= static_cast<std::size_t>(n);
+            offset += static_cast<std::uint64_t>(n);
+        }
+        return {};
+    }
+
+    std::error_code fileSize(Handle handle, std::uint64_t& size) override {
+        struct stat info {};
+        if (::fstat(fdOf(handle), &info) != 0) return lastError();
+        size = static_cast<std::uint64_t>(info.st_size);
+        return {};
+    }
+
+    std::error_code flush(Handle handle) override {
+        return ::fsync(fdOf(handle)) == 0 ? std::error_code() : lastError();
+    }
+
+    std::error_code close(Handle handle) override {
+        return ::close(fdOf(handle)) == 0 ? std::error_code() : lastError();
+    }
+
+    std::error_code lock(Handle handle, LockKind kind) override {
+        const int how = (kind == LockKind::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
+        while (::flock(fdOf(handle), how) != 0) {
+            if (errno == EINTR) continue;
+            if (errno == EWOULDBLOCK) return std::make_error_code(std::errc::resource_unavailable_try_again);
+            if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS)
+                return std::make_error_code(std::errc::operation_not_supported);
+            return lastError();
+        }
+        return {};
+    }
+
+    std::error_code copyPermissions(const std::string& path, Handle handle) override {
+        struct stat info {};
+        if (::stat(path.c_str(), &info) != 0) return lastError();
+        return ::fchmod(fdOf(handle), info.st_mode & 07777) == 0 ? std::error_code() : lastError();
+    }
+
+    EntryStatus status(const std::string& path) override {
+        struct stat info {};
+        EntryStatus out;
+        if (::stat(path.c_str(), &info) != 0) return out;
+        out.type = S_ISREG(info.st_mode)   ? EntryType::File
+                   : S_ISDIR(info.st_mode) ? EntryType::Directory
+                                           : EntryType::Other;
+        out.size = static_cast<std::uint64_t>(info.st_size);
+        return out;
+    }
+
+    std::string linkTarget(const std::string& path) override {
+        namespace fs = std::filesystem;
+        std::error_code error;
+        if (!fs::is_symlink(path, error)) return path;
+        fs::path resolved = fs::weakly_canonical(path, error);
+        return error ? path : resolved.string();
+    }
+
+    std::error_code listDirectory(const std::string& path, std::vector<std::string>& names) override {
+        names.clear();
+        DIR* d = ::opendir(path.c_str());
+        if (!d) return lastError();
+        while (const dirent* e = ::readdir(d)) {
+            const std::string name = e->d_name;
+            if (name != "." && name != "..") names.push_back(name);
+        }
+        ::closedir(d);
+        return {};
+    }
+
+    std::error_code rename(const std::string& from, const std::string& to) override {
+        return ::rename(from.c_str(), to.c_str()) == 0 ? std::error_code() : lastError();
+    }
+
+    std::error_code removeFile(const std::string& path) override {
+        return ::unlink(path.c_str()) == 0 ? std::error_code() : lastError();
+    }
+
+    std::error_code makeDirectory(const std::string& path) override {
+        return ::mkdir(path.c_str(), 0777) == 0 ? std::error_code() : lastError();
+    }
+
+    std::error_code removeDirectory(const std::string& path) override {
+        return ::rmdir(path.c_str()) == 0 ? std::error_code() : lastError();
+    }
+
+    std::error_code flushDirectory(const std::string& path) override {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return lastError();
+        std::error_code error;
+        // Some file systems cannot flush a folder (EINVAL); they have nothing to flush then.
+        if (::fsync(fd) != 0 && errno != EINVAL) error = lastError();
+        ::close(fd);
+        return error;
+    }
+
+    std::optional<std::string> environment(const std::string& name) override {
+        const char* value = std::getenv(name.c_str());
+        if (!value) return std::nullopt;
+        return std::string(value);
+    }
+
+    // The directory named by KTEMP when it is set, else $WINEPREFIX/drive_c/KTEMP (WINEPREFIX
+    // defaulting to ~/.wine): the folder that a Windows timetabler running under Wine sees as
+    // C:\KTEMP. Existing folders are matched without regard to letter case, as on Windows.
+    std::string defaultExchangeDirectory() override {
+        if (auto ktemp = environment("KTEMP"); ktemp && !ktemp->empty()) return *ktemp;
+        std::string prefix;
+        if (auto wine = environment("WINEPREFIX"); wine && !wine->empty())
+            prefix = *wine;
+        else
+            prefix = joinPath(homeDirectory(), ".wine");
+        return childNoCase(childNoCase(prefix, "drive_c"), "KTEMP");
+    }
+
+    std::string programDirectory() override {
+        std::error_code error;
+        const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+        return error ? std::string(".") : self.parent_path().string();
+    }
+
+private:
+    std::string homeDirectory() {
+        if (auto home = environment("HOME"); home && !home->empty()) return *home;
+        if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) return pw->pw_dir;
+        return ".";
+    }
+};
+
+}  // namespace
+
+Platform& systemPlatform() {
+    static PosixPlatform instance;
+    return instance;
+}
+
+}  // namespace qv::base

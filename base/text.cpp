@@ -1,0 +1,32 @@
+#include "base/text.h"
+
+namespace qv::base {
+
+namespace {
+
+char upperOf(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+}  // namespace
+
+std::string upperAscii(std::string text) {
+    for (char& c : text) c = upperOf(c);
+    return text;
+}
+
+bool equalNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (upperOf(a[i]) != upperOf(b[i])) return false;
+    return true;
+}
+
+std::string quoted(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size() + 4);
+    out += "«";
+    out += utf8;
+    out += "»";
+    return out;
+}
+
+}  // namespace qv::base

@@ -1,0 +1,111 @@
+// The one way files are replaced: whole or not at all, on the disk before they count.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include <sys/stat.h>
+
+#include "base/file.h"
+#include "base/platform.h"
+#include "support/fault_platform.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using qv::base::AtomicFile;
+using qv::test::FaultPlatform;
+using qv::test::TempDir;
+namespace fs = std::filesystem;
+
+std::error_code writeWhole(const std::string& path, const std::string& content) {
+    AtomicFile file(path);
+    if (std::error_code error = file.create()) return error;
+    file.write(content);
+    return file.commit();
+}
+
+std::size_t entriesIn(const TempDir& dir) {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()));
+}
+
+TEST(AtomicFile, ReplacesTheTargetWholeAndKeepsItsPermissions) {
+    TempDir dir;
+    const std::string target = dir.write("salida.xml", "viejo");
+    ::chmod(target.c_str(), 0640);
+    // More than one buffer's worth, so that the file is written in several pieces.
+    const std::string content(200000, 'x');
+    ASSERT_FALSE(writeWhole(target, content));
+    EXPECT_EQ(qv::test::readFile(target), content);
+    struct stat info {};
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(entriesIn(dir), 1u);  // no temporary file left
+}
+
+TEST(AtomicFile, FlushesTheFileBeforeTheRenameAndTheFolderAfterIt) {
+    TempDir dir;
+    FaultPlatform faults;
+    qv::base::ScopedPlatform scoped(faults);
+    ASSERT_FALSE(writeWhole(dir.file("a.ini"), "x=1\n"));
+    std::vector<std::string> order;
+    for (const auto& call : faults.calls())
+        if (call.operation == "flush" || call.operation == "rename" || call.operation == "flushDirectory")
+            order.push_back(call.operation);
+    EXPECT_EQ(order, (std::vector<std::string>{"flush", "rename", "flushDirectory"}));
+}
+
+// A failure at any step before the rename leaves the old file as it was and nothing beside it.
+TEST(AtomicFile, AFailedStepLeavesTheOldFileAndNoTrace) {
+    for (const char* step : {"open", "write", "flush", "close", "rename"}) {
+        SCOPED_TRACE(step);
+        TempDir dir;
+        const std::string target = dir.write("Quorvel.ini", "antiguo");
+        FaultPlatform faults;
+        faults.failOn(step);
+        std::error_code error;
+        {
+            qv::base::ScopedPlatform scoped(faults);
+            error = writeWhole(target, "nuevo");
+        }
+        EXPECT_TRUE(faults.failed());
+        EXPECT_EQ(error, std::errc::no_space_on_device);
+        EXPECT_EQ(qv::test::readFile(target), "antiguo");
+        EXPECT_EQ(entriesIn(dir), 1u);
+    }
+}
+
+TEST(AtomicFile, DroppedWithoutCommitLeavesNothing) {
+    TempDir dir;
+    {
+        AtomicFile file(dir.file("nuevo.xml"));
+        ASSERT_FALSE(file.create());
+        file.write("a medias");
+        EXPECT_TRUE(fs::exists(file.temporaryPath()));
+    }
+    EXPECT_EQ(entriesIn(dir), 0u);
+}
+
+TEST(AtomicFile, AMissingFolderIsReported) {
+    TempDir dir;
+    EXPECT_EQ(writeWhole(dir.file("no-existe/a.xml"), "x"), std::errc::no_such_file_or_directory);
+}
+
+TEST(ScopedPlatform, PutsThePreviousOneBack) {
+    qv::base::Platform& before = qv::base::platform();
+    FaultPlatform outer;
+    {
+        qv::base::ScopedPlatform a(outer);
+        EXPECT_EQ(&qv::base::platform(), &outer);
+        FaultPlatform inner;
+        {
+            qv::base::ScopedPlatform b(inner);
+            EXPECT_EQ(&qv::base::platform(), &inner);
+        }
+        EXPECT_EQ(&qv::base::platform(), &outer);
+    }
+    EXPECT_EQ(&qv::base::platform(), &before);
+}
+
+}  // namespace

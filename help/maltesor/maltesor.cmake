@@ -27,10 +27,15 @@ al terminar el horario.</td>
 <td>Compruebe que Quorvel ha terminado y guardado la solución, y vuelva a importar eligiendo
 el archivo de SIGAD del que partió la exportación.</td></tr>
 <tr id="no-es-sigad">
-<td><span class="mensaje">El archivo «…» no es un archivo XML de SIGAD: su elemento raíz es "datosGHC" y debería ser "centro".</span></td>
+<td><span class="mensaje">El archivo «…» no es un archivo XML de SIGAD: su elemento raíz es «datosGHC» y debería ser "centro".</span></td>
 <td>Al importar se ha elegido un archivo XML de otro programa (por ejemplo, uno de
 Gestión Aula). No se escribe nada.</td>
 <td>Elija el archivo de SIGAD, cuyo elemento raíz es <code>centro</code>.</td></tr>
+<tr id="sin-cabecera">
+<td><span class="mensaje">El elemento "centro" del archivo «…» no tiene el atributo «codigo_interno».</span></td>
+<td>Al importar, al archivo de SIGAD elegido le falta uno de los datos del centro (código
+interno, nombre, curso o versión) que el resultado debe llevar. No se escribe nada.</td>
+<td>Elija el archivo completo que SIGAD exportó, sin editar.</td></tr>
 <tr id="no-valor-flotante">
 <td><span class="mensaje">'2,5h' no es un valor punto flotante válido</span></td>
 <td>Las horas de una asignación no son un número. Maltesor lee los números con el separador
@@ -46,7 +51,7 @@ materia que se imparta: no pasa a ASIGNOMT.</td></tr>
 <span class="mensaje">Omitido: dasignatura 9: la materia '1299' no se encuentra</span></td>
 <td>La asignación nombra una materia que se omitió (ver la primera fila) o que no existe en
 el archivo. No pasa a ASIGT.</td></tr>
-<tr><td><span class="mensaje">Omitido: la colocación nº 15 de SOLUC: la materia "MAT1" no está en ASIGNOMT.</span></td>
+<tr><td><span class="mensaje">Omitido: la colocación nº 15 de SOLUC: la materia «MAT1» no está en ASIGNOMT.</span></td>
 <td>Al importar, una colocación de la solución de Quorvel nombra una materia que no está en
 ASIGNOMT, normalmente porque se exportó otro centro después de calcular el horario. No se
 escribe esa colocación.</td></tr>]=])

@@ -1,15 +1,13 @@
 // BImportarClick: the timetable that Quorvel left in SOLUC, written back into the Gestión Aula
 // file as a new `horario` element, saved beside the input as "ResultadoQuorvel" + its name.
+#include <memory>
 #include <optional>
 #include <string>
 
-#include "gestion_aula/ferrondo.h"
-#include "shell/write_back.h"
-#include "tables/dbf.h"
-#include "base/error.h"
-#include "base/paths.h"
-#include "tables/exchange_dir.h"
 #include "base/cp1252.h"
+#include "gestion_aula/ferrondo.h"
+#include "shell/import_driver.h"
+#include "tables/dbf.h"
 #include "xml/document.h"
 
 namespace qv::ga {
@@ -48,15 +46,6 @@ bool sesionNumerica(const Table& asig) {
 std::string textoSesion(Table& asig, Table::Field sesion, bool numerica) {
     std::string texto = asig.text(sesion);
     return numerica ? trimControls(texto) : texto;
-}
-
-// The document loaded, or the message that says why it cannot be written back into.
-std::optional<std::string> cargarDocumento(xml::Document& doc, const std::string& path) {
-    xml::LoadResult carga = doc.load(path);
-    if (!carga.ok) return shell::invalidXmlMessage(carga);
-    if (doc.documentElement().name() != "datosGHC")
-        return std::string("El archivo XML no es de Gestión Aula: su raíz no es datosGHC");
-    return std::nullopt;
 }
 
 // A field read in every placement: found by name the first time it is read (and failing
@@ -120,51 +109,31 @@ void escribirTramos(xml::ElementWriter& horario, shell::ExchangeTables& t, const
 }  // namespace
 
 shell::Outcome importar(shell::Session& session) {
-    auto& values = session.values;
-    session.report.clear();
-
-    session.window.showMessage(kRecordatorio);
-    if (!session.chooseFile()) return session.cancelled(kNoExisteXml);
-    if (values.FicheroXML.empty() || !base::fileExists(values.FicheroXML))
-        return session.reportMissing(kNoExisteXml);
-
-    session.window.setBusy(true);
-    if (!base::directoryExists(session.exchangeDir))
-        return session.fail(tables::missingExchangeDirectoryMessage(session.exchangeDir));
-
-    try {
-        // The seven exchange tables, the ones not read here too: Quorvel must have let go of
-        // them all.
-        shell::ExchangeTables tablas(session.exchangeDir, {"SOLUC", "GRUPOST", "PROFT", "AULAT",
-                                                           "ASIGNOMT", "DIASHORAST", "ASIGT"});
-
-        const std::string aulaGenerica = nombreAulaGenerica(tablas["AULAT"]);
-        const std::string marco = identificadorMarco(tablas["DIASHORAST"]);
-
-        values.DocXML = std::make_unique<xml::Document>();
-        xml::Document& doc = *values.DocXML;
-        if (auto error = cargarDocumento(doc, values.FicheroXML)) return session.fail(*error);
-
+    struct Shared {
+        std::string aulaGenerica;
+        std::string marco;
+    };
+    auto shared = std::make_shared<Shared>();
+    shell::WriteBack writeBack;
+    writeBack.reminder = kRecordatorio;
+    writeBack.missingMessage = kNoExisteXml;
+    writeBack.school = "Gestión Aula";
+    writeBack.rootName = "datosGHC";
+    // The seven exchange tables, the ones not read here too: Quorvel must have let go of them all.
+    writeBack.tables = {"SOLUC", "GRUPOST", "PROFT", "AULAT", "ASIGNOMT", "DIASHORAST", "ASIGT"};
+    writeBack.prepare = [shared](xml::Document& doc, shell::ExchangeTables& tablas, shell::Report&) {
+        shared->aulaGenerica = nombreAulaGenerica(tablas["AULAT"]);
+        shared->marco = identificadorMarco(tablas["DIASHORAST"]);
         // The tramos go into the element made here, even when the root already holds a
         // horario from an earlier write-back: that one is kept as it was.
         xml::Node horario = doc.createElement("horario");
         doc.documentElement().appendChild(horario);
-
-        // The tramos are written into the file as it is saved, not held as nodes: a large
-        // school's timetable would take as much memory again as the whole document. save
-        // writes a temporary file and renames it: an earlier output survives a failure, and a
-        // run that stops half-way through the tramos leaves no output.
-        const std::string salida = shell::writeBackPath(values.FicheroXML);
-        xml::SaveResult guardado = doc.save(salida, horario, [&](xml::ElementWriter& tramos) {
-            escribirTramos(tramos, tablas, aulaGenerica, marco);
-        });
-        if (!guardado.ok) return session.fail(guardado.message);
-
-        tablas.close();
-    } catch (const Error& e) {
-        return session.fail(e.what());
-    }
-    return session.finish();
+        return horario;
+    };
+    writeBack.write = [shared](xml::ElementWriter& tramos, shell::ExchangeTables& tablas, shell::Report&) {
+        escribirTramos(tramos, tablas, shared->aulaGenerica, shared->marco);
+    };
+    return shell::importar(session, writeBack);
 }
 
 }  // namespace qv::ga

@@ -84,13 +84,20 @@ int runCli(const CliProgram& program, const std::vector<std::string>& args, std:
         return kExitUsage;
     }
 
-    ConsoleWindow window(positional[1], out, err);
-    Session session(window, ktemp ? *ktemp : tables::defaultExchangeDirectory());
-    session.disableAfterRun = false;
-    Outcome outcome = direction == Mode::Exportar ? exportar(session, program.builders)
-                                                  : program.importar(session);
-    if (document) *document = std::move(session.values.DocXML);
-    return exitStatus(outcome);
+    // The drivers report every failure of a run themselves; this catches what happens around
+    // one (finding the exchange directory, say), so that nothing escapes to the terminal bare.
+    try {
+        ConsoleWindow window(positional[1], out, err);
+        Session session(window, ktemp ? *ktemp : tables::defaultExchangeDirectory());
+        session.disableAfterRun = false;
+        Outcome outcome = direction == Mode::Exportar ? exportar(session, program.builders)
+                                                      : program.importar(session);
+        if (document) *document = std::move(session.values.DocXML);
+        return exitStatus(outcome);
+    } catch (...) {
+        err << forTerminal(failureMessage(std::current_exception())) << '\n';
+        return kExitFailed;
+    }
 }
 
 void leaveToExit(std::unique_ptr<xml::Document> document) {

@@ -112,8 +112,8 @@ Outcome exportar(Session& session, const BuilderFactory& builders) {
     session.window.setBusy(true);
     try {
         runBuilders(*session.values.DocXML, session.exchangeDir, builders(), session.report);
-    } catch (const std::exception& e) {
-        return session.fail(e.what());
+    } catch (...) {
+        return session.fail(failureMessage(std::current_exception()));
     }
     return session.finish();
 }

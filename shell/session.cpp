@@ -1,6 +1,20 @@
 #include "shell/session.h"
 
+#include <new>
+
 namespace qv::shell {
+
+std::string failureMessage(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::bad_alloc&) {
+        return "No hay memoria suficiente para terminar el proceso.";
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "El proceso se ha detenido por un error inesperado.";
+    }
+}
 
 namespace {
 constexpr const char* kProcesoFinalizado = "Proceso finalizado";

@@ -1,6 +1,7 @@
 // One program's state across its runs: the shared values, the window it talks to, the
 // exchange directory and the report of the last run.
 #pragma once
+#include <exception>
 #include <string>
 
 #include "shell/report.h"
@@ -15,6 +16,10 @@ enum class Outcome {
     Failed,     // stopped on an error, shown with Window::showError
     Cancelled,  // the user cancelled the dialog of a run started alone: nothing done or shown
 };
+
+// The message for any exception that stops a run: its text, or what it means when it has none
+// worth showing (out of memory, an exception of no known kind).
+std::string failureMessage(std::exception_ptr failure);
 
 struct Session {
     Session(Window& w, std::string exchange) : window(w), exchangeDir(std::move(exchange)) {}

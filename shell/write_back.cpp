@@ -25,7 +25,7 @@ std::string invalidXmlMessage(const xml::LoadResult& loaded) {
     return message;
 }
 
-ExchangeTables::ExchangeTables(const std::string& dir, std::initializer_list<const char*> names) {
+ExchangeTables::ExchangeTables(const std::string& dir, const std::vector<const char*>& names) {
     tables_.reserve(names.size());
     try {
         for (const char* name : names) {

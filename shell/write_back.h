@@ -2,7 +2,6 @@
 // where the result is saved, how a document that did not load is reported, and how the
 // exchange tables are held while the timetable is read from them.
 #pragma once
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,7 +26,7 @@ std::string invalidXmlMessage(const xml::LoadResult& loaded);
 // so that the timetabler finds them all free afterwards.
 class ExchangeTables {
 public:
-    ExchangeTables(const std::string& dir, std::initializer_list<const char*> names);
+    ExchangeTables(const std::string& dir, const std::vector<const char*>& names);
     ~ExchangeTables();  // closes what is still open; a failure then is not reported
     ExchangeTables(const ExchangeTables&) = delete;
     ExchangeTables& operator=(const ExchangeTables&) = delete;

@@ -4,21 +4,17 @@
 // Every code in the output is a SIGAD identifier: the short codes of SOLUC are turned back
 // into the identifiers that the export kept beside them (IDGRUPO, IDASIG, IDPROF, IDAULA).
 #include <array>
-#include <exception>
-#include <memory>
 #include <optional>
 #include <string>
 
-#include "shell/session.h"
-#include "shell/write_back.h"
+#include "base/cp1252.h"
+#include "base/error.h"
+#include "base/text.h"
+#include "shell/import_driver.h"
 #include "sigad/clipper.h"
 #include "sigad/maltesor.h"
 #include "sigad/regional.h"
 #include "tables/dbf.h"
-#include "base/error.h"
-#include "base/paths.h"
-#include "tables/exchange_dir.h"
-#include "base/cp1252.h"
 #include "xml/document.h"
 
 namespace qv::sigad {
@@ -34,8 +30,6 @@ constexpr const char* kMissing = "No existe archivo XML o Solución.";
 // The header attributes of the root, in the order they are read.
 constexpr std::array<const char*, 4> kHeaderNames = {"codigo_interno", "nombre", "curso",
                                                      "version"};
-
-std::string quoted(const std::string& utf8) { return "\"" + utf8 + "\""; }
 
 // A field read in every placement: found by name the first time it is read (and failing
 // then, as reading it by name would), by its column after that.
@@ -72,22 +66,17 @@ struct Header {
     std::array<std::string, 4> values;  // in the order of kHeaderNames, without edge blanks
 };
 
-// Reads the header of a loaded SIGAD file. A file that is not one stops the run here, before
-// the document is touched, so that no output is written from it.
+// Reads the header of a loaded SIGAD file (its root checked already). A header that lacks
+// an attribute stops the run here, before the document is touched, so that no output is
+// written from it.
 Header readHeader(const xml::Document& doc, const std::string& path) {
     const xml::Node root = doc.documentElement();
-    if (root.isNull() || root.name() != "centro") {
-        throw Error("El archivo " + quoted(path) +
-                    " no es un archivo XML de SIGAD: su elemento raíz " +
-                    (root.isNull() ? std::string("falta") : "es " + quoted(root.name())) +
-                    " y debería ser \"centro\".");
-    }
     Header header;
     for (std::size_t i = 0; i < kHeaderNames.size(); ++i) {
         const std::optional<std::string> value = root.attribute(kHeaderNames[i]);
         if (!value) {
-            throw Error("El elemento \"centro\" del archivo " + quoted(path) +
-                        " no tiene el atributo " + quoted(kHeaderNames[i]) + ".");
+            throw Error("El elemento «centro» del archivo " + base::quoted(path) + " no tiene el atributo " +
+                        base::quoted(kHeaderNames[i]) + ".");
         }
         header.values[i] = Clipper::AllTrim(*value);
     }
@@ -141,7 +130,7 @@ void writePlacements(shell::ExchangeTables& t, xml::ElementWriter& solucion,
         const std::string asigCode = soluc.text(asigField());
         if (!nomAsg.locate("COD", {asigCode})) {
             report.passedOver("la colocación nº " + std::to_string(record) +
-                              " de SOLUC: la materia " + quoted(cp1252ToUtf8(asigCode)) +
+                              " de SOLUC: la materia " + base::quoted(cp1252ToUtf8(asigCode)) +
                               " no está en ASIGNOMT.");
             continue;
         }
@@ -172,51 +161,23 @@ shell::Outcome importar(shell::Session& session) {
 }
 
 shell::Outcome importar(shell::Session& session, const Regional& regional, std::time_t now) {
-    session.window.showMessage(kReminder);
-    if (!session.chooseFile()) return session.cancelled(kMissing);
-    const std::string path = session.values.FicheroXML;
-    if (!base::fileExists(path) || tables::findTableFile(session.exchangeDir, "SOLUC").empty())
-        return session.reportMissing(kMissing);
-
-    session.report.clear();
-    session.window.setBusy(true);
-    try {
-        // ASIGT is not read, but the timetabler must have let go of it as of the others.
-        shell::ExchangeTables tables(session.exchangeDir,
-                                     {"SOLUC", "GRUPOST", "PROFT", "AULAT", "ASIGNOMT", "ASIGT"});
-
-        session.values.DocXML = std::make_unique<xml::Document>();
-        xml::Document& doc = *session.values.DocXML;
-        const xml::LoadResult loaded = doc.load(path);
-        if (!loaded.ok) {
-            std::string message = "No se puede leer el archivo XML " + quoted(path);
-            if (loaded.line > 0) message += " (línea " + std::to_string(loaded.line) + ")";
-            if (!loaded.message.empty()) message += ": " + loaded.message;
-            throw Error(message);
-        }
-        const Header header = readHeader(doc, path);
-
+    shell::WriteBack writeBack;
+    writeBack.reminder = kReminder;
+    writeBack.missingMessage = kMissing;
+    writeBack.school = "SIGAD";
+    writeBack.rootName = "centro";
+    writeBack.solucIsInput = true;
+    // ASIGT is not read, but the timetabler must have let go of it as of the others.
+    writeBack.tables = {"SOLUC", "GRUPOST", "PROFT", "AULAT", "ASIGNOMT", "ASIGT"};
+    writeBack.prepare = [&](xml::Document& doc, shell::ExchangeTables&, shell::Report&) {
+        const Header header = readHeader(doc, session.values.FicheroXML);
         // The stamp is taken when the new root is made, before SOLUC is read.
-        const std::string stamp = timestamp(now, regional);
-        const xml::Node solucion = rebuildRoot(doc, header, stamp);
-
-        // The placements are written into the file as it is saved, not held as nodes: a large
-        // school's timetable would take several times the memory of the whole input. A run
-        // that stops half-way through them leaves no output.
-        const std::string output = shell::writeBackPath(path);
-        const xml::SaveResult saved =
-            doc.save(output, solucion, [&](xml::ElementWriter& placements) {
-                writePlacements(tables, placements, regional, session.report);
-            });
-        tables.close();
-        if (!saved.ok) {
-            throw Error("No se puede guardar el archivo " + quoted(output) + ": " +
-                        saved.message);
-        }
-    } catch (const std::exception& e) {
-        return session.fail(e.what());
-    }
-    return session.finish();
+        return rebuildRoot(doc, header, timestamp(now, regional));
+    };
+    writeBack.write = [&](xml::ElementWriter& placements, shell::ExchangeTables& tables, shell::Report& report) {
+        writePlacements(tables, placements, regional, report);
+    };
+    return shell::importar(session, writeBack);
 }
 
 }  // namespace qv::sigad

@@ -607,12 +607,13 @@ TEST_F(ImportarTest, InputThatIsNotAGestionAulaDocumentIsRefused) {
     struct Case {
         const char* content;
         const char* expectedStart;
+        bool expectedRoot = false;
     };
     const Case cases[] = {
         {"<datosGHC>\n<aulas>\n</datosGHC>\n", "El archivo XML no es válido: línea 3: "},
         {"", "El archivo XML no es válido: "},
         {"<?xml version=\"1.0\"?>\n<centro><horario/></centro>\n",
-         "El archivo XML no es de Gestión Aula: su raíz no es datosGHC"},
+         "El archivo «", true},
     };
     makeSoluc(exchange, {{"MAT", "JPG", "1A", "A1", 1, 3}});
     for (const auto& c : cases) {
@@ -622,6 +623,11 @@ TEST_F(ImportarTest, InputThatIsNotAGestionAulaDocumentIsRefused) {
         EXPECT_EQ(outcome, Outcome::Failed);
         ASSERT_EQ(window->errors.size(), 1u);
         EXPECT_EQ(window->errors[0].rfind(c.expectedStart, 0), 0u) << window->errors[0];
+        if (c.expectedRoot)
+            EXPECT_NE(window->errors[0].find(" no es un archivo XML de Gestión Aula: su elemento raíz es «centro» "
+                                             "y debería ser «datosGHC»."),
+                      std::string::npos)
+                << window->errors[0];
         EXPECT_EQ(session->values.ResultadoTransformacion, 0);
         EXPECT_EQ(window->closed, 0);
         EXPECT_FALSE(fs::exists(output));

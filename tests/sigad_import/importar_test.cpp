@@ -289,8 +289,8 @@ TEST_F(ImportarTest, WritesTheSolutionUnderANewRoot) {
     EXPECT_EQ(w.messages[0], kReminder);
     EXPECT_EQ(w.messages[1], "Proceso finalizado");
     // The placements left out for their subject are named in the report.
-    EXPECT_NE(w.details[1].find("\"XX\""), std::string::npos) << w.details[1];
-    EXPECT_NE(w.details[1].find("\"mat\""), std::string::npos) << w.details[1];
+    EXPECT_NE(w.details[1].find("«XX»"), std::string::npos) << w.details[1];
+    EXPECT_NE(w.details[1].find("«mat»"), std::string::npos) << w.details[1];
     EXPECT_TRUE(w.errors.empty());
     EXPECT_EQ(resultado_, 1);
     EXPECT_FALSE(w.busy);
@@ -429,9 +429,9 @@ TEST_F(ImportarTest, AnInputThatIsNotASigadFileWritesNothing) {
         std::string content;
         const char* inMessage;
     } const cases[] = {
-        {"not well-formed", "<centro " + full + "><materias></centro>", "centro.xml"},
-        {"empty file", "", "centro.xml"},
-        {"another root", "<datosGHC " + full + "/>", "datosGHC"},
+        {"not well-formed", "<centro " + full + "><materias></centro>", "El archivo XML no es válido: línea 1"},
+        {"empty file", "", "El archivo XML no es válido"},
+        {"another root", "<datosGHC " + full + "/>", "su elemento raíz es «datosGHC» y debería ser «centro»"},
         {"no codigo_interno", "<centro nombre=\"N\" curso=\"C\" version=\"V\"/>", "codigo_interno"},
         {"no nombre", "<centro codigo_interno=\"1\" curso=\"C\" version=\"V\"/>", "nombre"},
         {"no curso", "<centro codigo_interno=\"1\" nombre=\"N\" version=\"V\"/>", "curso"},

@@ -1,0 +1,62 @@
+#include "shell/import_driver.h"
+
+#include <memory>
+
+#include "base/error.h"
+#include "base/paths.h"
+#include "base/text.h"
+#include "tables/dbf.h"
+#include "tables/exchange_dir.h"
+
+namespace qv::shell {
+
+std::string wrongRootMessage(const std::string& path, const std::string& school, const std::string& found,
+                             const std::string& expected) {
+    return "El archivo " + base::quoted(path) + " no es un archivo XML de " + school + ": su elemento raíz " +
+           (found.empty() ? std::string("falta") : "es " + base::quoted(found)) + " y debería ser " +
+           base::quoted(expected) + ".";
+}
+
+Outcome importar(Session& session, const WriteBack& writeBack) {
+    SharedValues& values = session.values;
+    session.report.clear();
+    session.window.showMessage(writeBack.reminder);
+    if (!session.chooseFile()) return session.cancelled(writeBack.missingMessage);
+    const std::string path = values.FicheroXML;
+    if (!base::fileExists(path) ||
+        (writeBack.solucIsInput && tables::findTableFile(session.exchangeDir, "SOLUC").empty()))
+        return session.reportMissing(writeBack.missingMessage);
+
+    session.window.setBusy(true);
+    if (!base::directoryExists(session.exchangeDir))
+        return session.fail(tables::missingExchangeDirectoryMessage(session.exchangeDir));
+
+    try {
+        ExchangeTables tables(session.exchangeDir, writeBack.tables);
+
+        values.DocXML = std::make_unique<xml::Document>();
+        xml::Document& doc = *values.DocXML;
+        const xml::LoadResult loaded = doc.load(path);
+        if (!loaded.ok) return session.fail(invalidXmlMessage(loaded));
+        const std::string root = doc.documentElement().name();
+        if (root != writeBack.rootName)
+            return session.fail(wrongRootMessage(path, writeBack.school, root, writeBack.rootName));
+
+        const xml::Node container = writeBack.prepare(doc, tables, session.report);
+        // The content is written into the file as it is saved, not held as nodes: a large
+        // school's timetable would take as much memory again as the whole document. The save
+        // writes a temporary file and renames it, so an earlier output survives a failure and a
+        // run that stops half-way through leaves no output.
+        const xml::SaveResult saved = doc.save(writeBackPath(path), container,
+                                               [&](xml::ElementWriter& content) {
+                                                   writeBack.write(content, tables, session.report);
+                                               });
+        if (!saved.ok) return session.fail(saved.message);
+        tables.close();
+    } catch (...) {
+        return session.fail(failureMessage(std::current_exception()));
+    }
+    return session.finish();
+}
+
+}  // namespace qv::shell

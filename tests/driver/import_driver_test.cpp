@@ -1,0 +1,183 @@
+// The import driver's flows with a write-back of our own: what every write-back gets from it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <new>
+#include <sstream>
+#include <stdexcept>
+
+#include "base/error.h"
+#include "shell/console.h"
+#include "shell/import_driver.h"
+#include "support/fake_window.h"
+#include "support/temp_dir.h"
+#include "tables/dbf.h"
+
+namespace fs = std::filesystem;
+using qv::shell::Outcome;
+using qv::test::FakeWindow;
+using qv::test::readFile;
+using qv::test::TempDir;
+
+namespace {
+
+const qv::tables::Layout kLayout = {{"NOMBRE", qv::tables::Kind::Text, 20}};
+
+class ImportDriverTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        input = folder.write("escuela.xml", "<raiz><item/></raiz>");
+        for (const char* table : {"SOLUC", "UNO", "DOS"}) qv::tables::createTable(ktemp.str(), table, kLayout);
+        writeBack.reminder = "Recuerde";
+        writeBack.missingMessage = "No existe archivo XML.";
+        writeBack.school = "Prueba";
+        writeBack.rootName = "raiz";
+        writeBack.tables = {"SOLUC", "UNO", "DOS"};
+        writeBack.prepare = [](qv::xml::Document& doc, qv::shell::ExchangeTables&, qv::shell::Report&) {
+            qv::xml::Node salida = doc.createElement("salida");
+            doc.documentElement().appendChild(salida);
+            return salida;
+        };
+        writeBack.write = [](qv::xml::ElementWriter& content, qv::shell::ExchangeTables& tables,
+                             qv::shell::Report&) {
+            content.start("tablas");
+            content.attribute("soluc", static_cast<long long>(tables["SOLUC"].recordCount()));
+            content.end();
+        };
+    }
+
+    Outcome run() {
+        window.answers.push_back(input);
+        qv::shell::Session session(window, ktemp.str());
+        session.values.NumParametros = 2;
+        const Outcome outcome = qv::shell::importar(session, writeBack);
+        resultado = session.values.ResultadoTransformacion;
+        return outcome;
+    }
+
+    std::string output() const { return folder.file("ResultadoQuorvelescuela.xml"); }
+
+    TempDir folder, ktemp;
+    std::string input;
+    qv::shell::WriteBack writeBack;
+    FakeWindow window;
+    int resultado = 0;
+};
+
+TEST_F(ImportDriverTest, WritesTheOutputBesideTheInput) {
+    EXPECT_EQ(run(), Outcome::Completed);
+    EXPECT_EQ(window.messages.front(), "Recuerde");
+    EXPECT_EQ(window.messages.back(), "Proceso finalizado");
+    EXPECT_EQ(readFile(output()), "<?xml version=\"1.0\"?>\n<raiz><item/><salida><tablas soluc=\"0\"/></salida></raiz>\n");
+    EXPECT_EQ(resultado, 1);
+    // The tables are let go of: another program can hold them now.
+    qv::tables::Table t;
+    EXPECT_NO_THROW(t.open(ktemp.str(), "DOS", qv::tables::Table::Mode::Exclusive));
+}
+
+TEST_F(ImportDriverTest, MissingInput) {
+    struct Case {
+        const char* what;
+        bool removeInput;
+        bool solucIsInput;
+    };
+    const Case cases[] = {
+        {"no XML file", true, false},
+        {"no SOLUC, which counts as input", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        window = FakeWindow();
+        if (c.removeInput) fs::remove(input);
+        if (c.solucIsInput) fs::remove(ktemp.file("SOLUC.DBF"));
+        writeBack.solucIsInput = c.solucIsInput;
+        EXPECT_EQ(run(), Outcome::Missing);
+        EXPECT_EQ(window.messages.back(), "No existe archivo XML.");
+        EXPECT_EQ(resultado, -1);
+        EXPECT_FALSE(fs::exists(output()));
+        SetUp();
+    }
+}
+
+// Whatever a write-back throws, and wherever, the run ends with a message and leaves no output.
+TEST_F(ImportDriverTest, EveryFailureBecomesAMessage) {
+    struct Case {
+        const char* what;
+        std::function<void()> thrower;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"our error", [] { throw qv::Error("La tabla «UNO» está dañada."); }, "La tabla «UNO» está dañada."},
+        {"out of memory", [] { throw std::bad_alloc(); }, "No hay memoria suficiente para terminar el proceso."},
+        {"a file system error",
+         [] { throw fs::filesystem_error("sin sitio", std::make_error_code(std::errc::no_space_on_device)); },
+         "sin sitio"},
+        {"something else", [] { throw 7; }, "El proceso se ha detenido por un error inesperado."},
+    };
+    for (const bool whileWriting : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (whileWriting ? " while writing" : " while preparing"));
+            window = FakeWindow();
+            auto prepare = writeBack.prepare;
+            auto write = writeBack.write;
+            if (whileWriting)
+                writeBack.write = [&](auto&, auto&, auto&) { c.thrower(); };
+            else
+                writeBack.prepare = [&](auto&, auto&, auto&) -> qv::xml::Node { c.thrower(); return {}; };
+            EXPECT_EQ(run(), Outcome::Failed);
+            ASSERT_EQ(window.errors.size(), 1u);
+            EXPECT_NE(window.errors[0].find(c.message), std::string::npos) << window.errors[0];
+            EXPECT_EQ(resultado, 0);
+            EXPECT_FALSE(fs::exists(output()));
+            writeBack.prepare = prepare;
+            writeBack.write = write;
+        }
+    }
+}
+
+TEST_F(ImportDriverTest, InputRefusedBeforeAnythingIsWritten) {
+    struct Case {
+        const char* content;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"<raiz>", "El archivo XML no es válido"},
+        {"<otra/>", "no es un archivo XML de Prueba: su elemento raíz es «otra» y debería ser «raiz»."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        window = FakeWindow();
+        folder.write("escuela.xml", c.content);
+        EXPECT_EQ(run(), Outcome::Failed);
+        ASSERT_EQ(window.errors.size(), 1u);
+        EXPECT_NE(window.errors[0].find(c.message), std::string::npos) << window.errors[0];
+        EXPECT_FALSE(fs::exists(output()));
+        EXPECT_EQ(readFile(input), c.content);
+    }
+}
+
+// The tables are opened in the write-back's order, so the message names the first that is
+// missing, and those opened before it are let go of.
+TEST_F(ImportDriverTest, TablesOpenInTheGivenOrder) {
+    fs::remove(ktemp.file("UNO.DBF"));
+    fs::remove(ktemp.file("DOS.DBF"));
+    writeBack.tables = {"SOLUC", "DOS", "UNO"};
+    EXPECT_EQ(run(), Outcome::Failed);
+    ASSERT_EQ(window.errors.size(), 1u);
+    EXPECT_NE(window.errors[0].find("«DOS»"), std::string::npos) << window.errors[0];
+    qv::tables::Table t;
+    EXPECT_NO_THROW(t.open(ktemp.str(), "SOLUC", qv::tables::Table::Mode::Exclusive));
+}
+
+// Nothing escapes the command line bare: a failure around the run is a message and status 2.
+TEST(CliFailures, AnExceptionAroundTheRunIsAMessage) {
+    TempDir folder;
+    const std::string xml = folder.write("a.xml", "<raiz/>");
+    qv::shell::CliProgram program{"prueba-cli", "Prueba", "Prueba", [] { return std::vector<qv::shell::Builder>{}; },
+                                  [](qv::shell::Session&) -> Outcome { throw std::bad_alloc(); }};
+    std::ostringstream out, err;
+    EXPECT_EQ(qv::shell::runCli(program, {"importar", xml, "--ktemp", folder.str()}, out, err), 2);
+    EXPECT_NE(err.str().find("No hay memoria suficiente"), std::string::npos) << err.str();
+}
+
+}  // namespace

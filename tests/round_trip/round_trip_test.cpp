@@ -8,11 +8,13 @@
 #include <set>
 #include <string>
 
+#include "support/html_page.h"
 #include "support/temp_dir.h"
 #include "tables/dbf.h"
 #include "xml/document.h"
 
 namespace fs = std::filesystem;
+using qv::test::HtmlPage;
 using qv::test::TempDir;
 
 namespace {
@@ -115,6 +117,56 @@ TEST(RoundTrip, SigadEveryPlacementComesBackAsSigadIdentifiers) {
     EXPECT_EQ(*rt.output.documentElement().attribute("codigo_interno"),
               *rt.input.documentElement().attribute("codigo_interno"));
     EXPECT_TRUE(rt.output.selectNodes("/centro/asignaturas/dasignatura").empty());
+}
+
+// The timetable page of each example: one grid per group, teacher and room of the input, and
+// every placement in one cell of each of its grids (the stand-in timetabler puts no group,
+// teacher or room in two places at once).
+TEST(RoundTrip, TheTimetablePageShowsEveryPlacementInTheGridsOfTheInput) {
+    const struct {
+        const char* program;
+        const char* example;
+        const char* groups;
+        const char* teachers;
+        const char* rooms;
+        const char* placementsWithRoom;
+    } cases[] = {
+        {"ferrondo", "instituto-gestion-aula.xml", "/datosGHC/grupos/grupo", "/datosGHC/profesores/profesor",
+         "/datosGHC/aulas/aula", "/datosGHC/horario/tramo/aula"},
+        {"maltesor", "instituto-sigad.xml", "/centro/grupos/dgrupo", "/centro/profesores/profesor",
+         "/centro/aulas/daula", "/centro/solucion_horario/dsolucion"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        TempDir dir;
+        RoundTrip rt;
+        roundTrip(dir, c.program, c.example, rt);
+        const std::string result = dir.file(std::string("ResultadoQuorvel") + c.example);
+        ASSERT_EQ(run(kBin + "/tools/qv-horario '" + result + "'"), 0);
+        const std::string name = std::string(c.example).substr(0, std::string(c.example).size() - 4);
+        const HtmlPage html(qv::test::readFile(dir.file("ResultadoQuorvel" + name + ".html")));
+        EXPECT_EQ(html.errors(), std::vector<std::string>{});
+
+        std::size_t withRoom = 0;
+        for (const auto& n : rt.output.selectNodes(c.placementsWithRoom))
+            if (n.hasAttribute(std::string(c.program) == "ferrondo" ? "id" : "caula")) ++withRoom;
+        const struct {
+            const char* grid;
+            std::size_t grids, filled;
+        } kinds[] = {
+            {"grupo", rt.input.selectNodes(c.groups).size(), rt.placements},
+            {"profesor", rt.input.selectNodes(c.teachers).size(), rt.placements},
+            {"aula", rt.input.selectNodes(c.rooms).size(), withRoom},
+        };
+        for (const auto& k : kinds) {
+            const std::string grid = std::string("//div[contains(@class,'rejilla ") + k.grid + "')]";
+            EXPECT_EQ(html.count(grid), k.grids) << k.grid;
+            EXPECT_EQ(html.count(grid + "//td[contains(@class,'lleno')]"), k.filled) << k.grid;
+        }
+        EXPECT_GT(withRoom, 0u);
+        EXPECT_EQ(html.text("//*[@id='colocaciones']"), std::to_string(rt.placements));
+        EXPECT_EQ(html.text("//*[@id='choques']"), "0");
+    }
 }
 
 }  // namespace

@@ -1,0 +1,256 @@
+// The timetable page of a result file: grids under the school's names, the summary of clashes,
+// missing hours and left-out placements, valid HTML, and where the page goes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+#include "shell/timetable_view.h"
+#include "support/html_page.h"
+#include "support/temp_dir.h"
+#include "xml/document.h"
+
+using qv::test::HtmlPage;
+using qv::test::TempDir;
+
+namespace {
+
+std::string page(const std::string& resultXml, const std::string& inputXml,
+                 const std::vector<std::string>& leftOut = {}, bool withLeftOut = false) {
+    qv::xml::Document result, input;
+    EXPECT_TRUE(result.loadFromMemory(resultXml).ok);
+    EXPECT_TRUE(input.loadFromMemory(inputXml).ok);
+    return qv::shell::renderTimetableView(result, input, "ResultadoQuorvelcentro.xml", "centro.xml", leftOut,
+                                          withLeftOut);
+}
+
+std::string session(const char* id, const char* subject, const char* teacher, const char* group, int hours) {
+    return std::string("<sesion id=\"") + id + "\"><materia>" + subject + "</materia><profesor>" + teacher +
+           "</profesor><grupo>" + group +
+           "</grupo><distribucionSemanal><distribucionVariable><numSesiones>" + std::to_string(hours) +
+           "</numSesiones></distribucionVariable></distribucionSemanal></sesion>";
+}
+
+std::string frame(int day, int index, const char* start, const char* end) {
+    return "<tramo><submarco>1</submarco><dia>" + std::to_string(day) + "</dia><indice>" + std::to_string(index) +
+           "</indice><horaEntrada>" + start + "</horaEntrada><horaSalida>" + end +
+           "</horaSalida><Tipo>Lectiva</Tipo></tramo>";
+}
+
+// Two groups, two teachers, two rooms (one whose name needs escaping), Monday and Tuesday with
+// two periods each.
+const std::string kGestionAulaBody =
+    "<profesores>"
+    "<profesor><nombre>GARCIA L</nombre><nombreCompleto>Lucía García</nombreCompleto></profesor>"
+    "<profesor><nombre>PEREZ J</nombre><nombreCompleto>José Pérez</nombreCompleto></profesor>"
+    "</profesores>"
+    "<aulas><aula><nombre>Aula 101</nombre></aula><aula><nombre>Lab &lt;Física&gt; &amp; Co</nombre></aula></aulas>"
+    "<grupos><grupo><nombre>1º ESO A</nombre></grupo><grupo><nombre>1º ESO B</nombre></grupo></grupos>"
+    "<sesionesLectivas>" +
+    session("1", "Matemáticas", "GARCIA L", "1º ESO A", 2) + session("2", "Lengua", "GARCIA L", "1º ESO B", 1) +
+    session("3", "Inglés", "PEREZ J", "1º ESO B", 3) +
+    "</sesionesLectivas>"
+    "<marcosDeHorario><marcoHorario id=\"1\">" +
+    frame(0, 1, "08:30:00", "09:25:00") + frame(0, 2, "09:25:00", "10:20:00") + frame(1, 1, "08:30:00", "09:25:00") +
+    frame(1, 2, "09:25:00", "10:20:00") + "</marcoHorario></marcosDeHorario>";
+
+const std::string kGestionAulaInput = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><datosGHC>" + kGestionAulaBody +
+                                      "</datosGHC>";
+
+std::string tramo(int day, int index, const std::string& aulaAttr, const char* sessionId, const char* teacher) {
+    return "<tramo dia=\"" + std::to_string(day) + "\" indice=\"" + std::to_string(index) +
+           "\" marco=\"1\"><aula" + aulaAttr + "><sesion>" + sessionId + "</sesion><profesor>" + teacher +
+           "</profesor></aula></tramo>";
+}
+
+// García teaches both groups on Monday at 8:30; Inglés gets one of its three hours.
+const std::string kGestionAulaResult =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><datosGHC>" + kGestionAulaBody + "<horario>" +
+    tramo(0, 1, " id=\"Aula 101\"", "1", "GARCIA L") +
+    tramo(0, 1, " id=\"Lab &lt;Física&gt; &amp; Co\"", "2", "GARCIA L") +
+    tramo(1, 2, " anonima=\"Aula genérica\"", "1", "GARCIA L") + tramo(1, 1, "", "3", "PEREZ J") +
+    "</horario></datosGHC>";
+
+const char* kGroupGrid = "//div[contains(@class,'rejilla grupo')]";
+const char* kTeacherGrid = "//div[contains(@class,'rejilla profesor')]";
+const char* kRoomGrid = "//div[contains(@class,'rejilla aula')]";
+
+std::string grid(const char* kind, const std::string& title) {
+    return std::string(kind) + "[h3[contains(., '" + title + "')]]";
+}
+
+}  // namespace
+
+TEST(TimetableView, GestionAulaGridsUnderTheSchoolsNamesWithTheFramesTimes) {
+    const HtmlPage html(page(kGestionAulaResult, kGestionAulaInput));
+    EXPECT_EQ(html.errors(), std::vector<std::string>{});
+
+    EXPECT_EQ(html.count(kGroupGrid), 2u);
+    EXPECT_EQ(html.count(kTeacherGrid), 2u);
+    EXPECT_EQ(html.count(kRoomGrid), 2u);
+    // Every placement fills one cell of its group's grid; the generic room has no grid.
+    EXPECT_EQ(html.count(std::string(kGroupGrid) + "//td[contains(@class,'lleno')]"), 4u);
+    EXPECT_EQ(html.count(std::string(kRoomGrid) + "//td[contains(@class,'lleno')]"), 2u);
+
+    const std::string groupA = grid(kGroupGrid, "1º ESO A");
+    EXPECT_EQ(html.texts(groupA + "//thead/tr/th"), (std::vector<std::string>{"Hora", "Lunes", "Martes"}));
+    EXPECT_EQ(html.texts(groupA + "//tbody/tr/th"),
+              (std::vector<std::string>{"1ª 08:30-09:25", "2ª 09:25-10:20"}));
+    // Monday, period 1: subject, teacher's full name and room, never the teacher's short code.
+    EXPECT_EQ(html.text(groupA + "//tbody/tr[1]/td[1]"), "MatemáticasLucía GarcíaAula 101");
+    EXPECT_EQ(html.text(groupA + "//tbody/tr[2]/td[2]"), "MatemáticasLucía GarcíaAula genérica (genérica)");
+    EXPECT_EQ(html.text(grid(kRoomGrid, "Lab <Física> & Co") + "//tbody/tr[1]/td[1]"),
+              "Lengua1º ESO BLucía García");
+    EXPECT_EQ(html.text(grid(kTeacherGrid, "José Pérez") + "//tbody/tr[1]/td[2]"), "Inglés1º ESO B");
+    EXPECT_EQ(html.count("//td[contains(., 'GARCIA L')]"), 0u);
+}
+
+TEST(TimetableView, SummaryNamesTheClashLinkedToItsCellAndTheHoursNotPlaced) {
+    const HtmlPage html(page(kGestionAulaResult, kGestionAulaInput,
+                             {"Colocación sin materia: código <X1> desconocido"}, true));
+    EXPECT_EQ(html.errors(), std::vector<std::string>{});
+    EXPECT_EQ(html.text("//*[@id='colocaciones']"), "4");
+    EXPECT_EQ(html.text("//*[@id='choques']"), "1");
+
+    const auto clashes = html.texts("//ul[@id='lista-choques']/li");
+    ASSERT_EQ(clashes.size(), 1u);
+    EXPECT_NE(clashes[0].find("Profesor Lucía García, Lunes, 1ª 08:30-09:25"), std::string::npos) << clashes[0];
+    EXPECT_NE(clashes[0].find("2 clases a la vez"), std::string::npos) << clashes[0];
+    // The link leads to the teacher's cell, which shows both classes as a clash.
+    std::string target = html.text("//ul[@id='lista-choques']/li/a/@href");
+    ASSERT_EQ(target.substr(0, 1), "#");
+    target = target.substr(1);
+    const std::string cell = "//td[@id='" + target + "']";
+    EXPECT_EQ(html.count(cell + "[contains(@class,'choque')]"), 1u);
+    EXPECT_EQ(html.count(cell + "/div[@class='clase']"), 2u);
+    EXPECT_EQ(html.count(grid(kTeacherGrid, "Lucía García") + cell), 1u);
+
+    // Inglés: 1 of 3; Matemáticas has both its hours and Lengua its one.
+    EXPECT_EQ(html.texts("//table[@id='lista-sin-colocar']/tbody/tr"),
+              (std::vector<std::string>{"Inglés - 1º ESO B - José Pérez31"}));
+    EXPECT_EQ(html.texts("//ul[@id='lista-omitidas']/li"),
+              (std::vector<std::string>{"Colocación sin materia: código <X1> desconocido"}));
+}
+
+TEST(TimetableView, WithoutTheImportsReportTheLeftOutPlacementsAreSaidToBeUnknown) {
+    const HtmlPage html(page(kGestionAulaResult, kGestionAulaInput));
+    EXPECT_EQ(html.count("//*[@id='omitidas']"), 0u);
+    EXPECT_NE(html.text("//body").find("No se conocen"), std::string::npos);
+}
+
+TEST(TimetableView, SigadNamesFromTheIdentifiersAndHoursAsWritten) {
+    const std::string body =
+        "<materias><dmaterias codigo=\"M1\" nombre=\"Matemáticas\"/></materias>"
+        "<profesores><profesor codigo=\"P1\" abrev=\"RUIZ A\" nombre=\"Ana\" apellido1=\"Ruiz\" apellido2=\"\"/>"
+        "</profesores>"
+        "<aulas><daula codigo=\"A1\" nombre=\"Aula 1\"/></aulas>"
+        "<grupos><dgrupo codigo=\"G1\" nombre=\"1 ESO A\"/></grupos>"
+        "<asignaturas><dasignatura cgrupo=\"G1\" casig=\"M1\" cprofe=\"P1\" nhoras=\"4\"/></asignaturas>";
+    const std::string input = "<centro codigo_interno=\"1\" nombre=\"IES\">" + body + "</centro>";
+    auto placement = [](const char* day, const char* hour) {
+        return std::string("<dsolucion casig=\"M1\" cgrupo=\"G1\" cprofe=\"P1\" caula=\"A1\" cactiv=\"M1\" dia=\"") +
+               day + "\" hora=\"" + hour + "\" sesiones=\"1\" idcurso=\"\"/>";
+    };
+    const std::string result = "<centro codigo_interno=\"1\"><solucion_horario>" + placement("3", "2,5") +
+                               placement("1", "1") + placement("1", "1") + "</solucion_horario></centro>";
+
+    const HtmlPage html(page(result, input));
+    EXPECT_EQ(html.errors(), std::vector<std::string>{});
+    const std::string group = grid(kGroupGrid, "1 ESO A");
+    EXPECT_EQ(html.texts(group + "//thead/tr/th"),
+              (std::vector<std::string>{"Hora", "Lunes", "Martes", "Miércoles", "Jueves", "Viernes"}));
+    EXPECT_EQ(html.texts(group + "//tbody/tr/th"), (std::vector<std::string>{"1", "2,5"}));
+    // dia 3 is Wednesday: SIGAD counts Monday as 1.
+    EXPECT_EQ(html.text(group + "//tbody/tr[2]/td[3]"), "MatemáticasAna RuizAula 1");
+    // The same class twice at Monday 1 puts the group, the teacher and the room in two places.
+    EXPECT_EQ(html.text("//*[@id='choques']"), "3");
+    EXPECT_EQ(html.count("//td[contains(@class,'choque')]"), 3u);
+    EXPECT_EQ(html.texts("//table[@id='lista-sin-colocar']/tbody/tr"),
+              (std::vector<std::string>{"Matemáticas - 1 ESO A - Ana Ruiz43"}));
+    EXPECT_EQ(html.count("//td[contains(., 'P1') or contains(., 'G1')]"), 0u);
+}
+
+TEST(TimetableView, APlacementTheInputDoesNotKnowStillHasItsCell) {
+    const std::string result = "<?xml version=\"1.0\"?><datosGHC>" + kGestionAulaBody + "<horario>" +
+                               tramo(0, 3, " id=\"Sala nueva\"", "99", "NUEVO") + "</horario></datosGHC>";
+    const HtmlPage html(page(result, kGestionAulaInput));
+    EXPECT_EQ(html.errors(), std::vector<std::string>{});
+    const std::string teacher = grid(kTeacherGrid, "NUEVO (no está en el archivo de origen)");
+    EXPECT_EQ(html.count(teacher), 1u);
+    EXPECT_EQ(html.texts(teacher + "//tbody/tr/th").back(), "3ª");
+    EXPECT_NE(html.text(teacher + "//td[contains(@class,'lleno')]").find("Sesión 99"), std::string::npos);
+    EXPECT_EQ(html.count(grid(kRoomGrid, "Sala nueva")), 1u);
+}
+
+TEST(TimetableView, DocumentsThatAreNotAResultAndItsInputAreRefused) {
+    const std::string sigadInput = "<centro><materias/></centro>";
+    const struct {
+        const char* what;
+        std::string result, input;
+    } cases[] = {
+        {"another root", "<otro/>", kGestionAulaInput},
+        {"input of the other format", kGestionAulaResult, sigadInput},
+        {"Gestión Aula file without horario", kGestionAulaInput, kGestionAulaInput},
+        {"SIGAD file without solucion_horario", sigadInput, sigadInput},
+    };
+    for (const auto& c : cases) {
+        qv::xml::Document result, input;
+        ASSERT_TRUE(result.loadFromMemory(c.result).ok) << c.what;
+        ASSERT_TRUE(input.loadFromMemory(c.input).ok) << c.what;
+        EXPECT_THROW(qv::shell::renderTimetableView(result, input, "r.xml", "i.xml", {}, false), qv::Error)
+            << c.what;
+    }
+}
+
+TEST(TimetableView, FilesThatCannotBeReadStopWithTheirName) {
+    TempDir dir;
+    const std::string good = dir.write("ResultadoQuorvelcentro.xml", kGestionAulaResult);
+    const std::string broken = dir.write("roto.xml", "<datosGHC><horario>");
+    const std::string missing = dir.file("no-esta.xml");
+    for (const auto& [result, input] : {std::pair{good, missing}, std::pair{missing, good}, std::pair{good, broken}}) {
+        try {
+            qv::shell::renderTimetableViewFiles(result, input, {}, false);
+            ADD_FAILURE() << result << " " << input;
+        } catch (const qv::Error& e) {
+            const std::string bad = result == good ? input : result;
+            EXPECT_NE(std::string(e.what()).find(std::filesystem::path(bad).filename().string()), std::string::npos)
+                << e.what();
+        }
+    }
+}
+
+TEST(TimetableView, ThePageGoesBesideTheResultAndNeverReplacesIt) {
+    const struct {
+        const char* result;
+        const char* page;
+        const char* input;
+    } cases[] = {
+        {"/d/ResultadoQuorvelcentro.xml", "/d/ResultadoQuorvelcentro.html", "/d/centro.xml"},
+        {"/d.x/ResultadoQuorvelcentro", "/d.x/ResultadoQuorvelcentro.html", "/d.x/centro"},
+        {"/d/ResultadoQuorvelcentro.HTML", "/d/ResultadoQuorvelcentro.HTML.html", "/d/centro.HTML"},
+        {"/d/centro.xml", "/d/centro.html", ""},
+        {"/d/ResultadoQuorvel", "/d/ResultadoQuorvel.html", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(qv::shell::timetableViewPath(c.result), c.page) << c.result;
+        EXPECT_EQ(qv::shell::timetableInputOf(c.result), c.input) << c.result;
+    }
+}
+
+TEST(TimetableView, WritingThePageReportsAFolderThatIsNotThere) {
+    TempDir dir;
+    const std::string path = dir.file("horario.html");
+    qv::shell::writeTimetableView(path, "<p>uno</p>");
+    EXPECT_EQ(qv::test::readFile(path), "<p>uno</p>");
+    EXPECT_THROW(qv::shell::writeTimetableView(dir.file("falta/horario.html"), "x"), qv::Error);
+    EXPECT_EQ(qv::test::readFile(path), "<p>uno</p>");
+}
+
+TEST(TimetableView, TheParserCheckCatchesABrokenPage) {
+    // The valid-HTML checks above mean something only if the parser complains about a bad page.
+    const HtmlPage html("<!DOCTYPE html><html><body><p>sin cerrar<span></p></bodi></html>");
+    EXPECT_FALSE(html.errors().empty());
+}

@@ -3,7 +3,8 @@
 // does, checks through the window tree that the converter's window became a child of its
 // own, and once the converter has ended prints what it left in Quorvel.ini.
 //
-//   qv-host-window PROGRAMA MODO [--archivo RUTA | --cancelar] [--aceptar] [--cerrar]
+//   qv-host-window PROGRAMA MODO [--archivo RUTA | --cancelar] [--aceptar]
+//                  [--cerrar | --cerrar-cuando-exista FICHERO]
 //
 // To drive a converter without a person in front of it, it can also play the user:
 //   --archivo RUTA  answers the converter's open-file dialog with RUTA;
@@ -11,7 +12,9 @@
 //   --aceptar       presses the visible "Aceptar" button of the converter's window once
 //                   it is embedded (Maltesor waits for it);
 //   --cerrar        closes the converter's window as soon as it is embedded and has no
-//                   dialog open (as closing it by hand would).
+//                   dialog open (as closing it by hand would);
+//   --cerrar-cuando-exista FICHERO
+//                   the same, once FICHERO exists (for pictures of the embedded window).
 // The converter's other messages are confirmed and printed. Exit status: 0 when the window
 // was embedded and Quorvel.ini was read, 1 when it was not embedded or left no Quorvel.ini,
 // 2 when the converter could not be started, 64 on a usage error.
@@ -31,6 +34,7 @@ struct Options {
     bool cancel = false;
     bool pressAceptar = false;
     bool closeWhenIdle = false;
+    std::wstring closeSignal;  // close once this file exists
 };
 
 std::string utf8(const std::wstring& text) {
@@ -71,9 +75,20 @@ LRESULT CALLBACK hostProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_PAINT) {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd, &ps);
+        RECT client;
+        GetClientRect(hwnd, &client);
         HBRUSH brush = CreateSolidBrush(RGB(0x50, 0x70, 0xA0));
-        FillRect(dc, &ps.rcPaint, brush);
+        FillRect(dc, &client, brush);
         DeleteObject(brush);
+        // A title strip, as the timetabler's own window has.
+        RECT strip{0, 0, client.right, 24};
+        brush = CreateSolidBrush(RGB(0x20, 0x30, 0x60));
+        FillRect(dc, &strip, brush);
+        DeleteObject(brush);
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, RGB(255, 255, 255));
+        strip.left = 8;
+        DrawTextW(dc, L"Quorvel", -1, &strip, DT_SINGLELINE | DT_VCENTER);
         EndPaint(hwnd, &ps);
         return 0;
     }
@@ -188,6 +203,10 @@ bool parse(int argc, wchar_t** argv, Options& options) {
             options.pressAceptar = true;
         else if (arg == L"--cerrar")
             options.closeWhenIdle = true;
+        else if (arg == L"--cerrar-cuando-exista" && i + 1 < argc) {
+            options.closeWhenIdle = true;
+            options.closeSignal = argv[++i];
+        }
         else
             return false;
     }
@@ -208,7 +227,7 @@ int wmain(int argc, wchar_t** argv) {
     Options options;
     if (!parse(argc, argv, options)) {
         std::fputs("Uso: qv-host-window PROGRAMA MODO [--archivo RUTA | --cancelar] [--aceptar] "
-                   "[--cerrar]\n",
+                   "[--cerrar | --cerrar-cuando-exista FICHERO]\n",
                    stderr);
         return 64;
     }
@@ -220,9 +239,10 @@ int wmain(int argc, wchar_t** argv) {
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.lpszClassName = L"QvHostWindow";
     RegisterClassW(&wc);
+    // The whole screen, as the timetabler's main window usually is.
     HWND host = CreateWindowExW(0, L"QvHostWindow", L"Quorvel (sustituto)",
-                                WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 1024, 768, nullptr,
-                                nullptr, instance, nullptr);
+                                WS_POPUP | WS_CLIPCHILDREN, 0, 0, GetSystemMetrics(SM_CXSCREEN),
+                                GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr, instance, nullptr);
     ShowWindow(host, SW_SHOW);
     UpdateWindow(host);
 
@@ -275,7 +295,10 @@ int wmain(int argc, wchar_t** argv) {
                 PostMessageW(aceptar, BM_CLICK, 0, 0);
             }
         }
-        if (embedded && options.closeWhenIdle && !closed && !dialogOpen && IsWindow(embedded)) {
+        const bool signalled = options.closeSignal.empty() ||
+                               GetFileAttributesW(options.closeSignal.c_str()) != INVALID_FILE_ATTRIBUTES;
+        if (embedded && options.closeWhenIdle && signalled && !closed && !dialogOpen &&
+            IsWindow(embedded)) {
             closed = true;
             say("Ventana del conversor cerrada.");
             PostMessageW(embedded, WM_CLOSE, 0, 0);

@@ -4,7 +4,7 @@
 // own, and once the converter has ended prints what it left in Quorvel.ini.
 //
 //   qv-host-window PROGRAMA MODO [--archivo RUTA | --cancelar] [--aceptar]
-//                  [--cerrar | --cerrar-cuando-exista FICHERO]
+//                  [--cerrar | --cerrar-tras N | --cerrar-cuando-exista FICHERO]
 //
 // To drive a converter without a person in front of it, it can also play the user:
 //   --archivo RUTA  answers the converter's open-file dialog with RUTA;
@@ -13,6 +13,8 @@
 //                   it is embedded (Maltesor waits for it);
 //   --cerrar        closes the converter's window as soon as it is embedded and has no
 //                   dialog open (as closing it by hand would);
+//   --cerrar-tras N the same once N of its messages have been confirmed, if the run has not
+//                   closed it by itself (so that a run that stops on an error ends too);
 //   --cerrar-cuando-exista FICHERO
 //                   the same, once FICHERO exists (for pictures of the embedded window).
 // The converter's other messages are confirmed and printed. Exit status: 0 when the window
@@ -34,7 +36,8 @@ struct Options {
     bool cancel = false;
     bool pressAceptar = false;
     bool closeWhenIdle = false;
-    std::wstring closeSignal;  // close once this file exists
+    int closeAfterMessages = 0;  // close once this many messages have been confirmed
+    std::wstring closeSignal;    // close once this file exists
 };
 
 std::string utf8(const std::wstring& text) {
@@ -156,7 +159,7 @@ void press(HWND dialog, int id) {
 }
 
 // Answers what the converter asks; true when a dialog was open.
-bool answerDialogs(DWORD pid, const Options& options, std::vector<HWND>& seen) {
+bool answerDialogs(DWORD pid, const Options& options, std::vector<HWND>& seen, int& messages) {
     DialogSearch search{pid, {}};
     EnumWindows(findDialog, LPARAM(&search));
     for (HWND dialog : search.dialogs) {
@@ -183,6 +186,7 @@ bool answerDialogs(DWORD pid, const Options& options, std::vector<HWND>& seen) {
             std::wstring texts;
             EnumChildWindows(dialog, collectStatic, LPARAM(&texts));
             say("Mensaje «" + utf8(title) + "»: " + utf8(texts));
+            ++messages;
             press(dialog, IDOK);
         }
     }
@@ -203,7 +207,10 @@ bool parse(int argc, wchar_t** argv, Options& options) {
             options.pressAceptar = true;
         else if (arg == L"--cerrar")
             options.closeWhenIdle = true;
-        else if (arg == L"--cerrar-cuando-exista" && i + 1 < argc) {
+        else if (arg == L"--cerrar-tras" && i + 1 < argc) {
+            options.closeWhenIdle = true;
+            options.closeAfterMessages = _wtoi(argv[++i]);
+        } else if (arg == L"--cerrar-cuando-exista" && i + 1 < argc) {
             options.closeWhenIdle = true;
             options.closeSignal = argv[++i];
         }
@@ -227,7 +234,7 @@ int wmain(int argc, wchar_t** argv) {
     Options options;
     if (!parse(argc, argv, options)) {
         std::fputs("Uso: qv-host-window PROGRAMA MODO [--archivo RUTA | --cancelar] [--aceptar] "
-                   "[--cerrar | --cerrar-cuando-exista FICHERO]\n",
+                   "[--cerrar | --cerrar-tras N | --cerrar-cuando-exista FICHERO]\n",
                    stderr);
         return 64;
     }
@@ -267,6 +274,7 @@ int wmain(int argc, wchar_t** argv) {
     bool pressed = false;
     bool closed = false;
     std::vector<HWND> answered;
+    int messages = 0;
     for (;;) {
         const DWORD woke =
             MsgWaitForMultipleObjects(1, &process.hProcess, FALSE, 50, QS_ALLINPUT);
@@ -285,7 +293,7 @@ int wmain(int argc, wchar_t** argv) {
                     "») es hija de la ventana anfitriona.");
             }
         }
-        const bool dialogOpen = answerDialogs(process.dwProcessId, options, answered);
+        const bool dialogOpen = answerDialogs(process.dwProcessId, options, answered, messages);
         if (embedded && options.pressAceptar && !pressed && !dialogOpen) {
             HWND aceptar = nullptr;
             EnumChildWindows(embedded, findAceptar, LPARAM(&aceptar));
@@ -297,8 +305,8 @@ int wmain(int argc, wchar_t** argv) {
         }
         const bool signalled = options.closeSignal.empty() ||
                                GetFileAttributesW(options.closeSignal.c_str()) != INVALID_FILE_ATTRIBUTES;
-        if (embedded && options.closeWhenIdle && signalled && !closed && !dialogOpen &&
-            IsWindow(embedded)) {
+        if (embedded && options.closeWhenIdle && signalled &&
+            messages >= options.closeAfterMessages && !closed && !dialogOpen && IsWindow(embedded)) {
             closed = true;
             say("Ventana del conversor cerrada.");
             PostMessageW(embedded, WM_CLOSE, 0, 0);

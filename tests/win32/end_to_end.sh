@@ -52,6 +52,9 @@ run_case() {  # case name, mode, expected Transformado, expected message, host o
     echo "ok: $name $case_name (Transformado=$expected)"
 }
 
-run_case completed exportar 1 "Proceso finalizado" --archivo "$(win "$work/completed/ktemp/sauce/entrada.xml")"
-run_case cancelled EXPORTAR -1 "No existe archivo" --cancelar
+# The run closes the window by itself after its one message; should it stop on an error
+# instead, the host closes the window after that message, and the check of Quorvel.ini fails.
+run_case completed exportar 1 "Proceso finalizado" --cerrar-tras 1 \
+    --archivo "$(win "$work/completed/ktemp/sauce/entrada.xml")"
+run_case cancelled EXPORTAR -1 "No existe archivo" --cerrar-tras 1 --cancelar
 run_case neither_word abrir 0 "" --cerrar

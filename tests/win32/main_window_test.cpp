@@ -234,8 +234,13 @@ TEST(Win32Window, EmbedsItselfAsAFramelessChildOfTheHost) {
         EXPECT_FALSE(style & WS_POPUP);
         EXPECT_TRUE(rig.prompter->errors.empty());
         window->show();
-        EXPECT_EQ(IsWindowVisible(window->control(kExportPanel)) != FALSE, c.exportVisible);
-        EXPECT_EQ(IsWindowVisible(window->control(kImportPanel)) != FALSE, c.importVisible);
+        // Shown or hidden within the window (the host itself is never shown here).
+        auto shown = [&](ControlId id) {
+            return (GetWindowLongPtrW(window->control(id), GWL_STYLE) & WS_VISIBLE) != 0;
+        };
+        EXPECT_TRUE(shown(kFooterPanel) || c.exportVisible != c.importVisible);
+        EXPECT_EQ(shown(kExportPanel), c.exportVisible);
+        EXPECT_EQ(shown(kImportPanel), c.importVisible);
         if (c.exportVisible != c.importVisible) {
             // The panel left fills the whole window.
             RECT r = inClient(window->control(c.exportVisible ? kExportPanel : kImportPanel), w);
@@ -351,6 +356,7 @@ TEST(Win32Window, CompletedRunAloneShowsItsReportAndFerrondoDisablesTheDirection
         pump(window.get());
         SendMessageW(window->control(kExportButton), BM_CLICK, 0, 0);
         pump(window.get());
+        EXPECT_TRUE(rig.prompter->errors.empty()) << rig.prompter->errors[0];
         ASSERT_EQ(rig.prompter->messages.size(), 1u);
         EXPECT_EQ(rig.prompter->messages[0], "Proceso finalizado");
         EXPECT_NE(rig.prompter->details[0].find("ASIGNOMT"), std::string::npos)
@@ -380,7 +386,9 @@ TEST(Win32Window, HelpContextOnF1AndContentsOnTheHelpButton) {
     EXPECT_TRUE(window->preTranslate(f1));
     SendMessageW(window->control(kHelpButton), BM_CLICK, 0, 0);
     ASSERT_EQ(rig.help->calls.size(), 2u);
-    EXPECT_EQ(fs::path(rig.help->calls[0].first), rig.root / "bin" / "gestionaula.chm");
+    // Windows' file names know no letter case: whichever spelling names the file.
+    EXPECT_TRUE(fs::equivalent(rig.help->calls[0].first, rig.root / "bin" / "gestionaula.chm"));
+    const std::string shown = rig.help->calls[0].first;
     EXPECT_EQ(rig.help->calls[0].second, std::optional<int>(3));
     EXPECT_EQ(rig.help->calls[1].second, std::nullopt);
 
@@ -390,7 +398,7 @@ TEST(Win32Window, HelpContextOnF1AndContentsOnTheHelpButton) {
         rig.prompter->messages.clear();
         EXPECT_TRUE(window->preTranslate(f1));
         ASSERT_EQ(rig.prompter->messages.size(), 1u);
-        EXPECT_NE(rig.prompter->messages[0].find("gestionaula.chm"), std::string::npos)
+        EXPECT_NE(rig.prompter->messages[0].find(shown), std::string::npos)
             << rig.prompter->messages[0];
     }
 }

@@ -82,7 +82,7 @@ Form::Start Form::start(const std::function<bool(std::uint64_t)>& hostExists) {
 }
 
 Form::Panels Form::panels() const {
-    if (!embedded_ || !program_.panelsByMode) return Panels::Both;
+    if (session_->values.NumParametros != 2 || !program_.panelsByMode) return Panels::Both;
     if (commandLine_.mode == Mode::Importar) return Panels::ImportOnly;
     if (commandLine_.mode == Mode::Exportar) return Panels::ExportOnly;
     return Panels::Both;

@@ -48,7 +48,8 @@ public:
     Start start(const std::function<bool(std::uint64_t)>& hostExists);
 
     enum class Panels { Both, ExportOnly, ImportOnly };
-    // In the timetabler's mode Maltesor shows only the requested direction, filling the window.
+    // In the timetabler's mode (embedded or not) Maltesor shows only the requested direction,
+    // filling the window.
     Panels panels() const;
     // The window's top-left corner, on the screen or, embedded, in the host's client area.
     Point position(int screenWidth, int screenHeight, int windowWidth, int windowHeight) const;

@@ -107,6 +107,28 @@ MainWindow::MainWindow(shell::Program program, const shell::CommandLine& command
         embed(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(form_.commandLine().handle)));
     else
         placeAlone();
+    showPanels();
+}
+
+void MainWindow::showPanels() {
+    const shell::Rect whole{0, 0, layout::kClientWidth, layout::kClientHeight};
+    auto fill = [&](ControlId shown, ControlId hidden) {
+        ShowWindow(control(hidden), SW_HIDE);
+        SetWindowPos(control(shown), HWND_TOP, whole.left, whole.top, whole.width, whole.height,
+                     SWP_NOACTIVATE);
+    };
+    switch (form_.panels()) {
+    case shell::Form::Panels::ExportOnly:
+        fill(kExportPanel, kImportPanel);
+        SetFocus(control(kExportButton));
+        break;
+    case shell::Form::Panels::ImportOnly:
+        fill(kImportPanel, kExportPanel);
+        SetFocus(control(kImportButton));
+        break;
+    case shell::Form::Panels::Both:
+        break;
+    }
 }
 
 MainWindow::~MainWindow() {
@@ -175,25 +197,6 @@ void MainWindow::embed(HWND host) {
                        layout::kClientWidth, layout::kClientHeight);
     SetWindowPos(hwnd_, nullptr, at.x, at.y, layout::kClientWidth, layout::kClientHeight,
                  SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-
-    const shell::Rect whole{0, 0, layout::kClientWidth, layout::kClientHeight};
-    auto fill = [&](ControlId shown, ControlId hidden) {
-        ShowWindow(control(hidden), SW_HIDE);
-        SetWindowPos(control(shown), HWND_TOP, whole.left, whole.top, whole.width, whole.height,
-                     SWP_NOACTIVATE);
-    };
-    switch (form_.panels()) {
-    case shell::Form::Panels::ExportOnly:
-        fill(kExportPanel, kImportPanel);
-        SetFocus(control(kExportButton));
-        break;
-    case shell::Form::Panels::ImportOnly:
-        fill(kImportPanel, kExportPanel);
-        SetFocus(control(kImportButton));
-        break;
-    case shell::Form::Panels::Both:
-        break;
-    }
 }
 
 void MainWindow::placeAlone() {

@@ -76,6 +76,7 @@ private:
     void createControls();
     void embed(HWND host);
     void placeAlone();
+    void showPanels();
     void command(int id);
     void closing();
 

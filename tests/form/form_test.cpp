@@ -89,7 +89,7 @@ TEST(FormStart, CommandLineDecidesEmbeddingAndTheTimetablersMode) {
     }
 }
 
-TEST(FormLayout, MaltesorShowsOnlyTheRequestedPanelWhenEmbedded) {
+TEST(FormLayout, MaltesorShowsOnlyTheRequestedPanelInTheTimetablersMode) {
     struct Case {
         Which which;
         std::vector<std::string> args;
@@ -100,7 +100,8 @@ TEST(FormLayout, MaltesorShowsOnlyTheRequestedPanelWhenEmbedded) {
         {Which::Maltesor, {"importar", "2a"}, true, Form::Panels::ImportOnly},
         {Which::Maltesor, {"Exportar", "2a"}, true, Form::Panels::ExportOnly},
         {Which::Maltesor, {"abrir", "2a"}, true, Form::Panels::Both},
-        {Which::Maltesor, {"importar", "2a"}, false, Form::Panels::Both},
+        {Which::Maltesor, {"importar", "2a"}, false, Form::Panels::ImportOnly},
+        {Which::Maltesor, {"importar", "zz"}, true, Form::Panels::Both},
         {Which::Maltesor, {}, true, Form::Panels::Both},
         {Which::Ferrondo, {"importar", "2a"}, true, Form::Panels::Both},
     };

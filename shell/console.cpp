@@ -2,7 +2,16 @@
 
 #include <ostream>
 
+#include <random>
+
+#include "base/error.h"
+#include "base/paths.h"
+#include "base/platform.h"
+#include "base/system_error.h"
+#include "base/text.h"
+#include "shell/codes_file.h"
 #include "shell/command_line.h"
+#include "shell/write_back.h"
 #include "tables/exchange_dir.h"
 
 namespace qv::shell {
@@ -17,18 +26,93 @@ std::string forTerminal(std::string text) {
 }
 
 void usage(const CliProgram& p, std::ostream& os) {
-    os << "Uso: " << p.name << " exportar FICHERO [--ktemp DIRECTORIO]\n"
+    os << "Uso: " << p.name << " exportar FICHERO [--ktemp DIRECTORIO] [--codigos CODIGOS.csv]\n"
+       << "     " << p.name << " comprobar FICHERO [--codigos CODIGOS.csv]\n"
        << "     " << p.name << " importar FICHERO [--ktemp DIRECTORIO]\n"
        << "     " << p.name << " --help\n\n"
        << "exportar  convierte el archivo XML de " << p.school
        << " en las tablas de intercambio de Quorvel.\n"
+       << "comprobar hace la exportación entera en una carpeta temporal, sin tocar el directorio\n"
+       << "          de intercambio, y muestra su informe o el error en que se detendría.\n"
        << "importar  escribe el horario que Quorvel dejó en SOLUC como un archivo XML de "
        << p.school << ",\n"
        << "          junto al archivo elegido, con el nombre \"ResultadoQuorvel\" + su nombre.\n\n"
        << "--ktemp   el directorio de intercambio (por omisión: la variable KTEMP, o\n"
-       << "          $WINEPREFIX/drive_c/KTEMP, el C:\\KTEMP que ve Quorvel bajo Wine).\n\n"
+       << "          $WINEPREFIX/drive_c/KTEMP, el C:\\KTEMP que ve Quorvel bajo Wine).\n"
+       << "--codigos escribe un CSV (UTF-8) con una fila por código corto repartido: tabla,\n"
+       << "          código, nombre y el identificador del archivo de entrada (SIGAD).\n\n"
        << "Estado de salida: 0 proceso finalizado, 1 falta el archivo de entrada,\n"
        << "2 el proceso se detuvo por un error, 64 uso incorrecto.\n";
+}
+
+// A folder of its own under the system's temporary folder, removed with its content at the end.
+class TemporaryFolder {
+public:
+    TemporaryFolder() {
+        base::Platform& system = base::platform();
+        std::string parent;
+        for (const char* name : {"TMPDIR", "TEMP", "TMP"})
+            if (auto value = system.environment(name); value && !value->empty() && base::directoryExists(*value)) {
+                parent = *value;
+                break;
+            }
+        if (parent.empty()) parent = "/tmp";
+        std::random_device rd;
+        std::error_code error;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const std::string candidate = base::joinPath(parent, "qv-comprobar-" + std::to_string(rd()));
+            error = system.makeDirectory(candidate);
+            if (!error) {
+                path_ = candidate;
+                return;
+            }
+            if (error != std::errc::file_exists) break;
+        }
+        throw Error("No se puede crear una carpeta temporal en " + base::quoted(parent) + ": " +
+                    base::systemMessage(error));
+    }
+    ~TemporaryFolder() { base::removeTree(path_); }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// comprobar: the whole export into a temporary folder; the exchange directory is not touched,
+// nor even looked for.
+int comprobar(const CliProgram& program, const std::string& path, const std::optional<std::string>& codes,
+              std::ostream& out, std::ostream& err) {
+    if (!base::fileExists(path)) {
+        err << "No existe archivo\n";
+        return kExitMissing;
+    }
+    xml::Document doc;
+    const xml::LoadResult loaded = doc.load(path);
+    if (!loaded.ok) {
+        err << forTerminal(invalidXmlMessage(loaded)) << '\n';
+        return kExitFailed;
+    }
+    Report report;
+    try {
+        TemporaryFolder folder;
+        try {
+            runBuilders(doc, folder.path(), program.builders(), report);
+        } catch (...) {
+            if (!report.empty()) out << report.render() << '\n';
+            err << "La exportación se detendría con este error:\n"
+                << forTerminal(failureMessage(std::current_exception())) << '\n';
+            return kExitFailed;
+        }
+        out << "La exportación se completaría.\n";
+        if (!report.empty()) out << report.render() << '\n';
+        if (codes) writeCodesFile(folder.path(), *codes);
+    } catch (...) {
+        err << forTerminal(failureMessage(std::current_exception())) << '\n';
+        return kExitFailed;
+    }
+    return kExitCompleted;
 }
 
 }  // namespace
@@ -54,6 +138,7 @@ int runCli(const CliProgram& program, const std::vector<std::string>& args, std:
            std::ostream& err, std::unique_ptr<xml::Document>* document) {
     std::vector<std::string> positional;
     std::optional<std::string> ktemp;
+    std::optional<std::string> codes;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--help" || a == "-h") {
@@ -69,6 +154,15 @@ int runCli(const CliProgram& program, const std::vector<std::string>& args, std:
             ktemp = args[++i];
         } else if (a.rfind("--ktemp=", 0) == 0) {
             ktemp = a.substr(8);
+        } else if (a == "--codigos") {
+            if (i + 1 >= args.size()) {
+                err << program.name << ": falta el archivo tras --codigos\n";
+                usage(program, err);
+                return kExitUsage;
+            }
+            codes = args[++i];
+        } else if (a.rfind("--codigos=", 0) == 0) {
+            codes = a.substr(10);
         } else if (a.size() > 1 && a[0] == '-' ) {
             err << program.name << ": opción desconocida «" << a << "»\n";
             usage(program, err);
@@ -77,12 +171,19 @@ int runCli(const CliProgram& program, const std::vector<std::string>& args, std:
             positional.push_back(a);
         }
     }
+    const bool check = !positional.empty() && base::equalNoCase(positional[0], "comprobar");
     const Mode direction = positional.empty() ? Mode::None : directionOf(positional[0]);
-    if (positional.size() != 2 || (direction != Mode::Exportar && direction != Mode::Importar)) {
-        err << program.name << ": se esperan una dirección (exportar o importar) y un FICHERO\n";
+    if (positional.size() != 2 || (!check && direction != Mode::Exportar && direction != Mode::Importar)) {
+        err << program.name << ": se esperan una orden (exportar, comprobar o importar) y un FICHERO\n";
         usage(program, err);
         return kExitUsage;
     }
+    if (codes && direction == Mode::Importar) {
+        err << program.name << ": --codigos va con exportar o comprobar, no con importar\n";
+        usage(program, err);
+        return kExitUsage;
+    }
+    if (check) return comprobar(program, positional[1], codes, out, err);
 
     // The drivers report every failure of a run themselves; this catches what happens around
     // one (finding the exchange directory, say), so that nothing escapes to the terminal bare.
@@ -93,6 +194,9 @@ int runCli(const CliProgram& program, const std::vector<std::string>& args, std:
         Outcome outcome = direction == Mode::Exportar ? exportar(session, program.builders)
                                                       : program.importar(session);
         if (document) *document = std::move(session.values.DocXML);
+        // The codes file is asked for beside the export: without it the run is no success.
+        if (outcome == Outcome::Completed && codes && direction == Mode::Exportar)
+            writeCodesFile(session.exchangeDir, *codes);
         return exitStatus(outcome);
     } catch (...) {
         err << forTerminal(failureMessage(std::current_exception())) << '\n';

@@ -183,11 +183,11 @@ int runCli(const CliProgram& program, const std::vector<std::string>& args, std:
         usage(program, err);
         return kExitUsage;
     }
-    if (check) return comprobar(program, positional[1], codes, out, err);
-
     // The drivers report every failure of a run themselves; this catches what happens around
-    // one (finding the exchange directory, say), so that nothing escapes to the terminal bare.
+    // one (finding the exchange directory, say, or memory running out while the input is
+    // read), so that nothing escapes to the terminal bare.
     try {
+        if (check) return comprobar(program, positional[1], codes, out, err);
         ConsoleWindow window(positional[1], out, err);
         Session session(window, ktemp ? *ktemp : tables::defaultExchangeDirectory());
         session.disableAfterRun = false;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <new>
 
 #include "base/paths.h"
 #include "base/system_error.h"
@@ -105,7 +106,7 @@ std::size_t Table::Impl::findColumn(std::string_view field) const {
 }
 
 void Table::Impl::buildSlots() {
-    if (!uniqueNames || columns.size() >= 0x7FFF) return;
+    if (columns.size() >= 0x7FFF) return;
     std::size_t size = 8;
     while (size < 2 * columns.size()) size *= 2;
     slots.assign(size, 0);
@@ -118,10 +119,48 @@ void Table::Impl::buildSlots() {
 
 void Table::Impl::loadRecords() const {
     const std::size_t stored = headerLength + onDisk * recordLength;
-    records.resize(stored);
+    try {
+        records.resize(stored);
+    } catch (const std::bad_alloc&) {
+        throw Error("No hay memoria suficiente para leer la tabla " + quoted(name) + " (" + std::to_string(stored) +
+                    " bytes).");
+    }
     if (const std::error_code error = file.readExactlyAt(records.data() + headerLength, stored - headerLength, headerLength))
         throw Error("No se puede leer la tabla " + quoted(name) + ": " + reason(error) + ".");
+    // A record that does not start with its deletion flag means the header does not describe
+    // the records: every value read would be shifted or cut.
+    for (std::size_t i = 0; i < onDisk; ++i) checkFlag(i, records[headerLength + i * recordLength]);
     loaded = true;
+}
+
+void Table::Impl::checkFlag(std::size_t i, char flag) const {
+    if (flag != ' ' && flag != '*')
+        damaged("el registro " + std::to_string(i + 1) + " no empieza por la marca de borrado (un blanco o «*») " +
+                "sino por el byte " + std::to_string(static_cast<unsigned char>(flag)) +
+                ": la cabecera no describe sus registros.");
+}
+
+void Table::Impl::requireReadable(std::size_t col) const {
+    const Column& c = columns[col];
+    switch (c.type) {
+    case 'C':
+    case 'N':
+    case 'F':
+    case 'L':
+    case 'D':
+        return;
+    case 'I':
+    case '+':
+        if (c.width == 4) return;
+        break;
+    case 'O':
+        if (c.width == 8) return;
+        break;
+    default:
+        break;
+    }
+    throw Error("No se puede leer el campo " + quoted(c.name) + " de la tabla " + quoted(name) + ": su tipo ('" +
+                u8(std::string(1, c.type)) + "', de " + std::to_string(c.width) + " bytes) no es de los que se leen.");
 }
 
 const char* Table::Impl::currentRecord() const {
@@ -208,6 +247,9 @@ void Table::open(const std::string& dir, const std::string& name, Mode mode) {
     std::uint64_t size = 0;
     if (const std::error_code sized = t.file.size(size))
         failAndClose("No se puede leer la tabla " + quoted(name) + ": " + reason(sized) + ".");
+    if (size > kMaxTableFile)
+        failAndClose("La tabla " + quoted(name) + " no se puede leer: su archivo tiene " + std::to_string(size) +
+                     " bytes, más de los 2 GB que admite una tabla dBase.");
     // The header now (its length is in its first bytes), the records when first needed.
     const std::size_t fileSize = static_cast<std::size_t>(size);
     std::vector<char> head(std::min(fileSize, kHeaderIV));
@@ -233,7 +275,19 @@ void Table::open(const std::string& dir, const std::string& name, Mode mode) {
     // At the first record: unless it is deleted, which one byte tells, nothing more is read.
     Impl& opened = *impl_;
     char flag = ' ';
-    if (opened.count == 0 || (!opened.file.readExactlyAt(&flag, 1, opened.headerLength) && flag != '*')) {
+    if (opened.count > 0) {
+        if (const std::error_code read = opened.file.readExactlyAt(&flag, 1, opened.headerLength)) {
+            close();
+            throw Error("No se puede leer la tabla " + quoted(name) + ": " + reason(read) + ".");
+        }
+        try {
+            opened.checkFlag(0, flag);
+        } catch (...) {
+            close();
+            throw;
+        }
+    }
+    if (flag != '*') {
         opened.current = 0;
         return;
     }
@@ -303,15 +357,20 @@ bool Table::eof() const {
     return !t.appending && t.current >= t.count;
 }
 
-std::string Table::Impl::textAt(std::size_t col) const { return textOf(currentRecord(), col); }
+std::string Table::Impl::textAt(std::size_t col) const {
+    requireReadable(col);
+    return textOf(currentRecord(), col);
+}
 
 bool Table::Impl::isBlankAt(std::size_t col) const {
+    requireReadable(col);
     const char* rec = currentRecord();
     if (isBinary(col)) return !binaryNumber(rec, col);
     return trimRight(raw(rec, col)).empty();
 }
 
 bool Table::Impl::booleanAt(std::size_t col, std::string_view field) const {
+    requireReadable(col);
     const char* rec = currentRecord();
     const char type = columns[col].type;
     if (type == 'N' || type == 'F' || isBinary(col)) return realAt(col, field) != 0.0;
@@ -320,6 +379,7 @@ bool Table::Impl::booleanAt(std::size_t col, std::string_view field) const {
 }
 
 long long Table::Impl::integerAt(std::size_t col, std::string_view field) const {
+    requireReadable(col);
     const char* rec = currentRecord();
     const Column& c = columns[col];
     if (c.type == 'L') return booleanAt(col, field) ? 1 : 0;
@@ -334,6 +394,7 @@ long long Table::Impl::integerAt(std::size_t col, std::string_view field) const 
 }
 
 double Table::Impl::realAt(std::size_t col, std::string_view field) const {
+    requireReadable(col);
     const char* rec = currentRecord();
     if (columns[col].type == 'L') return booleanAt(col, field) ? 1.0 : 0.0;
     if (isBinary(col)) return binaryNumber(rec, col).value_or(0.0);

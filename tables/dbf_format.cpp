@@ -150,7 +150,13 @@ void Table::Impl::load(std::vector<char>& head, std::size_t fileSize) {
 
     std::size_t pos = start;
     std::size_t offset = 1;
-    while (pos + step <= headerLength && b[pos] != kHeaderEnd) {
+    while (true) {
+        if (pos >= headerLength)
+            damaged("a su cabecera de " + std::to_string(headerLength) + " bytes le falta la marca de fin (0x0D).");
+        if (b[pos] == kHeaderEnd) break;
+        if (pos + step > headerLength)
+            damaged("la descripción del campo " + std::to_string(columns.size() + 1) +
+                    " no cabe en su cabecera de " + std::to_string(headerLength) + " bytes.");
         const unsigned char* d = &b[pos];
         const std::size_t nameMax = level7 ? 32 : 11;
         std::size_t len = 0;
@@ -167,7 +173,8 @@ void Table::Impl::load(std::vector<char>& head, std::size_t fileSize) {
         }
         if (c.name.empty()) damaged("el campo " + std::to_string(columns.size() + 1) + " no tiene nombre.");
         if (c.width == 0) damaged("el campo " + quoted(c.name) + " tiene longitud 0.");
-        if (!byName.emplace(c.name, columns.size()).second) uniqueNames = false;
+        if (!byName.emplace(c.name, columns.size()).second)
+            damaged("el campo " + quoted(c.name) + " aparece dos veces.");
         offsets.push_back(offset);
         offset += static_cast<std::size_t>(c.width);
         columns.push_back(std::move(c));
@@ -179,9 +186,19 @@ void Table::Impl::load(std::vector<char>& head, std::size_t fileSize) {
         damaged("la longitud de registro de la cabecera (" + std::to_string(recordLength) +
                 ") no corresponde a la de sus campos (" + std::to_string(offset) + ").");
     const std::uint64_t needed = std::uint64_t(headerLength) + std::uint64_t(headerCount) * recordLength;
-    if (needed > fileSize)
-        damaged("el archivo es más corto (" + std::to_string(fileSize) + " bytes) de lo que indica su cabecera (" +
-                std::to_string(headerCount) + " registros, " + std::to_string(needed) + " bytes).");
+    const std::string claimed = " de lo que indica su cabecera (" + std::to_string(headerCount) + " registros de " +
+                                std::to_string(recordLength) + " bytes tras " + std::to_string(headerLength) +
+                                " bytes de cabecera: " + std::to_string(needed) + " bytes).";
+    if (needed > fileSize) damaged("el archivo es más corto (" + std::to_string(fileSize) + " bytes)" + claimed);
+    // Only the end mark may follow the records: more bytes are records that the count leaves
+    // out, or a header that does not describe the file.
+    bool endMark = false;
+    if (fileSize == needed + 1) {
+        unsigned char last = 0;
+        endMark = !file.readExactlyAt(&last, 1, needed) && last == kFileEnd;
+    }
+    if (fileSize > needed && !endMark)
+        damaged("el archivo es más largo (" + std::to_string(fileSize) + " bytes)" + claimed);
     count = headerCount;
     onDisk = count;
     head.resize(headerLength);

@@ -108,6 +108,7 @@ bool Table::Impl::locate(std::string_view fields, const std::string_view* values
             std::string one(
                 trimBoth(std::string_view(fields).substr(from, semi == std::string::npos ? semi : semi - from)));
             cols.push_back(t.column(one));
+            t.requireReadable(cols.back());
             if (semi == std::string::npos) break;
             from = semi + 1;
         }

@@ -26,6 +26,8 @@ inline constexpr std::size_t kHeaderIV = 32, kDescriptorIV = 32;
 inline constexpr std::size_t kHeader7 = 68, kDescriptor7 = 48;
 inline constexpr unsigned char kHeaderEnd = 0x0D;
 inline constexpr unsigned char kFileEnd = 0x1A;
+// dBase keeps record offsets in signed 32 bits: no table file is larger.
+inline constexpr std::uint64_t kMaxTableFile = 0x7FFFFFFF;
 
 inline std::string u8(std::string_view cp1252) { return qv::cp1252ToUtf8(cp1252); }
 // Table and field names are Windows-1252 here, messages UTF-8.
@@ -129,10 +131,9 @@ struct Table::Impl {
     // Posted records reach the file in batches: records [onDisk, count) are still to be
     // written, and so is the count in the header. Close writes them.
     std::size_t onDisk = 0;
-    // Column names are unique (nearly always): column() then finds a name through a small
-    // hash of its own (slots hold column + 1, 0 is free), after trying the column that follows
-    // the last one found, since fields are mostly set and read in their order.
-    bool uniqueNames = true;
+    // Column names are unique (a table that repeats one is refused): column() finds a name
+    // through a small hash of its own (slots hold column + 1, 0 is free), after trying the
+    // column that follows the last one found, since fields are mostly set and read in their order.
     std::vector<std::uint16_t> slots;
     mutable std::size_t lastColumn = 0;
     // Locate's indexes: for a combination of columns, the key of each record to the first
@@ -221,6 +222,10 @@ struct Table::Impl {
     std::size_t findColumn(std::string_view field) const;
     void buildSlots();
     void loadRecords() const;
+    // Stops, naming the record, unless `flag` is a deletion flag (a blank or '*').
+    void checkFlag(std::size_t i, char flag) const;
+    // Stops, naming the field, unless its type is one that the readings understand.
+    void requireReadable(std::size_t col) const;
     const char* currentRecord() const;
     void postPending();
     void writePosted();

@@ -267,10 +267,9 @@ void TMForm::guarded(Run run) {
     running_ = true;
     try {
         run();
-    } catch (const std::exception& e) {
-        session_->fail(e.what());
     } catch (...) {
-        session_->fail("Error inesperado durante la transformación.");
+        // Out of memory included: a message in the user's words, never the library's own.
+        session_->fail(shell::failureMessage(std::current_exception()));
     }
     running_ = false;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -229,6 +230,33 @@ TEST(FormRun, ErrorsOfARunAreShownAndASecondRunWaitsForTheFirst) {
     EXPECT_FALSE(rig.window.busy);
     form->importar();
     EXPECT_EQ(runs, 2);
+}
+
+// Whatever escapes a run, out of memory included, is shown in Spanish, never as the library's
+// own text ("std::bad_alloc").
+TEST(FormRun, AnyFailureOfARunIsShownInTheUsersWords) {
+    struct Case {
+        const char* what;
+        void (*thrower)();
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"out of memory", [] { throw std::bad_alloc(); }, "No hay memoria suficiente para terminar el proceso."},
+        {"not an exception", [] { throw 7; }, "El proceso se ha detenido por un error inesperado."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig;
+        Program program = ga::program();
+        program.importar = [&](Session&) -> Outcome {
+            c.thrower();
+            return Outcome::Completed;
+        };
+        auto form = rig.form(program, {});
+        form->importar();
+        EXPECT_EQ(rig.window.errors, std::vector<std::string>{c.shown});
+        EXPECT_FALSE(form->running());
+    }
 }
 
 TEST(FormHelp, HelpFileIsFoundBesideTheProgramWhateverItsLetterCase) {

@@ -2,6 +2,7 @@
 
 #include "base/error.h"
 #include "base/paths.h"
+#include "base/text.h"
 
 namespace qv::shell {
 
@@ -23,6 +24,16 @@ std::string invalidXmlMessage(const xml::LoadResult& loaded) {
     if (!loaded.message.empty()) detail += (detail.empty() ? "" : ": ") + loaded.message;
     if (!detail.empty()) message += ": " + detail;
     return message;
+}
+
+Builder rootCheck(const std::string& school, const std::string& rootName) {
+    return {"ComprobarRaiz", [school, rootName](BuildContext& context) {
+                const std::string found = context.doc.documentElement().name();
+                if (found == rootName) return;
+                throw Error("El archivo elegido no es un archivo XML de " + school + ": su elemento raíz " +
+                            (found.empty() ? std::string("falta") : "es " + base::quoted(found)) +
+                            " y debería ser " + base::quoted(rootName) + ". No se ha cambiado ninguna tabla.");
+            }};
 }
 
 ExchangeTables::ExchangeTables(const std::string& dir, const std::vector<const char*>& names) {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "shell/export_driver.h"
 #include "tables/dbf.h"
 #include "xml/document.h"
 
@@ -19,6 +20,12 @@ std::string writeBackPath(const std::string& input);
 // The message for a document that did not load, with the parser's line when it is known and
 // its message.
 std::string invalidXmlMessage(const xml::LoadResult& loaded);
+
+// The first step of an export: a document whose root element is not `rootName` is another kind
+// of file (a SIGAD file given to Ferrondo, say). Its tables would all come out empty and replace
+// a good export, so the run stops, naming the root found and the one expected, before any table
+// is written. `school` names the kind of file in the message: "Gestión Aula", "SIGAD".
+Builder rootCheck(const std::string& school, const std::string& rootName);
 
 // Exchange tables held for exclusive use, as the timetabler must have let go of them. They are
 // opened in the order given, so that the engine's message names the first one that is missing

@@ -1,11 +1,13 @@
 #include "sigad/exportar.h"
 #include "sigad/maltesor.h"
+#include "shell/write_back.h"
 
 namespace qv::sigad {
 
 std::vector<shell::Builder> buildersWith(const Regional& regional) {
     // Each builder makes its registry when it runs, so every run starts from empty ones.
     return {
+        shell::rootCheck("SIGAD", "centro"),
         {"ExportarMaterias", [](shell::BuildContext& ctx) { ExportarMaterias(ctx); }},
         {"ExportarProfesores", [](shell::BuildContext& ctx) { ExportarProfesores(ctx); }},
         {"ExportarAulas", [](shell::BuildContext& ctx) { ExportarAulas(ctx); }},

@@ -55,10 +55,12 @@ std::string numberText(const Table& table, FieldOf& field, const Regional& regio
 }
 
 // The value of `field` in the first record of `table` whose `key` equals `value`, or
-// `otherwise` when there is none.
+// `otherwise` when there is none. An empty code names nothing: the timetabler leaves it empty
+// for a placement without a group, teacher, room or task, and a record whose own code came
+// out empty in the export must not be taken for it.
 std::string lookUp(Table& table, const char* key, const std::string& value, FieldOf& field,
                    std::string_view otherwise = {}) {
-    if (!table.locate(key, {value})) return std::string(otherwise);
+    if (value.empty() || !table.locate(key, {value})) return std::string(otherwise);
     return table.text(field());
 }
 

@@ -298,6 +298,34 @@ TEST_F(ImportarTest, WritesTheSolutionUnderANewRoot) {
     EXPECT_FALSE(w.closed);
 }
 
+// A room, teacher, group or subject whose name or code was empty got the empty code in the
+// export. The timetabler leaves the code empty for a placement without one: that is "none",
+// never that record. The subject keeps its lookup, as a placement always has one.
+TEST_F(ImportarTest, AnEmptyCodeNamesNothing) {
+    writeFile(input_, kInput);
+    const std::string dir = exchange_.string();
+    writeCoded(dir, "GRUPOST", kGrupost, "ABREV", "IDGRUPO", {{"", "G0"}, {"1A", "G100"}});
+    writeCoded(dir, "ASIGNOMT", kAsignomt, "COD", "IDASIG", {{"", "A0"}, {"MAT", "A10"}, {"T1", "A90"}});
+    writeCoded(dir, "PROFT", kProft, "ABREV", "IDPROF", {{"", "P0"}, {"ANA", "P1"}});
+    writeCoded(dir, "AULAT", kAulat, "ABREV", "IDAULA", {{"", "A7"}, {"A1", "R1"}});
+    writeCoded(dir, "ASIGT", kAsigt, "CASIG", "IDASIG", {{"MAT", "A10"}});
+    writeSoluc(dir, {
+                        {"MAT", "", "", "", "", 1, 1, 1},          // nothing but the subject
+                        {"MAT", "ANA", "1A", "A1", "T1", 2, 1, 1},  // the codes still found
+                        {"MAT", "  ", "  ", "  ", "  ", 3, 1, 1},  // blanks are empty too
+                        {"", "ANA", "1A", "A1", "", 4, 1, 1},      // the subject looked up as it is
+                    });
+    ScriptedWindow w;
+    ASSERT_EQ(run(w), Outcome::Completed) << (w.errors.empty() ? "" : w.errors[0]);
+    EXPECT_EQ(canonicalFile(output_),
+              "<!-- exportado por SIGAD -->" + kHeader + "<solucion_horario>" +
+                  dsolucion("A10", "", "", "", "", "1", "1", "1") +
+                  dsolucion("A10", "G100", "P1", "R1", "A90", "2", "1", "1") +
+                  dsolucion("A10", "", "", "", "", "3", "1", "1") +
+                  dsolucion("A0", "G100", "P1", "R1", "", "4", "1", "1") +
+                  "</solucion_horario></centro>");
+}
+
 TEST_F(ImportarTest, AnEmptySolutionGivesAnEmptySolucionHorario) {
     writeFile(input_, kInput);
     writeExchangeTables();

@@ -65,7 +65,10 @@ std::string lookUp(Table& table, const char* key, const std::string& value, Fiel
 }
 
 struct Header {
-    std::array<std::string, 4> values;  // in the order of kHeaderNames, without edge blanks
+    // In the order of kHeaderNames, without edge blanks. UTF-8 as the input holds them: they
+    // are only carried into the output, where a school's name with a character beyond
+    // Windows-1252 must stay as it was.
+    std::array<std::string, 4> values;
 };
 
 // Reads the header of a loaded SIGAD file (its root checked already). A header that lacks
@@ -75,7 +78,7 @@ Header readHeader(const xml::Document& doc, const std::string& path) {
     const xml::Node root = doc.documentElement();
     Header header;
     for (std::size_t i = 0; i < kHeaderNames.size(); ++i) {
-        const std::optional<std::string> value = root.attribute(kHeaderNames[i]);
+        const std::optional<std::string> value = root.attributeUtf8(kHeaderNames[i]);
         if (!value) {
             throw Error("El elemento «centro» del archivo " + base::quoted(path) + " no tiene el atributo " +
                         base::quoted(kHeaderNames[i]) + ".");
@@ -90,11 +93,11 @@ Header readHeader(const xml::Document& doc, const std::string& path) {
 xml::Node rebuildRoot(xml::Document& doc, const Header& header, const std::string& stamp) {
     doc.removeRoot();
     xml::Node centro = doc.createElement("centro");
-    centro.setAttribute("codigo_interno", header.values[0]);
-    centro.setAttribute("nombre", header.values[1]);
-    centro.setAttribute("curso", header.values[2]);
+    centro.setAttributeUtf8("codigo_interno", header.values[0]);
+    centro.setAttributeUtf8("nombre", header.values[1]);
+    centro.setAttributeUtf8("curso", header.values[2]);
     centro.setAttribute("fecha_exportacion", stamp);
-    centro.setAttribute("version", header.values[3]);
+    centro.setAttributeUtf8("version", header.values[3]);
     doc.appendRoot(centro);
     xml::Node solucion = doc.createElement("solucion_horario");
     centro.appendChild(solucion);

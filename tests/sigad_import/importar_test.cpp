@@ -326,6 +326,23 @@ TEST_F(ImportarTest, AnEmptyCodeNamesNothing) {
                   "</solucion_horario></centro>");
 }
 
+// The header is carried from the input to the output, both UTF-8: a character that Windows-1252
+// lacks stays what it was, and only the blanks at the ends go.
+TEST_F(ImportarTest, TheHeaderKeepsEveryCharacter) {
+    writeFile(input_,
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<centro codigo_interno=\" 5000\u20101234 \" nombre=\"  Escola \u0141\u00f3d\u017a \u5b66\u6821 \" "
+              "curso=\"2023\u201224\" version=\"\u03b2 2\"><materias/></centro>\n");
+    writeExchangeTables();
+    writeSoluc(exchange_.string(), {});
+    ScriptedWindow w;
+    ASSERT_EQ(run(w), Outcome::Completed) << (w.errors.empty() ? "" : w.errors[0]);
+    EXPECT_EQ(canonicalFile(output_),
+              "<centro codigo_interno=\"5000\u20101234\" nombre=\"Escola \u0141\u00f3d\u017a \u5b66\u6821\" "
+              "curso=\"2023\u201224\" fecha_exportacion=\"14/11/2023 22:13:20\" version=\"\u03b2 2\">"
+              "<solucion_horario/></centro>");
+}
+
 TEST_F(ImportarTest, AnEmptySolutionGivesAnEmptySolucionHorario) {
     writeFile(input_, kInput);
     writeExchangeTables();

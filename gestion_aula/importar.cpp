@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/cp1252.h"
+#include "base/text.h"
 #include "gestion_aula/ferrondo.h"
 #include "shell/import_driver.h"
 #include "tables/dbf.h"
@@ -64,9 +65,15 @@ private:
     std::optional<Table::Field> campo_;
 };
 
-// One tramo per placement of SOLUC, written straight into the output file as it is saved.
+std::string colocacion(std::size_t registro) {
+    return "la colocación nº " + std::to_string(registro) + " de SOLUC: ";
+}
+
+// One tramo per placement of SOLUC, written straight into the output file as it is saved. The
+// report counts them and names each record passed over (unplaced) or written without its
+// session or its room, so that the user learns what the school system will not see.
 void escribirTramos(xml::ElementWriter& horario, shell::ExchangeTables& t, const std::string& aulaGenerica,
-                    const std::string& marco) {
+                    const std::string& marco, shell::Report& informe) {
     Table& soluc = t["SOLUC"];
     Table& aulas = t["AULAT"];
     Table& asignaturas = t["ASIGT"];
@@ -74,9 +81,15 @@ void escribirTramos(xml::ElementWriter& horario, shell::ExchangeTables& t, const
     CampoDe dia(soluc, "DIA"), hora(soluc, "HORA"), aula(soluc, "AULA"), asig(soluc, "ASIG"),
         codGrupo(soluc, "CODGRUPO"), prof(soluc, "PROF");
     CampoDe generica(aulas, "GA_GENERICA"), nombreAula(aulas, "NOMBRE"), sesion(asignaturas, "GA_SESION");
+    std::size_t registro = 0, escritos = 0;
     for (soluc.first(); !soluc.eof(); soluc.next()) {
+        ++registro;
         const long long diaSolucion = soluc.integer(dia());
-        if (diaSolucion == 0) continue;  // a session that Quorvel left unplaced
+        if (diaSolucion == 0) {  // a session that Quorvel left unplaced
+            informe.passedOver(colocacion(registro) + "Quorvel no la colocó (día 0).");
+            continue;
+        }
+        ++escritos;
 
         horario.start("tramo");
         horario.attribute("dia", diaSolucion - 1);  // Gestión Aula counts Monday as 0
@@ -87,14 +100,24 @@ void escribirTramos(xml::ElementWriter& horario, shell::ExchangeTables& t, const
         const std::string codAula = soluc.text(aula());
         if (trimControls(codAula).empty()) {
             horario.attribute("anonima", aulaGenerica);
-        } else if (aulas.locate("ABREV", {codAula}) && aulas.text(generica()) == "N") {
+        } else if (!aulas.locate("ABREV", {codAula})) {
+            informe.incomplete(colocacion(registro) + "el aula " + base::quoted(cp1252ToUtf8(codAula)) +
+                               " no está en AULAT («aula» sin «id»).");
+        } else if (aulas.text(generica()) == "N") {
             // A generic room has no id in Gestión Aula: only ordinary rooms are named.
             horario.attribute("id", aulas.text(nombreAula()));
         }
 
         horario.start("sesion");
-        if (asignaturas.locate("CASIG;CGRUP", {soluc.text(asig()), soluc.text(codGrupo())}))
+        const std::string codAsig = soluc.text(asig());
+        const std::string codGrupoSolucion = soluc.text(codGrupo());
+        if (asignaturas.locate("CASIG;CGRUP", {codAsig, codGrupoSolucion})) {
             horario.text(textoSesion(asignaturas, sesion(), numerica));
+        } else {
+            informe.incomplete(colocacion(registro) + "la materia " + base::quoted(cp1252ToUtf8(codAsig)) +
+                               " con el grupo " + base::quoted(cp1252ToUtf8(codGrupoSolucion)) +
+                               " no es ninguna sesión de ASIGT («sesion» vacía).");
+        }
         horario.end();
 
         horario.start("profesor");
@@ -104,6 +127,7 @@ void escribirTramos(xml::ElementWriter& horario, shell::ExchangeTables& t, const
         horario.end();  // aula
         horario.end();  // tramo
     }
+    informe.elementsWritten("tramo", escritos);
 }
 
 }  // namespace
@@ -130,8 +154,8 @@ shell::Outcome importar(shell::Session& session) {
         doc.documentElement().appendChild(horario);
         return horario;
     };
-    writeBack.write = [shared](xml::ElementWriter& tramos, shell::ExchangeTables& tablas, shell::Report&) {
-        escribirTramos(tramos, tablas, shared->aulaGenerica, shared->marco);
+    writeBack.write = [shared](xml::ElementWriter& tramos, shell::ExchangeTables& tablas, shell::Report& informe) {
+        escribirTramos(tramos, tablas, shared->aulaGenerica, shared->marco, informe);
     };
     return shell::importar(session, writeBack);
 }

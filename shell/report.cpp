@@ -13,11 +13,19 @@ void Report::tableWritten(const std::string& table, std::size_t records) {
     tables_.emplace_back(table, records);
 }
 
+void Report::elementsWritten(const std::string& element, std::size_t count) {
+    elements_.emplace_back(element, count);
+}
+
 void Report::passedOver(const std::string& what) { skipped_.push_back(what); }
+
+void Report::incomplete(const std::string& what) { incomplete_.push_back(what); }
 
 void Report::clear() {
     tables_.clear();
+    elements_.clear();
     skipped_.clear();
+    incomplete_.clear();
 }
 
 std::string Report::render() const {
@@ -29,7 +37,11 @@ std::string Report::render() const {
     for (const auto& [table, records] : tables_)
         line(table + ": " + std::to_string(records) +
              (records == 1 ? " registro escrito" : " registros escritos"));
+    for (const auto& [element, count] : elements_)
+        line("«" + element + "»: " + std::to_string(count) +
+             (count == 1 ? " elemento escrito" : " elementos escritos"));
     for (const auto& what : skipped_) line("Omitido: " + what);
+    for (const auto& what : incomplete_) line("Incompleto: " + what);
     return text;
 }
 

@@ -1,5 +1,6 @@
-// What a run tells the user besides its messages: per table the records written, and each
-// element passed over with the reason. Texts are UTF-8.
+// What a run tells the user besides its messages: per table the records written (per element
+// for a write-back), each element passed over with the reason, and each one written with
+// something missing. Texts are UTF-8.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -11,17 +12,27 @@ namespace qv::shell {
 class Report {
 public:
     void tableWritten(const std::string& table, std::size_t records);
+    // The elements of one name that a write-back put into its output.
+    void elementsWritten(const std::string& element, std::size_t count);
     void passedOver(const std::string& what);  // one line, naming the element and the reason
+    // Written all the same, with a value left empty: one line, naming it and what is missing.
+    void incomplete(const std::string& what);
     void clear();
 
     const std::vector<std::pair<std::string, std::size_t>>& tables() const { return tables_; }
+    const std::vector<std::pair<std::string, std::size_t>>& elements() const { return elements_; }
     const std::vector<std::string>& skipped() const { return skipped_; }
-    bool empty() const { return tables_.empty() && skipped_.empty(); }
+    const std::vector<std::string>& incompletes() const { return incomplete_; }
+    bool empty() const {
+        return tables_.empty() && elements_.empty() && skipped_.empty() && incomplete_.empty();
+    }
     std::string render() const;  // Spanish, one line each
 
 private:
     std::vector<std::pair<std::string, std::size_t>> tables_;
+    std::vector<std::pair<std::string, std::size_t>> elements_;
     std::vector<std::string> skipped_;
+    std::vector<std::string> incomplete_;
 };
 
 }  // namespace qv::shell

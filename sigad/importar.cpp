@@ -6,6 +6,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/cp1252.h"
 #include "base/error.h"
@@ -104,10 +105,16 @@ xml::Node rebuildRoot(xml::Document& doc, const Header& header, const std::strin
     return solucion;
 }
 
+std::string placementNo(std::size_t record) {
+    return "la colocación nº " + std::to_string(record) + " de SOLUC: ";
+}
+
 // One dsolucion per placement of SOLUC, in stored order, written straight into the output
-// file as it is saved. Unplaced records (day or period 0) are passed over silently; a
-// placement whose subject the export did not write cannot be given a SIGAD subject and is
-// left out, with a line in the report.
+// file as it is saved. Unplaced records (day or period 0) are passed over; a placement whose
+// subject the export did not write cannot be given a SIGAD subject and is left out; one whose
+// group, teacher or room the export did not write goes without it. The report counts the
+// placements written and names each of the others, so that nothing goes unseen before the
+// file is loaded into SIGAD.
 void writePlacements(shell::ExchangeTables& t, xml::ElementWriter& solucion,
                      const Regional& regional, shell::Report& report) {
     Table& soluc = t["SOLUC"];
@@ -120,30 +127,50 @@ void writePlacements(shell::ExchangeTables& t, xml::ElementWriter& solucion,
         profField(soluc, "PROF"), aulaField(soluc, "AULA");
     FieldOf idGrupo(grupos, "IDGRUPO"), idAsig(nomAsg, "IDASIG"), idProf(profes, "IDPROF"),
         idAula(aulas, "IDAULA");
-    std::size_t record = 0;
+    std::size_t record = 0, written = 0;
     for (soluc.first(); !soluc.eof(); soluc.next()) {
         ++record;
         const long long dia = soluc.integer(diaField());
-        if (dia == 0) continue;
-        const double horaValue = soluc.real(horaField());
-        if (horaValue == 0) continue;
+        const double horaValue = dia == 0 ? 0 : soluc.real(horaField());
+        if (dia == 0 || horaValue == 0) {
+            report.passedOver(placementNo(record) + "Quorvel no la colocó (" + (dia == 0 ? "día" : "hora") +
+                              " 0).");
+            continue;
+        }
         // A blank HORA reads as 0 and was passed over: the period is a number here.
         const std::string hora = formatGeneral(horaValue, regional);
         const std::string sesiones = numberText(soluc, sesionesField, regional);
 
-        const std::string grupo = lookUp(grupos, "ABREV", soluc.text(codGrupoField()), idGrupo);
+        std::vector<std::string> notFound;  // what this placement goes without
+        // The identifier of a group, teacher or room: empty for an empty code, and for a
+        // code the export did not write, which the report names.
+        auto identifier = [&](Table& table, const std::string& code, FieldOf& field, const char* what,
+                              const char* attribute) -> std::string {
+            if (code.empty()) return {};
+            if (table.locate("ABREV", {code})) return table.text(field());
+            notFound.push_back(std::string(what) + " " + base::quoted(cp1252ToUtf8(code)) + " no está en " +
+                               table.name() + " (" + base::quoted(attribute) + " vacío)");
+            return {};
+        };
+        const std::string grupo = identifier(grupos, soluc.text(codGrupoField()), idGrupo, "el grupo", "cgrupo");
         const std::string asigCode = soluc.text(asigField());
         if (!nomAsg.locate("COD", {asigCode})) {
-            report.passedOver("la colocación nº " + std::to_string(record) +
-                              " de SOLUC: la materia " + base::quoted(cp1252ToUtf8(asigCode)) +
+            report.passedOver(placementNo(record) + "la materia " + base::quoted(cp1252ToUtf8(asigCode)) +
                               " no está en ASIGNOMT.");
             continue;
         }
         const std::string asig = nomAsg.text(idAsig());
         const std::string tareaCode = soluc.text(tareaField());
         const std::string actividad = lookUp(nomAsg, "COD", tareaCode, idAsig, tareaCode);
-        const std::string profe = lookUp(profes, "ABREV", soluc.text(profField()), idProf);
-        const std::string aula = lookUp(aulas, "ABREV", soluc.text(aulaField()), idAula);
+        const std::string profe = identifier(profes, soluc.text(profField()), idProf, "el profesor", "cprofe");
+        const std::string aula = identifier(aulas, soluc.text(aulaField()), idAula, "el aula", "caula");
+        if (!notFound.empty()) {
+            std::string line = placementNo(record);
+            for (std::size_t i = 0; i < notFound.size(); ++i)
+                line += (i == 0 ? "" : i + 1 == notFound.size() ? " y " : ", ") + notFound[i];
+            report.incomplete(line + ".");
+        }
+        ++written;
 
         solucion.start("dsolucion");
         solucion.attribute("casig", asig);
@@ -157,6 +184,7 @@ void writePlacements(shell::ExchangeTables& t, xml::ElementWriter& solucion,
         solucion.attribute("idcurso", std::string_view());
         solucion.end();
     }
+    report.elementsWritten("dsolucion", written);
 }
 
 }  // namespace

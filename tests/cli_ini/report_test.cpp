@@ -27,5 +27,34 @@ TEST(Report, RendersTablesThenPassedOverElements) {
     EXPECT_EQ(report.render(), "");
 }
 
+TEST(Report, AWriteBackRendersItsElementsThenWhatItLeftOutThenWhatItLeftIncomplete) {
+    struct Case {
+        const char* what;
+        std::size_t written;
+        std::vector<std::string> leftOut, incomplete;
+        std::string expected;
+    } const cases[] = {
+        {"nothing written", 0, {}, {}, "«tramo»: 0 elementos escritos"},
+        {"one", 1, {}, {}, "«tramo»: 1 elemento escrito"},
+        {"with both kinds", 2, {"nº 3: día 0"}, {"nº 1: sin aula", "nº 2: sin sesión"},
+         "«tramo»: 2 elementos escritos\nOmitido: nº 3: día 0\nIncompleto: nº 1: sin aula\n"
+         "Incompleto: nº 2: sin sesión"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Report report;
+        // Lines given in another order than they are shown.
+        for (const auto& line : c.incomplete) report.incomplete(line);
+        for (const auto& line : c.leftOut) report.passedOver(line);
+        report.elementsWritten("tramo", c.written);
+        EXPECT_FALSE(report.empty());
+        EXPECT_EQ(report.render(), c.expected);
+        EXPECT_EQ(report.skipped(), c.leftOut);
+        EXPECT_EQ(report.incompletes(), c.incomplete);
+        report.clear();
+        EXPECT_TRUE(report.empty());
+    }
+}
+
 }  // namespace
 }  // namespace qv::shell

@@ -453,6 +453,17 @@ TEST_F(ImportarTest, WritesOnePlacementPerScheduledRecord) {
         "<sesion>101</sesion><profesor>JPG</profesor></aula></tramo>"
         "</horario>");
     EXPECT_EQ(canonicalFile(output), canonicalText(expected));
+    // "Proceso finalizado" tells what was written, what was left out and what went without
+    // its room or session; a generic room given by its code is no fault.
+    EXPECT_EQ(window->messages[1].second,
+              "«tramo»: 6 elementos escritos\n"
+              "Omitido: la colocación nº 2 de SOLUC: Quorvel no la colocó (día 0).\n"
+              "Omitido: la colocación nº 3 de SOLUC: Quorvel no la colocó (día 0).\n"
+              "Omitido: la colocación nº 4 de SOLUC: Quorvel no la colocó (día 0).\n"
+              "Incompleto: la colocación nº 7 de SOLUC: el aula «ZZ» no está en AULAT («aula» sin «id»).\n"
+              "Incompleto: la colocación nº 8 de SOLUC: la materia «QUI» con el grupo «2B» no es ninguna "
+              "sesión de ASIGT («sesion» vacía).\n"
+              "Incompleto: la colocación nº 9 de SOLUC: el aula « A1» no está en AULAT («aula» sin «id»).");
     // The tables are handed back: the timetabler can take them again.
     EXPECT_TRUE(freeForOthers(exchange, "SOLUC"));
     EXPECT_TRUE(freeForOthers(exchange, "ASIGT"));

@@ -288,9 +288,19 @@ TEST_F(ImportarTest, WritesTheSolutionUnderANewRoot) {
     ASSERT_EQ(w.messages.size(), 2u);
     EXPECT_EQ(w.messages[0], kReminder);
     EXPECT_EQ(w.messages[1], "Proceso finalizado");
-    // The placements left out for their subject are named in the report.
-    EXPECT_NE(w.details[1].find("«XX»"), std::string::npos) << w.details[1];
-    EXPECT_NE(w.details[1].find("«mat»"), std::string::npos) << w.details[1];
+    // "Proceso finalizado" tells what was written, each placement left out and why, and each
+    // one written without its group, teacher or room; empty codes are no fault.
+    EXPECT_EQ(w.details[1],
+              "«dsolucion»: 4 elementos escritos\n"
+              "Omitido: la colocación nº 3 de SOLUC: Quorvel no la colocó (hora 0).\n"
+              "Omitido: la colocación nº 4 de SOLUC: Quorvel no la colocó (día 0).\n"
+              "Omitido: la colocación nº 5 de SOLUC: Quorvel no la colocó (día 0).\n"
+              "Omitido: la colocación nº 6 de SOLUC: Quorvel no la colocó (hora 0).\n"
+              "Omitido: la colocación nº 7 de SOLUC: la materia «XX» no está en ASIGNOMT.\n"
+              "Omitido: la colocación nº 8 de SOLUC: la materia «mat» no está en ASIGNOMT.\n"
+              "Incompleto: la colocación nº 9 de SOLUC: el grupo «9Z» no está en GRUPOST («cgrupo» vacío), "
+              "el profesor «ZZ» no está en PROFT («cprofe» vacío) y el aula «QQ» no está en AULAT "
+              "(«caula» vacío).");
     EXPECT_TRUE(w.errors.empty());
     EXPECT_EQ(resultado_, 1);
     EXPECT_FALSE(w.busy);

@@ -145,6 +145,7 @@ shell::Outcome importar(shell::Session& session) {
     writeBack.rootName = "datosGHC";
     // The seven exchange tables, the ones not read here too: Quorvel must have let go of them all.
     writeBack.tables = {"SOLUC", "GRUPOST", "PROFT", "AULAT", "ASIGNOMT", "DIASHORAST", "ASIGT"};
+    writeBack.timetablePage = true;
     writeBack.prepare = [shared](xml::Document& doc, shell::ExchangeTables& tablas, shell::Report&) {
         shared->aulaGenerica = nombreAulaGenerica(tablas["AULAT"]);
         shared->marco = identificadorMarco(tablas["DIASHORAST"]);

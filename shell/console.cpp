@@ -36,7 +36,8 @@ void usage(const CliProgram& p, std::ostream& os) {
        << "          de intercambio, y muestra su informe o el error en que se detendría.\n"
        << "importar  escribe el horario que Quorvel dejó en SOLUC como un archivo XML de "
        << p.school << ",\n"
-       << "          junto al archivo elegido, con el nombre \"ResultadoQuorvel\" + su nombre.\n\n"
+       << "          junto al archivo elegido, con el nombre \"ResultadoQuorvel\" + su nombre, y a su\n"
+       << "          lado la página del horario (.html) para verlo antes de cargarlo.\n\n"
        << "--ktemp   el directorio de intercambio (por omisión: la variable KTEMP, o\n"
        << "          $WINEPREFIX/drive_c/KTEMP, el C:\\KTEMP que ve Quorvel bajo Wine).\n"
        << "--codigos escribe un CSV (UTF-8) con una fila por código corto repartido: tabla,\n"
@@ -120,6 +121,12 @@ int comprobar(const CliProgram& program, const std::string& path, const std::opt
 void ConsoleWindow::showMessage(const std::string& text, const std::string& details) {
     out_ << forTerminal(text) << '\n';
     if (!details.empty()) out_ << forTerminal(details) << (details.back() == '\n' ? "" : "\n");
+}
+
+void ConsoleWindow::showMessageOfferingPage(const std::string& text, const std::string& details,
+                                            const std::string& page) {
+    showMessage(text, details);
+    out_ << "Horario: " << page << '\n';
 }
 
 void ConsoleWindow::showError(const std::string& text) { err_ << forTerminal(text) << '\n'; }

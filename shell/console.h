@@ -28,6 +28,9 @@ public:
         : file_(std::move(file)), out_(out), err_(err) {}
     std::optional<std::string> chooseFile() override { return file_; }
     void showMessage(const std::string& text, const std::string& details) override;
+    // The message and then the page's path, for the user to open.
+    void showMessageOfferingPage(const std::string& text, const std::string& details,
+                                 const std::string& page) override;
     void showError(const std::string& text) override;
     void setBusy(bool) override {}
     void disableButtons() override {}

@@ -6,6 +6,7 @@
 #include "base/paths.h"
 #include "base/text.h"
 #include "tables/dbf.h"
+#include "shell/timetable_view.h"
 #include "tables/exchange_dir.h"
 
 namespace qv::shell {
@@ -17,9 +18,27 @@ std::string wrongRootMessage(const std::string& path, const std::string& school,
            base::quoted(expected) + ".";
 }
 
+namespace {
+
+// The page of the timetable just saved, with the placements that the report says were left
+// out. The output is written and stands: a page that cannot be made is said in the report,
+// never a reason to call the run failed.
+void writePage(Session& session, const std::string& input, const std::string& output) {
+    const std::string page = timetableViewPath(output);
+    try {
+        writeTimetableView(page, renderTimetableViewFiles(output, input, session.report.skipped(), true));
+        session.timetablePage = page;
+    } catch (...) {
+        session.report.note("Página del horario no escrita: " + failureMessage(std::current_exception()));
+    }
+}
+
+}  // namespace
+
 Outcome importar(Session& session, const WriteBack& writeBack) {
     SharedValues& values = session.values;
     session.report.clear();
+    session.timetablePage.clear();
     session.window.showMessage(writeBack.reminder);
     if (!session.chooseFile()) return session.cancelled(writeBack.missingMessage);
     const std::string path = values.FicheroXML;
@@ -56,6 +75,7 @@ Outcome importar(Session& session, const WriteBack& writeBack) {
     } catch (...) {
         return session.fail(failureMessage(std::current_exception()));
     }
+    if (writeBack.timetablePage) writePage(session, path, writeBackPath(path));
     return session.finish();
 }
 

@@ -30,6 +30,9 @@ struct WriteBack {
     std::function<xml::Node(xml::Document&, ExchangeTables&, Report&)> prepare;
     // Writes the content, as the output file is saved.
     std::function<void(xml::ElementWriter&, ExchangeTables&, Report&)> write;
+    // Whether the timetable's page goes beside the output ("ResultadoQuorvel<name>.html"),
+    // for the user to look at the timetable before the school system loads it.
+    bool timetablePage = false;
 };
 
 Outcome importar(Session& session, const WriteBack& writeBack);

@@ -21,11 +21,14 @@ void Report::passedOver(const std::string& what) { skipped_.push_back(what); }
 
 void Report::incomplete(const std::string& what) { incomplete_.push_back(what); }
 
+void Report::note(const std::string& line) { notes_.push_back(line); }
+
 void Report::clear() {
     tables_.clear();
     elements_.clear();
     skipped_.clear();
     incomplete_.clear();
+    notes_.clear();
 }
 
 std::string Report::render() const {
@@ -42,6 +45,7 @@ std::string Report::render() const {
              (count == 1 ? " elemento escrito" : " elementos escritos"));
     for (const auto& what : skipped_) line("Omitido: " + what);
     for (const auto& what : incomplete_) line("Incompleto: " + what);
+    for (const auto& note : notes_) line(note);
     return text;
 }
 

@@ -17,6 +17,8 @@ public:
     void passedOver(const std::string& what);  // one line, naming the element and the reason
     // Written all the same, with a value left empty: one line, naming it and what is missing.
     void incomplete(const std::string& what);
+    // Anything else the user should know of a run that completed, shown last as it stands.
+    void note(const std::string& line);
     void clear();
 
     const std::vector<std::pair<std::string, std::size_t>>& tables() const { return tables_; }
@@ -24,7 +26,8 @@ public:
     const std::vector<std::string>& skipped() const { return skipped_; }
     const std::vector<std::string>& incompletes() const { return incomplete_; }
     bool empty() const {
-        return tables_.empty() && elements_.empty() && skipped_.empty() && incomplete_.empty();
+        return tables_.empty() && elements_.empty() && skipped_.empty() && incomplete_.empty() &&
+               notes_.empty();
     }
     std::string render() const;  // Spanish, one line each
 
@@ -33,6 +36,7 @@ private:
     std::vector<std::pair<std::string, std::size_t>> elements_;
     std::vector<std::string> skipped_;
     std::vector<std::string> incomplete_;
+    std::vector<std::string> notes_;
 };
 
 }  // namespace qv::shell

@@ -44,7 +44,10 @@ Outcome Session::reportMissing(const std::string& message) {
 Outcome Session::finish() {
     window.setBusy(false);
     values.ResultadoTransformacion = kResultadoCompletado;
-    window.showMessage(kProcesoFinalizado, report.render());
+    if (timetablePage.empty())
+        window.showMessage(kProcesoFinalizado, report.render());
+    else
+        window.showMessageOfferingPage(kProcesoFinalizado, report.render(), timetablePage);
     if (disableAfterRun) window.disableButtons();
     if (values.NumParametros == 2) window.close();
     return Outcome::Completed;

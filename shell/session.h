@@ -28,6 +28,7 @@ struct Session {
     std::string exchangeDir;  // where the timetabler reads and writes its tables
     SharedValues values;
     Report report;            // of the last run
+    std::string timetablePage;  // the page of the timetable that the last import wrote, if any
     bool disableAfterRun = false;  // Ferrondo: one completed conversion per start
 
     // Steps shared by both directions of both programs.
@@ -43,8 +44,9 @@ struct Session {
     Outcome cancelled(const std::string& missingMessage);
     // "No existe archivo…": the message, -1 and close in the timetabler's mode.
     Outcome reportMissing(const std::string& message);
-    // The end of a completed run: cursor back, 1, "Proceso finalizado" with the report,
-    // buttons, close in the timetabler's mode.
+    // The end of a completed run: cursor back, 1, "Proceso finalizado" with the report (and
+    // the offer to open the timetable's page, when the run wrote one), buttons, close in the
+    // timetabler's mode.
     Outcome finish();
     // A run stopped on an error: cursor back, the error box; ResultadoTransformacion stays.
     Outcome fail(const std::string& message);

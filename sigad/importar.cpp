@@ -200,6 +200,7 @@ shell::Outcome importar(shell::Session& session, const Regional& regional, std::
     writeBack.school = "SIGAD";
     writeBack.rootName = "centro";
     writeBack.solucIsInput = true;
+    writeBack.timetablePage = true;
     // ASIGT is not read, but the timetabler must have let go of it as of the others.
     writeBack.tables = {"SOLUC", "GRUPOST", "PROFT", "AULAT", "ASIGNOMT", "ASIGT"};
     writeBack.prepare = [&](xml::Document& doc, shell::ExchangeTables&, shell::Report&) {

@@ -31,19 +31,20 @@ TEST(Report, AWriteBackRendersItsElementsThenWhatItLeftOutThenWhatItLeftIncomple
     struct Case {
         const char* what;
         std::size_t written;
-        std::vector<std::string> leftOut, incomplete;
+        std::vector<std::string> leftOut, incomplete, notes;
         std::string expected;
     } const cases[] = {
-        {"nothing written", 0, {}, {}, "«tramo»: 0 elementos escritos"},
-        {"one", 1, {}, {}, "«tramo»: 1 elemento escrito"},
-        {"with both kinds", 2, {"nº 3: día 0"}, {"nº 1: sin aula", "nº 2: sin sesión"},
+        {"nothing written", 0, {}, {}, {}, "«tramo»: 0 elementos escritos"},
+        {"one", 1, {}, {}, {}, "«tramo»: 1 elemento escrito"},
+        {"every kind", 2, {"nº 3: día 0"}, {"nº 1: sin aula", "nº 2: sin sesión"}, {"Página no escrita"},
          "«tramo»: 2 elementos escritos\nOmitido: nº 3: día 0\nIncompleto: nº 1: sin aula\n"
-         "Incompleto: nº 2: sin sesión"},
+         "Incompleto: nº 2: sin sesión\nPágina no escrita"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Report report;
         // Lines given in another order than they are shown.
+        for (const auto& line : c.notes) report.note(line);
         for (const auto& line : c.incomplete) report.incomplete(line);
         for (const auto& line : c.leftOut) report.passedOver(line);
         report.elementsWritten("tramo", c.written);

@@ -75,6 +75,20 @@ TEST_F(ImportDriverTest, WritesTheOutputBesideTheInput) {
     EXPECT_NO_THROW(t.open(ktemp.str(), "DOS", qv::tables::Table::Mode::Exclusive));
 }
 
+// The page is made from the output and its input once the output stands. A page that cannot be
+// made (here the files are of no school system it knows) does not undo the output: the run
+// completes and says so.
+TEST_F(ImportDriverTest, APageThatCannotBeMadeIsSaidAndTheOutputStands) {
+    writeBack.timetablePage = true;
+    EXPECT_EQ(run(), Outcome::Completed);
+    EXPECT_TRUE(fs::exists(output()));
+    EXPECT_FALSE(fs::exists(folder.file("ResultadoQuorvelescuela.html")));
+    ASSERT_FALSE(window.details.empty());
+    EXPECT_NE(window.details.back().find("Página del horario no escrita: "), std::string::npos)
+        << window.details.back();
+    EXPECT_EQ(resultado, 1);
+}
+
 TEST_F(ImportDriverTest, MissingInput) {
     struct Case {
         const char* what;

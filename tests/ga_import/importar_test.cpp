@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "gestion_aula/ferrondo.h"
+#include "support/html_page.h"
 #include "support/table_holder.h"
 #include "support/temp_dir.h"
 #include "shell/session.h"
@@ -82,6 +83,12 @@ public:
     void showMessage(const std::string& text, const std::string& details) override {
         messages.emplace_back(text, details);
     }
+    void showMessageOfferingPage(const std::string& text, const std::string& details,
+                                 const std::string& page) override {
+        showMessage(text, details);
+        offeredPage = page;
+    }
+    std::string offeredPage;
     void showError(const std::string& text) override { errors.push_back(text); }
     void setBusy(bool b) override { busy = b; }
     void disableButtons() override { disabled = true; }
@@ -464,6 +471,17 @@ TEST_F(ImportarTest, WritesOnePlacementPerScheduledRecord) {
               "Incompleto: la colocación nº 8 de SOLUC: la materia «QUI» con el grupo «2B» no es ninguna "
               "sesión de ASIGT («sesion» vacía).\n"
               "Incompleto: la colocación nº 9 de SOLUC: el aula « A1» no está en AULAT («aula» sin «id»).");
+    // Beside the output, the timetable's page, offered to the user, with the report's
+    // placements left out in its summary.
+    const std::string page = datos + "/ResultadoQuorvelcentro.html";
+    EXPECT_EQ(window->offeredPage, page);
+    const qv::test::HtmlPage html(readFile(page));
+    EXPECT_EQ(html.errors(), std::vector<std::string>{});
+    EXPECT_EQ(html.text("//*[@id='colocaciones']"), "6");
+    EXPECT_EQ(html.texts("//ul[@id='lista-omitidas']/li"),
+              (std::vector<std::string>{"la colocación nº 2 de SOLUC: Quorvel no la colocó (día 0).",
+                                        "la colocación nº 3 de SOLUC: Quorvel no la colocó (día 0).",
+                                        "la colocación nº 4 de SOLUC: Quorvel no la colocó (día 0)."}));
     // The tables are handed back: the timetabler can take them again.
     EXPECT_TRUE(freeForOthers(exchange, "SOLUC"));
     EXPECT_TRUE(freeForOthers(exchange, "ASIGT"));
@@ -531,7 +549,8 @@ TEST_F(ImportarTest, SecondRunReplacesTheEarlierOutput) {
               canonicalText(withLastChild(kInput,
                   "<horario><tramo dia=\"2\" indice=\"4\" marco=\"7\"><aula id=\"Laboratorio\">"
                   "<sesion>103</sesion><profesor>JPG</profesor></aula></tramo></horario>")));
-    EXPECT_EQ(listDir(datos), (std::set<std::string>{"centro.xml", "ResultadoQuorvelcentro.xml"}));
+    EXPECT_EQ(listDir(datos), (std::set<std::string>{"centro.xml", "ResultadoQuorvelcentro.xml",
+                                                     "ResultadoQuorvelcentro.html"}));
 }
 
 // SOLUC as the timetabler writes it: its own column order and widths, F and N numbers with

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -27,6 +29,19 @@ int run(const std::string& command) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Runs a command and gives what it printed on its standard output, or nullopt when it did not
+// end with status 0.
+std::optional<std::string> printed(const std::string& command) {
+    FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+    if (!pipe) return std::nullopt;
+    std::string out;
+    char buffer[4096];
+    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    const int status = pclose(pipe);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    return out;
+}
+
 std::set<std::string> texts(const qv::xml::Document& doc, const std::string& path) {
     std::set<std::string> out;
     for (const auto& n : doc.selectNodes(path)) out.insert(n.text());
@@ -42,6 +57,7 @@ std::set<std::string> attributes(const qv::xml::Document& doc, const std::string
 
 struct RoundTrip {
     std::size_t placements = 0;
+    std::string imported;  // what the import printed
     qv::xml::Document input, output;
 };
 
@@ -54,7 +70,9 @@ void roundTrip(const TempDir& dir, const std::string& program, const std::string
 
     ASSERT_EQ(run(cli + " exportar '" + file + "' --ktemp '" + ktemp + "'"), 0);
     ASSERT_EQ(run(kBin + "/tools/qv-placement '" + ktemp + "'"), 0);
-    ASSERT_EQ(run(cli + " importar '" + file + "' --ktemp '" + ktemp + "'"), 0);
+    const auto imported = printed(cli + " importar '" + file + "' --ktemp '" + ktemp + "'");
+    ASSERT_TRUE(imported);
+    rt.imported = *imported;
 
     qv::tables::Table soluc;
     soluc.open(ktemp, "SOLUC");
@@ -89,6 +107,36 @@ TEST(RoundTrip, GestionAulaEveryPlacementComesBackUnderTheInputsNames) {
     }
     // The input's own content is still there, before the new timetable.
     EXPECT_EQ(rt.output.selectNodes("/datosGHC/sesionesLectivas/sesion").size(), sessions.size());
+}
+
+// The import writes the timetable's page beside its output, says where, and counts what it
+// wrote; nothing was left out, as the page's summary says too.
+TEST(RoundTrip, TheImportLeavesTheTimetablePageBesideItsOutput) {
+    const struct {
+        const char* program;
+        const char* example;
+        const char* element;
+    } cases[] = {
+        {"ferrondo", "instituto-gestion-aula.xml", "tramo"},
+        {"maltesor", "instituto-sigad.xml", "dsolucion"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        TempDir dir;
+        RoundTrip rt;
+        roundTrip(dir, c.program, c.example, rt);
+        const std::string name = std::string(c.example).substr(0, std::string(c.example).size() - 4);
+        const std::string page = dir.file("ResultadoQuorvel" + name + ".html");
+        EXPECT_NE(rt.imported.find("«" + std::string(c.element) + "»: " + std::to_string(rt.placements) +
+                                   " elementos escritos\n"),
+                  std::string::npos)
+            << rt.imported;
+        EXPECT_NE(rt.imported.find("\nHorario: " + page + "\n"), std::string::npos) << rt.imported;
+        const HtmlPage html(qv::test::readFile(page));
+        EXPECT_EQ(html.errors(), std::vector<std::string>{});
+        EXPECT_EQ(html.text("//*[@id='colocaciones']"), std::to_string(rt.placements));
+        EXPECT_EQ(html.text("//*[@id='omitidas']"), "0");
+    }
 }
 
 TEST(RoundTrip, SigadEveryPlacementComesBackAsSigadIdentifiers) {

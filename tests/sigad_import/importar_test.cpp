@@ -19,6 +19,7 @@
 #include "shell/window.h"
 #include "sigad/maltesor.h"
 #include "sigad/regional.h"
+#include "support/html_page.h"
 #include "support/table_holder.h"
 #include "tables/dbf.h"
 
@@ -59,6 +60,11 @@ public:
         messages.push_back(text);
         details.push_back(d);
     }
+    void showMessageOfferingPage(const std::string& text, const std::string& d, const std::string& page) override {
+        showMessage(text, d);
+        offeredPage = page;
+    }
+    std::string offeredPage;
     void showError(const std::string& text) override { errors.push_back(text); }
     void setBusy(bool b) override { busy = b; }
     void disableButtons() override { buttonsDisabled = true; }
@@ -301,6 +307,14 @@ TEST_F(ImportarTest, WritesTheSolutionUnderANewRoot) {
               "Incompleto: la colocación nº 9 de SOLUC: el grupo «9Z» no está en GRUPOST («cgrupo» vacío), "
               "el profesor «ZZ» no está en PROFT («cprofe» vacío) y el aula «QQ» no está en AULAT "
               "(«caula» vacío).");
+    // Beside the output, the timetable's page, offered to the user; its summary counts the
+    // placements left out as the report names them.
+    const fs::path page = root_ / "datos" / "ResultadoQuorvelcentro.html";
+    EXPECT_EQ(w.offeredPage, page.string());
+    const qv::test::HtmlPage html(readFile(page));
+    EXPECT_EQ(html.errors(), std::vector<std::string>{});
+    EXPECT_EQ(html.text("//*[@id='colocaciones']"), "4");
+    EXPECT_EQ(html.text("//*[@id='omitidas']"), "6");
     EXPECT_TRUE(w.errors.empty());
     EXPECT_EQ(resultado_, 1);
     EXPECT_FALSE(w.busy);
@@ -504,6 +518,7 @@ TEST_F(ImportarTest, AnInputThatIsNotASigadFileWritesNothing) {
         EXPECT_EQ(resultado_, 0);
         EXPECT_FALSE(w.busy);
         EXPECT_FALSE(fs::exists(output_));
+        EXPECT_FALSE(fs::exists(root_ / "datos" / "ResultadoQuorvelcentro.html"));
         EXPECT_EQ(readFile(input_), c.content);
     }
 }
@@ -559,7 +574,8 @@ TEST_F(ImportarTest, ASecondRunReplacesTheEarlierOutput) {
     for (const auto& e : fs::directory_iterator(root_ / "datos"))
         names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"ResultadoQuorvelcentro.xml", "centro.xml"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"ResultadoQuorvelcentro.html", "ResultadoQuorvelcentro.xml",
+                                               "centro.xml"}));
 }
 
 }  // namespace

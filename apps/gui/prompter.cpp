@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace qv::gui {
 
@@ -20,6 +21,17 @@ void DialogPrompter::message(QWidget* parent, const QString& caption, const QStr
     QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, parent);
     if (!details.isEmpty()) box.setDetailedText(details);
     box.exec();
+}
+
+bool DialogPrompter::messageOfferingPage(QWidget* parent, const QString& caption, const QString& text,
+                                         const QString& details, const QString& pageButton) {
+    QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, parent);
+    if (!details.isEmpty()) box.setDetailedText(details);
+    QAbstractButton* page = box.addButton(pageButton, QMessageBox::ActionRole);
+    // Enter accepts, as in every other message: the page opens only when asked for.
+    box.setDefaultButton(QMessageBox::Ok);
+    box.exec();
+    return box.clickedButton() == page;
 }
 
 void DialogPrompter::error(QWidget* parent, const QString& caption, const QString& text) {

@@ -25,6 +25,14 @@ public:
     virtual void message(QWidget* parent, const QString& caption, const QString& text,
                          const QString& details) = 0;
     virtual void error(QWidget* parent, const QString& caption, const QString& text) = 0;
+    // The message of a completed import, with a second button, pageButton, that offers to open
+    // the timetable's page. True when the user chose it.
+    virtual bool messageOfferingPage(QWidget* parent, const QString& caption, const QString& text,
+                                     const QString& details, const QString& pageButton) {
+        (void)pageButton;
+        message(parent, caption, text, details);
+        return false;
+    }
 };
 
 // QFileDialog and QMessageBox.
@@ -34,6 +42,8 @@ public:
     void message(QWidget* parent, const QString& caption, const QString& text,
                  const QString& details) override;
     void error(QWidget* parent, const QString& caption, const QString& text) override;
+    bool messageOfferingPage(QWidget* parent, const QString& caption, const QString& text,
+                             const QString& details, const QString& pageButton) override;
 };
 
 }  // namespace qv::gui

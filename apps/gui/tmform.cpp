@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include "shell/form.h"
 #include "shell/ini_file.h"
 #include "base/error.h"
+#include "base/text.h"
 #include "tables/exchange_dir.h"
 
 namespace qv::gui {
@@ -82,6 +84,16 @@ public:
         form_.services_.prompter->message(&form_, form_.program_.title, fromUtf8(text),
                                           fromUtf8(details));
     }
+    void showMessageOfferingPage(const std::string& text, const std::string& details,
+                                 const std::string& page) override {
+        if (!form_.services_.prompter->messageOfferingPage(&form_, form_.program_.title, fromUtf8(text),
+                                                           fromUtf8(details), QStringLiteral("Ver el horario")))
+            return;
+        const QString path = fromLocalPath(page);
+        if (!form_.services_.openPage(QUrl::fromLocalFile(path)))
+            showError("No se ha podido abrir la página del horario " + base::quoted(path.toStdString()) +
+                      " en el navegador.");
+    }
     void showError(const std::string& text) override {
         form_.services_.prompter->error(&form_, form_.program_.title, fromUtf8(text));
     }
@@ -103,6 +115,8 @@ TMForm::TMForm(Program program, const shell::CommandLine& commandLine, Services 
     if (!services_.prompter) services_.prompter = std::make_shared<DialogPrompter>();
     if (!services_.embedder) services_.embedder = std::make_shared<X11Embedder>();
     if (!services_.help) services_.help = std::make_shared<DesktopHelpOpener>();
+    if (!services_.openPage)
+        services_.openPage = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     if (services_.programPath.isEmpty())
         services_.programPath = QCoreApplication::applicationFilePath();
 

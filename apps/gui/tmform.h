@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+#include <QUrl>
 #include <QWidget>
 
 #include "apps/gui/embedder.h"
@@ -34,6 +35,8 @@ struct Services {
     std::shared_ptr<Embedder> embedder;
     std::shared_ptr<HelpOpener> help;
     QString programPath;  // Quorvel.ini and the help file are looked up beside it
+    // Opens the timetable's page in the desktop's browser; false when nothing could.
+    std::function<bool(const QUrl&)> openPage;
 };
 
 class TMForm : public QWidget {

@@ -86,6 +86,40 @@ void DialogPrompter::message(HWND owner, const std::string& caption, const std::
     MessageBoxW(owner, wtext.c_str(), wcaption.c_str(), MB_OK);
 }
 
+bool DialogPrompter::messageOfferingPage(HWND owner, const std::string& caption, const std::string& text,
+                                         const std::string& details, const std::string& pageButton) {
+    constexpr int kPageButton = 100;
+    const std::wstring wcaption = widen(caption);
+    const std::wstring wtext = widen(text);
+    const std::wstring wdetails = widen(details);
+    const std::wstring wpage = widen(pageButton);
+    if (TaskDialogIndirectFn fn = taskDialog()) {
+        const TASKDIALOG_BUTTON buttons[] = {{kPageButton, wpage.c_str()}, {IDOK, L"Aceptar"}};
+        TASKDIALOGCONFIG config{};
+        config.cbSize = sizeof config;
+        config.hwndParent = owner;
+        config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_SIZE_TO_CONTENT;
+        config.pszWindowTitle = wcaption.c_str();
+        config.pszContent = wtext.c_str();
+        if (!details.empty()) {
+            config.pszExpandedInformation = wdetails.c_str();
+            config.pszExpandedControlText = L"Ocultar detalles";
+            config.pszCollapsedControlText = L"Mostrar detalles";
+        }
+        config.cButtons = 2;
+        config.pButtons = buttons;
+        // Enter accepts, as in every other message: the page opens only when asked for.
+        config.nDefaultButton = IDOK;
+        int pressed = 0;
+        if (SUCCEEDED(fn(&config, &pressed, nullptr, nullptr))) return pressed == kPageButton;
+    }
+    // No task dialog: the details below the text, and the offer as a question.
+    std::wstring all = wtext;
+    if (!details.empty()) all += L"\r\n\r\n" + wdetails;
+    all += widen("\r\n\r\n¿Abrir la página del horario en el navegador?");
+    return MessageBoxW(owner, all.c_str(), wcaption.c_str(), MB_YESNO | MB_DEFBUTTON2) == IDYES;
+}
+
 void DialogPrompter::error(HWND owner, const std::string& caption, const std::string& text) {
     MessageBoxW(owner, widen(text).c_str(), widen(caption).c_str(), MB_OK | MB_ICONERROR);
 }

@@ -8,6 +8,7 @@
 
 #include "apps/win32/controls.h"
 #include "apps/win32/text.h"
+#include "base/text.h"
 #include "tables/exchange_dir.h"
 
 namespace qv::win32 {
@@ -38,6 +39,13 @@ Services withDefaults(Services services) {
     if (!services.help) services.help = std::make_shared<HtmlHelpViewer>();
     if (services.programPath.empty()) services.programPath = modulePath();
     if (services.exchangeDir.empty()) services.exchangeDir = tables::defaultExchangeDirectory();
+    if (!services.openPage)
+        services.openPage = [](const std::string& page) {
+            // The program that the system opens .html files with: the user's browser.
+            const HINSTANCE done =
+                ShellExecuteW(nullptr, L"open", widen(page).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+            return reinterpret_cast<INT_PTR>(done) > 32;
+        };
     return services;
 }
 
@@ -353,6 +361,14 @@ std::optional<std::string> MainWindow::chooseFile() {
 
 void MainWindow::showMessage(const std::string& text, const std::string& details) {
     services_.prompter->message(hwnd_, form_.program().title, text, details);
+}
+
+void MainWindow::showMessageOfferingPage(const std::string& text, const std::string& details,
+                                         const std::string& page) {
+    if (!services_.prompter->messageOfferingPage(hwnd_, form_.program().title, text, details, "Ver el horario"))
+        return;
+    if (!services_.openPage(page))
+        showError("No se ha podido abrir la página del horario " + base::quoted(page) + " en el navegador.");
 }
 
 void MainWindow::showError(const std::string& text) {

@@ -4,6 +4,7 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +23,8 @@ struct Services {
     std::shared_ptr<HelpViewer> help;
     std::string programPath;  // Quorvel.ini and the help file are looked up beside it
     std::string exchangeDir;  // the timetabler's exchange directory
+    // Opens the timetable's page (a path) in the browser; false when nothing could.
+    std::function<bool(const std::string&)> openPage;
 };
 
 // Control identifiers; the command of a button is its identifier.
@@ -65,6 +68,8 @@ public:
     // shell::Window
     std::optional<std::string> chooseFile() override;
     void showMessage(const std::string& text, const std::string& details) override;
+    void showMessageOfferingPage(const std::string& text, const std::string& details,
+                                 const std::string& page) override;
     void showError(const std::string& text) override;
     void setBusy(bool busy) override;
     void disableButtons() override;

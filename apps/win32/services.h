@@ -27,6 +27,14 @@ public:
     virtual void message(HWND owner, const std::string& caption, const std::string& text,
                          const std::string& details) = 0;
     virtual void error(HWND owner, const std::string& caption, const std::string& text) = 0;
+    // The message of a completed import, with a second button, pageButton, that offers to open
+    // the timetable's page. True when the user chose it.
+    virtual bool messageOfferingPage(HWND owner, const std::string& caption, const std::string& text,
+                                     const std::string& details, const std::string& pageButton) {
+        (void)pageButton;
+        message(owner, caption, text, details);
+        return false;
+    }
 };
 
 // GetOpenFileNameW, message boxes, and a task dialog for a message with details where the
@@ -37,6 +45,8 @@ public:
     void message(HWND owner, const std::string& caption, const std::string& text,
                  const std::string& details) override;
     void error(HWND owner, const std::string& caption, const std::string& text) override;
+    bool messageOfferingPage(HWND owner, const std::string& caption, const std::string& text,
+                             const std::string& details, const std::string& pageButton) override;
 };
 
 enum class HelpShown { Yes, NoViewer, Refused };

@@ -45,6 +45,15 @@ public:
         shown.push_back({QStringLiteral("error"), caption, text, {}});
         if (onShow) onShow();
     }
+    bool choosePage = false;        // the answer to a message that offers the timetable's page
+    std::vector<QString> pageButtons;  // the caption of that offer, per message
+    bool messageOfferingPage(QWidget*, const QString& caption, const QString& text, const QString& details,
+                             const QString& pageButton) override {
+        shown.push_back({QStringLiteral("message"), caption, text, details});
+        pageButtons.push_back(pageButton);
+        if (onShow) onShow();
+        return choosePage;
+    }
 
     QStringList texts() const {
         QStringList list;

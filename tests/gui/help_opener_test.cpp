@@ -117,7 +117,7 @@ void HelpOpenerTest::keyAndButtonInTheWindow() {
     Launches launches;
     Services services{std::make_shared<ScriptedPrompter>(), std::make_shared<RecordingEmbedder>(),
                       std::make_shared<DesktopHelpOpener>(launches.launcher()),
-                      installation.bin() + "/ferrondo"};
+                      installation.bin() + "/ferrondo", {}};
     qputenv("KTEMP", installation.temp.path().toLocal8Bit());
     TMForm form(ferrondo(), qv::shell::parseCommandLine({}), services);
     form.show();

@@ -18,6 +18,7 @@
 #include "fakes.h"
 #include "shell/command_line.h"
 #include "base/error.h"
+#include "tables/dbf.h"
 
 using namespace qv::gui;
 using namespace qv::gui::test;
@@ -64,7 +65,14 @@ struct Rig {
     QString exchangeDir() const { return temp.path() + "/ktemp"; }
     QString programPath() const { return temp.path() + "/bin/programa"; }
     QString iniPath() const { return temp.path() + "/bin/Quorvel.ini"; }
-    Services services() const { return {prompter, embedder, help, programPath()}; }
+    std::vector<QUrl> opened;  // the pages the window asked the desktop to open
+    bool openWorks = true;
+    Services services() {
+        return {prompter, embedder, help, programPath(), [this](const QUrl& url) {
+                    opened.push_back(url);
+                    return openWorks;
+                }};
+    }
 
     std::unique_ptr<TMForm> form(const Program& program, const QStringList& args = {}) {
         std::vector<std::string> list;
@@ -106,6 +114,8 @@ private slots:
     void cancelAfterCompletedRun_data();
     void cancelAfterCompletedRun();
     void failedRun();
+    void importOffersThePage_data();
+    void importOffersThePage();
     void fileDialogRequest_data();
     void fileDialogRequest();
     void help_data();
@@ -552,6 +562,62 @@ void TMFormTest::failedRun() {
     QCOMPARE(transformado(rig.iniPath()), std::optional<int>(0));
 }
 
+void TMFormTest::importOffersThePage_data() {
+    QTest::addColumn<int>("which");
+    QTest::addColumn<bool>("choosePage");
+    QTest::addColumn<bool>("openWorks");
+    QTest::newRow("Ferrondo, the page chosen") << int(Which::Ferrondo) << true << true;
+    QTest::newRow("Maltesor, the page chosen") << int(Which::Maltesor) << true << true;
+    QTest::newRow("Aceptar alone") << int(Which::Ferrondo) << false << true;
+    QTest::newRow("no browser") << int(Which::Maltesor) << true << false;
+}
+
+// "Proceso finalizado" of an import offers the timetable's page written beside the output; the
+// page opens in the browser only when the user asks for it.
+void TMFormTest::importOffersThePage() {
+    QFETCH(int, which);
+    QFETCH(bool, choosePage);
+    QFETCH(bool, openWorks);
+    Rig rig;
+    rig.openWorks = openWorks;
+    rig.prompter->choosePage = choosePage;
+    const QString input = rig.temp.path() + (Which(which) == Which::Ferrondo ? "/centro.xml" : "/sigad.xml");
+    QVERIFY(QFile::copy(fixture(Which(which)), input));
+    rig.prompter->answers.push_back(input);
+    {
+        auto exporter = rig.form(programOf(Which(which)));
+        exporter->show();
+        child<QPushButton>(*exporter, "exportButton")->click();
+        QCOMPARE(exporter->session().values.ResultadoTransformacion, 1);
+        exporter->close();
+    }
+    // The timetabler placed nothing: an empty SOLUC.
+    qv::tables::Layout soluc;
+    for (const char* field : {"ASIG", "PROF", "CODGRUPO", "AULA", "TAREA"})
+        soluc.push_back({field, qv::tables::Kind::Text, 4});
+    for (const char* field : {"DIA", "HORA", "SESIONES"}) soluc.push_back({field, qv::tables::Kind::Real, 0});
+    qv::tables::createTable(rig.exchangeDir().toStdString(), "SOLUC", soluc);
+
+    rig.prompter->shown.clear();
+    rig.prompter->answers.push_back(input);
+    auto form = rig.form(programOf(Which(which)));
+    form->show();
+    child<QPushButton>(*form, "importButton")->click();
+    QCOMPARE(form->session().values.ResultadoTransformacion, 1);
+    QCOMPARE(rig.prompter->pageButtons, std::vector<QString>{QStringLiteral("Ver el horario")});
+    const QString page = QFileInfo(input).path() + "/ResultadoQuorvel" + QFileInfo(input).completeBaseName() + ".html";
+    QVERIFY(QFile::exists(page));
+    QCOMPARE(rig.opened, choosePage ? std::vector<QUrl>{QUrl::fromLocalFile(page)} : std::vector<QUrl>{});
+    const QString last = rig.prompter->shown.back().text;
+    if (choosePage && !openWorks) {
+        QCOMPARE(rig.prompter->shown.back().kind, QStringLiteral("error"));
+        QVERIFY2(last.contains(QStringLiteral("No se ha podido abrir la página del horario")), qPrintable(last));
+    } else {
+        QCOMPARE(last, QStringLiteral("Proceso finalizado"));
+    }
+    form->close();
+}
+
 void TMFormTest::fileDialogRequest_data() {
     QTest::addColumn<int>("which");
     QTest::addColumn<QString>("sauceFolder");  // made in the exchange directory; empty: none
@@ -638,7 +704,7 @@ void TMFormTest::helpFileMissing() {
 void TMFormTest::realDialogs() {
     Rig rig;
     QDir(rig.exchangeDir()).mkdir("Sauce");
-    Services services{nullptr, rig.embedder, rig.help, rig.programPath()};
+    Services services{nullptr, rig.embedder, rig.help, rig.programPath(), {}};
     TMForm form(ferrondo(), parseCommandLine({}), services);
     form.show();
 

@@ -18,6 +18,7 @@
 #include "apps/win32/text.h"
 #include "gestion_aula/ferrondo.h"
 #include "sigad/maltesor.h"
+#include "tables/dbf.h"
 
 namespace qv::win32 {
 namespace {
@@ -51,6 +52,14 @@ public:
     void error(HWND, const std::string& caption, const std::string& text) override {
         captions.push_back(caption);
         errors.push_back(text);
+    }
+    bool choosePage = false;               // the answer to a message that offers the timetable's page
+    std::vector<std::string> pageButtons;  // the caption of that offer, per message
+    bool messageOfferingPage(HWND owner, const std::string& caption, const std::string& text,
+                             const std::string& detail, const std::string& pageButton) override {
+        message(owner, caption, text, detail);
+        pageButtons.push_back(pageButton);
+        return choosePage;
     }
 };
 
@@ -87,9 +96,14 @@ struct Rig {
         fs::remove_all(root, ec);
     }
     fs::path ini() const { return root / "bin" / "Quorvel.ini"; }
-    Services services() const {
-        return {prompter, help, (root / "bin" / "Ferrondo.exe").string(),
-                (root / "ktemp").string()};
+    std::vector<std::string> opened;  // the pages the window asked the system to open
+    bool openWorks = true;
+    Services services() {
+        return {prompter, help, (root / "bin" / "Ferrondo.exe").string(), (root / "ktemp").string(),
+                [this](const std::string& page) {
+                    opened.push_back(page);
+                    return openWorks;
+                }};
     }
     std::unique_ptr<MainWindow> window(shell::Program program,
                                        const std::vector<std::string>& args = {}) {
@@ -366,6 +380,61 @@ TEST(Win32Window, CompletedRunAloneShowsItsReportAndFerrondoDisablesTheDirection
         EXPECT_EQ(IsWindowEnabled(window->control(kImportButton)) == FALSE, c.disabled);
         window.reset();
         EXPECT_FALSE(fs::exists(rig.ini()));
+    }
+}
+
+// "Proceso finalizado" of an import offers the timetable's page written beside the output; the
+// page opens only when the user asks for it.
+TEST(Win32Window, AnImportOffersTheTimetablePage) {
+    struct Case {
+        shell::Program program;
+        const char* file;
+        bool choosePage, openWorks;
+    };
+    const Case cases[] = {
+        {ga::program(), "ga_small_school.xml", true, true},
+        {sigad::program(), "sigad_small_school.xml", true, true},
+        {ga::program(), "ga_small_school.xml", false, true},
+        {sigad::program(), "sigad_small_school.xml", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program.title + (c.choosePage ? " page chosen" : " Aceptar") +
+                     (c.openWorks ? "" : ", no browser"));
+        Rig rig;
+        rig.openWorks = c.openWorks;
+        rig.prompter->choosePage = c.choosePage;
+        const fs::path input = rig.root / c.file;
+        fs::copy_file(fixture(c.file), input);
+        for (const bool import : {false, true}) {
+            rig.prompter->answers.push_back(input.string());
+            auto window = rig.window(c.program);
+            window->show();
+            pump(window.get());
+            SendMessageW(window->control(import ? kImportButton : kExportButton), BM_CLICK, 0, 0);
+            pump(window.get());
+            ASSERT_EQ(window->form().session().values.ResultadoTransformacion, 1);
+            if (!import) {
+                // The timetabler placed nothing: an empty SOLUC.
+                tables::Layout soluc;
+                for (const char* field : {"ASIG", "PROF", "CODGRUPO", "AULA", "TAREA"})
+                    soluc.push_back({field, tables::Kind::Text, 4});
+                for (const char* field : {"DIA", "HORA", "SESIONES"})
+                    soluc.push_back({field, tables::Kind::Real, 0});
+                tables::createTable((rig.root / "ktemp").string(), "SOLUC", soluc);
+                rig.prompter->errors.clear();
+            }
+        }
+        const fs::path page = rig.root / ("ResultadoQuorvel" + input.stem().string() + ".html");
+        EXPECT_TRUE(fs::exists(page));
+        EXPECT_EQ(rig.prompter->pageButtons, std::vector<std::string>{"Ver el horario"});
+        EXPECT_EQ(rig.opened, c.choosePage ? std::vector<std::string>{page.string()} : std::vector<std::string>{});
+        if (c.choosePage && !c.openWorks) {
+            ASSERT_EQ(rig.prompter->errors.size(), 1u);
+            EXPECT_NE(rig.prompter->errors[0].find("No se ha podido abrir la página del horario"), std::string::npos)
+                << rig.prompter->errors[0];
+        } else {
+            EXPECT_TRUE(rig.prompter->errors.empty()) << rig.prompter->errors[0];
+        }
     }
 }
 

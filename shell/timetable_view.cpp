@@ -141,6 +141,16 @@ void addUnknownEntities(Timetable& t) {
                     {p.key[k], p.key[k] + utf8ToCp1252(" (no está en el archivo de origen)")});
 }
 
+// The first element at the end of `path` below `node` in document order, following every child
+// of each name on the way, not only the first: an empty element of a name does not hide a later
+// one that holds the value.
+xml::Node firstOnPath(const xml::Node& node, const std::vector<const char*>& path, std::size_t step = 0) {
+    if (step == path.size()) return node;
+    for (const auto& child : node.children(path[step]))
+        if (const xml::Node found = firstOnPath(child, path, step + 1)) return found;
+    return {};
+}
+
 std::string nameOr(const std::map<std::string, std::string>& names, const std::string& key) {
     const auto it = names.find(key);
     return it != names.end() ? it->second : key;
@@ -182,9 +192,9 @@ void readGestionAula(const xml::Document& result, const xml::Document& input, Ti
         if (session.subject.empty()) session.subject = trimmed(s.childText("tarea"));
         session.teacher = trimmed(s.childText("profesor"));
         session.group = trimmed(s.childText("grupo"));
-        const auto distribution = s.firstChild("distribucionSemanal").firstChild("distribucionVariable");
+        const xml::Node hours = firstOnPath(s, {"distribucionSemanal", "distribucionVariable", "numSesiones"});
         double wanted = 0;
-        if (parseNumber(distribution.childText("numSesiones"), wanted)) session.wanted = wanted;
+        if (hours && parseNumber(hours.text(), wanted)) session.wanted = wanted;
         sessions[id] = session;
         sessionOrder.push_back(id);
     }

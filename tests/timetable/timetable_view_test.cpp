@@ -135,6 +135,19 @@ TEST(TimetableView, SummaryNamesTheClashLinkedToItsCellAndTheHoursNotPlaced) {
               (std::vector<std::string>{"Colocación sin materia: código <X1> desconocido"}));
 }
 
+// A session's hours are found wherever they sit inside its distribution, as the export finds
+// them: here after an empty distribucionVariable.
+TEST(TimetableView, HoursAfterAnEmptyDistributionStillCount) {
+    std::string input = kGestionAulaInput;
+    const std::string hours = "<distribucionVariable><numSesiones>3</numSesiones>";
+    const auto at = input.find(hours);
+    ASSERT_NE(at, std::string::npos);
+    input.insert(at, "<distribucionVariable/>");
+    const HtmlPage html(page(kGestionAulaResult, input));
+    EXPECT_EQ(html.texts("//table[@id='lista-sin-colocar']/tbody/tr"),
+              (std::vector<std::string>{"Inglés - 1º ESO B - José Pérez31"}));
+}
+
 TEST(TimetableView, WithoutTheImportsReportTheLeftOutPlacementsAreSaidToBeUnknown) {
     const HtmlPage html(page(kGestionAulaResult, kGestionAulaInput));
     EXPECT_EQ(html.count("//*[@id='omitidas']"), 0u);

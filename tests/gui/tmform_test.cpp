@@ -122,6 +122,8 @@ private slots:
     void help();
     void helpFileMissing();
     void realDialogs();
+    void realPageOffer_data();
+    void realPageOffer();
 };
 
 void TMFormTest::controls_data() {
@@ -701,6 +703,54 @@ void TMFormTest::helpFileMissing() {
 
 // The real dialogs, answered as a user would: the file dialog with the XML file, then the
 // "Proceso finalizado" box, whose one button is pressed.
+void TMFormTest::realPageOffer_data() {
+    QTest::addColumn<bool>("clickPage");
+    QTest::newRow("Ver el horario") << true;
+    QTest::newRow("Aceptar") << false;
+}
+
+// The real message of a completed import: its text and details, Aceptar as the default button
+// and the page's button beside it; only that button answers yes.
+void TMFormTest::realPageOffer() {
+    QFETCH(bool, clickPage);
+    QWidget parent;
+    QString title, text, details;
+    QStringList buttons;
+    bool okIsDefault = false;
+    std::function<void()> answer = [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            QTimer::singleShot(10, answer);
+            return;
+        }
+        title = box->windowTitle();
+        text = box->text();
+        details = box->detailedText();
+        QAbstractButton* page = nullptr;
+        for (QAbstractButton* b : box->buttons()) {
+            buttons << b->text();
+            if (b->text() == QStringLiteral("Ver el horario")) page = b;
+        }
+        okIsDefault = box->button(QMessageBox::Ok) && box->defaultButton() == box->button(QMessageBox::Ok);
+        if (clickPage && page)
+            page->click();
+        else
+            box->button(QMessageBox::Ok)->click();
+    };
+    QTimer::singleShot(10, answer);
+    DialogPrompter prompter;
+    const bool chosen = prompter.messageOfferingPage(&parent, QStringLiteral("Maltesor"),
+                                                     QStringLiteral("Proceso finalizado"),
+                                                     QStringLiteral("«dsolucion»: 3 elementos escritos"),
+                                                     QStringLiteral("Ver el horario"));
+    QCOMPARE(chosen, clickPage);
+    QCOMPARE(title, QStringLiteral("Maltesor"));
+    QCOMPARE(text, QStringLiteral("Proceso finalizado"));
+    QCOMPARE(details, QStringLiteral("«dsolucion»: 3 elementos escritos"));
+    QVERIFY2(buttons.contains(QStringLiteral("Ver el horario")), qPrintable(buttons.join(", ")));
+    QVERIFY(okIsDefault);
+}
+
 void TMFormTest::realDialogs() {
     Rig rig;
     QDir(rig.exchangeDir()).mkdir("Sauce");

@@ -45,7 +45,7 @@ EOF
         g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
         googletest \
         wine wine64 xvfb xauth \
-        nsis zip \
+        nsis zip unzip \
         fp-compiler fp-units-misc fp-utils
 }
 
@@ -109,8 +109,8 @@ cmake -S "$src" -B "$out" \
 cmake --build "$out" -j"$jobs"
 
 # --- Package ------------------------------------------------------------------------------
-# Whatever of the programs and help files this build has made, with the Spanish guide, as a
-# folder, a .zip of it and an installer.
+# The programs, their help files and icons, with the Spanish guide, as a folder, a .zip of it
+# and an installer.
 dist=$out/dist
 stage="$dist/Ferrondo y Maltesor"
 rm -rf "$dist"
@@ -132,8 +132,15 @@ for entry in \
     "GESTIONAULA.chm|la ayuda de Ferrondo (tecla F1)" \
     "SIGAD.chm|la ayuda de Maltesor (tecla F1)"; do
     file=$(built "${entry%%|*}")
-    if [ -n "$file" ]; then add_file "$file" "${entry#*|}"; fi
+    # A package without one of them would install a converter that cannot work or help.
+    if [ -z "$file" ]; then
+        echo "build-windows.sh: this build made no ${entry%%|*}; no package" >&2
+        exit 1
+    fi
+    add_file "$file" "${entry#*|}"
 done
+add_file apps/win32/ferrondo.ico "el icono de Ferrondo"
+add_file apps/win32/maltesor.ico "el icono de Maltesor"
 contents+=$(printf '  %-19s %s' LEEME.txt "esta guía")
 # The guide as Windows' own editor reads it best: Windows-1252, CRLF.
 awk -v contents="$contents" '{ if ($0 == "@CONTENIDO@") print contents; else print }' \

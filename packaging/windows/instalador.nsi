@@ -3,6 +3,8 @@
 ; Built by scripts/build-windows.sh, which defines STAGE (the folder of the files to install),
 ; FILES (an include file that lists them) and OUTFILE.
 Unicode true
+; The programs are 64-bit: so is the installer, which also makes it runnable where they are.
+Target amd64-unicode
 SetCompressor /SOLID lzma
 !include "MUI2.nsh"
 
@@ -11,8 +13,9 @@ SetCompressor /SOLID lzma
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
-; The timetabler is a 32-bit program: its usual place is the 32-bit program folder.
-InstallDir "$PROGRAMFILES\Quorvel"
+; The timetabler is a 32-bit program: its usual place is the 32-bit program folder, which a
+; 64-bit installer names $PROGRAMFILES32.
+InstallDir "$PROGRAMFILES32\Quorvel"
 RequestExecutionLevel admin
 ShowInstDetails show
 

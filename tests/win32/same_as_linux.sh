@@ -1,0 +1,111 @@
+#!/bin/bash
+# Both converters on the example schools, once with the Linux programs and once with the .exe
+# under Wine, under Spanish regional settings: the exchange tables of an export must be equal
+# byte for byte (a table's header carries the day it was written, which may differ), and the
+# files an import writes from the same SOLUC must be equal (but for the moment of the import
+# that a SIGAD result records).
+#
+#   same_as_linux.sh LINUX_BUILD_DIR FERRONDO_CLI.exe MALTESOR_CLI.exe EXAMPLES_DIR WINE_COMMAND...
+set -u
+linux=$1 ferrondo_exe=$2 maltesor_exe=$3 examples=$4
+shift 4
+wine_command=("$@")
+
+for tool in apps/ferrondo-cli apps/maltesor-cli tools/qv-placement; do
+    if [ ! -x "$linux/$tool" ]; then
+        echo "FAIL: no Linux program $linux/$tool to compare with; build it first (cmake --build build)" >&2
+        exit 1
+    fi
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL [$case_name]: $*" >&2; failures=$((failures + 1)); }
+# A path as the Windows programs see it: this machine's root is drive Z:.
+win() { printf 'Z:%s' "$1" | tr / '\\'; }
+
+# Equal bytes, leaving out bytes 2 to 4 of a dBase table (year, month and day of its writing).
+same_bytes() {  # linux-file windows-file
+    local size_l size_w
+    size_l=$(stat -c %s "$1") size_w=$(stat -c %s "$2")
+    if [ "$size_l" != "$size_w" ]; then
+        echo "$size_l bytes on Linux, $size_w on Windows"
+        return 1
+    fi
+    local skip=0
+    case "${1##*.}" in DBF|dbf) skip=1 ;; esac
+    local differences
+    differences=$(cmp -l "$1" "$2" | awk -v skip="$skip" '!(skip && $1 >= 2 && $1 <= 4)' | head -n 5)
+    if [ -n "$differences" ]; then
+        echo "differing bytes (offset from 1, octal Linux, octal Windows):"
+        echo "$differences"
+        return 1
+    fi
+}
+
+# Every file of both folders present in both and equal; their names in $compared.
+same_folders() {  # linux-dir windows-dir what
+    local names
+    names=$( (cd "$1" && find . -maxdepth 1 -type f -printf '%f\n'; cd "$2" && find . -maxdepth 1 -type f -printf '%f\n') | sort -u)
+    [ -n "$names" ] || fail "$3: no file written"
+    local name why
+    for name in $names; do
+        if [ ! -f "$1/$name" ]; then fail "$3: $name written only on Windows"; continue; fi
+        if [ ! -f "$2/$name" ]; then fail "$3: $name written only on Linux"; continue; fi
+        local linux_file=$1/$name windows_file=$2/$name
+        # A SIGAD result carries the moment of the import in the user's own short date and long
+        # time formats: both must have one, whatever its value.
+        if grep -q 'fecha_exportacion="' "$linux_file" "$windows_file"; then
+            for side in linux windows; do
+                local file=${side}_file
+                grep -Eq 'fecha_exportacion="[0-9]{1,2}/[0-9]{1,2}/[0-9]{2,4} [0-9]{1,2}:[0-9]{2}:[0-9]{2}"' "${!file}" ||
+                    fail "$3: $name from $side has no date and time of the import"
+                sed 's/fecha_exportacion="[^"]*"/fecha_exportacion=""/' "${!file}" >"$work/$side.$name"
+                printf -v "$file" '%s' "$work/$side.$name"
+            done
+        fi
+        why=$(same_bytes "$linux_file" "$windows_file") || fail "$3: $name differs: $why"
+    done
+    compared=$(echo "$names" | tr '\n' ' ')
+}
+
+compare() {  # name exe example-file
+    local name=$1 exe=$2 example=$3 input_name
+    input_name=$(basename "$example")
+    local l=$work/$name/linux w=$work/$name/windows
+    mkdir -p "$l/KTEMP" "$w/KTEMP"
+    cp "$example" "$l/$input_name"
+    cp "$example" "$w/$input_name"
+
+    case_name="$name exportar"
+    LC_ALL=es_ES.UTF-8 "$linux/apps/$name-cli" exportar "$l/$input_name" --ktemp "$l/KTEMP" >"$work/out" 2>&1 ||
+        { fail "Linux export ended with status $?: $(cat "$work/out")"; return; }
+    LC_ALL=es_ES.UTF-8 LANG=es_ES.UTF-8 "${wine_command[@]}" "$exe" exportar "$(win "$w/$input_name")" \
+        --ktemp "$(win "$w/KTEMP")" >"$work/out" 2>&1 ||
+        { fail "Windows export ended with status $?: $(cat "$work/out")"; return; }
+    same_folders "$l/KTEMP" "$w/KTEMP" "exportar"
+    echo "$name, compared after exportar: $compared"
+
+    # The same timetable for both imports: placed once, by the stand-in timetabler.
+    case_name="$name importar"
+    "$linux/tools/qv-placement" "$l/KTEMP" >"$work/out" 2>&1 ||
+        { fail "placement ended with status $?: $(cat "$work/out")"; return; }
+    cp "$l/KTEMP/SOLUC.DBF" "$w/KTEMP/SOLUC.DBF"
+    LC_ALL=es_ES.UTF-8 "$linux/apps/$name-cli" importar "$l/$input_name" --ktemp "$l/KTEMP" >"$work/out" 2>&1 ||
+        { fail "Linux import ended with status $?: $(cat "$work/out")"; return; }
+    LC_ALL=es_ES.UTF-8 LANG=es_ES.UTF-8 "${wine_command[@]}" "$exe" importar "$(win "$w/$input_name")" \
+        --ktemp "$(win "$w/KTEMP")" >"$work/out" 2>&1 ||
+        { fail "Windows import ended with status $?: $(cat "$work/out")"; return; }
+    [ -f "$l/ResultadoQuorvel$input_name" ] || fail "the Linux import wrote no ResultadoQuorvel$input_name"
+    same_folders "$l" "$w" "importar"
+    echo "$name, compared after importar: $compared"
+}
+
+compare ferrondo "$ferrondo_exe" "$examples/instituto-gestion-aula.xml"
+compare maltesor "$maltesor_exe" "$examples/instituto-sigad.xml"
+if [ "$failures" -ne 0 ]; then
+    echo "$failures difference(s) between the Linux and the Windows programs" >&2
+    exit 1
+fi
+echo "ok: the Windows programs wrote the same files as the Linux ones"

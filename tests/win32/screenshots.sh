@@ -12,7 +12,10 @@ ferrondo=$1 maltesor=$2 out=$3
 shift 3
 wine_command=("$@")
 if ! command -v xwd >/dev/null || ! command -v xwdtopnm >/dev/null; then
-    apt-get install -y x11-apps netpbm
+    SUDO=""
+    if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+    $SUDO apt-get update
+    $SUDO apt-get install -y --no-install-recommends x11-apps netpbm
 fi
 
 work=$(mktemp -d)
@@ -22,7 +25,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 800x500x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)
 while [ ! -s "$work/display" ]; do sleep 0.1; done
 export DISPLAY=:$(head -1 "$work/display")

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 
@@ -31,6 +32,13 @@ std::string childNoCase(const std::string& dir, const std::string& name) {
 
 class PosixPlatform final : public Platform {
 public:
+    PosixPlatform() {
+        // Past a file-size limit (ulimit -f) the system kills the process with SIGXFSZ, before
+        // any message and with its temporary files left behind. Ignored, the write fails with
+        // EFBIG instead, which a run reports and cleans up after like any full disk.
+        std::signal(SIGXFSZ, SIG_IGN);
+    }
+
     std::error_code open(const std::string& path, OpenMode mode, Handle& handle) override {
         int flags = O_CLOEXEC;
         switch (mode) {

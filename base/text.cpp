@@ -20,6 +20,16 @@ bool equalNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+std::string shortened(std::string_view utf8, std::size_t maxChars) {
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        // A character starts at every byte that does not continue one.
+        if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80 && chars++ == maxChars)
+            return std::string(utf8.substr(0, i)) + "…";
+    }
+    return std::string(utf8);
+}
+
 std::string quoted(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size() + 4);

@@ -1,5 +1,6 @@
 // Text helpers every layer needs once.
 #pragma once
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,5 +14,10 @@ bool equalNoCase(std::string_view a, std::string_view b);
 
 // A name or a path inside a message: «name». UTF-8 in and out.
 std::string quoted(std::string_view utf8);
+
+// A value from the input as a message shows it: its first `maxChars` characters and "…" when
+// it is longer, so that a value of megabytes does not make a message of megabytes. UTF-8.
+inline constexpr std::size_t kShownChars = 80;
+std::string shortened(std::string_view utf8, std::size_t maxChars = kShownChars);
 
 }  // namespace qv::base

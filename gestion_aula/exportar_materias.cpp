@@ -6,6 +6,7 @@
 #include "gestion_aula/common.h"
 #include "gestion_aula/exportar.h"
 #include "base/cp1252.h"
+#include "base/text.h"
 
 namespace qv::ga {
 namespace {
@@ -29,7 +30,7 @@ void escribir(shell::BuildContext& ctx, OutputTable& tabla, CodigosAsignaturas& 
     for (const xml::Node& elemento : ctx.doc.selectNodes(ruta)) {
         const std::string texto = trimmedText(elemento);
         if (codigos.CodigosLargos.find(texto)) {
-            ctx.report.passedOver(std::string(clase) + " \"" + cp1252ToUtf8(texto) + "\", repetida");
+            ctx.report.passedOver(std::string(clase) + " \"" + base::shortened(cp1252ToUtf8(texto)) + "\", repetida");
             continue;
         }
         codigos.CodigosLargos.add(texto);

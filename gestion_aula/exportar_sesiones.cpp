@@ -7,6 +7,7 @@
 #include "gestion_aula/common.h"
 #include "gestion_aula/exportar.h"
 #include "base/cp1252.h"
+#include "base/text.h"
 
 namespace qv::ga {
 namespace {
@@ -59,9 +60,9 @@ void ExportarSesiones(shell::BuildContext& ctx) {
 
         const std::string materia = childText(sesion, "materia");
         if (!encontrar(asignaturas, "NOMBRE", materia)) {
-            ctx.report.passedOver((id ? "la sesión " + cp1252ToUtf8(*id) : "una sesión sin identificador") +
+            ctx.report.passedOver((id ? "la sesión " + base::shortened(cp1252ToUtf8(*id)) : "una sesión sin identificador") +
                                   (materia.empty() ? std::string(": no tiene materia")
-                                                   : ": la materia \"" + cp1252ToUtf8(materia) +
+                                                   : ": la materia \"" + base::shortened(cp1252ToUtf8(materia)) +
                                                          "\" no está en ASIGNOMT"));
             continue;
         }

@@ -14,7 +14,7 @@ namespace qv::shell {
 std::string wrongRootMessage(const std::string& path, const std::string& school, const std::string& found,
                              const std::string& expected) {
     return "El archivo " + base::quoted(path) + " no es un archivo XML de " + school + ": su elemento raíz " +
-           (found.empty() ? std::string("falta") : "es " + base::quoted(found)) + " y debería ser " +
+           (found.empty() ? std::string("falta") : "es " + base::quoted(base::shortened(found))) + " y debería ser " +
            base::quoted(expected) + ".";
 }
 

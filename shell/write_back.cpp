@@ -18,6 +18,7 @@ std::string writeBackPath(const std::string& input) {
 }
 
 std::string invalidXmlMessage(const xml::LoadResult& loaded) {
+    if (loaded.unreadable) return loaded.message;
     std::string message = "El archivo XML no es válido";
     std::string detail;
     if (loaded.line > 0) detail = "línea " + std::to_string(loaded.line);
@@ -31,7 +32,7 @@ Builder rootCheck(const std::string& school, const std::string& rootName) {
                 const std::string found = context.doc.documentElement().name();
                 if (found == rootName) return;
                 throw Error("El archivo elegido no es un archivo XML de " + school + ": su elemento raíz " +
-                            (found.empty() ? std::string("falta") : "es " + base::quoted(found)) +
+                            (found.empty() ? std::string("falta") : "es " + base::quoted(base::shortened(found))) +
                             " y debería ser " + base::quoted(rootName) + ". No se ha cambiado ninguna tabla.");
             }};
 }

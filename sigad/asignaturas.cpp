@@ -8,6 +8,7 @@
 #include "sigad/exportar_common.h"
 #include "base/error.h"
 #include "base/cp1252.h"
+#include "base/text.h"
 
 namespace qv::sigad {
 
@@ -108,7 +109,7 @@ void ExportarAsignaturas(shell::BuildContext& ctx, const Regional& regional) {
 
         if (r.casig.empty()) {
             ctx.report.passedOver(detail::describeElement("dasignatura", i, {}) + ": la materia '" +
-                                  cp1252ToUtf8(*casig) +
+                                  base::shortened(cp1252ToUtf8(*casig)) +
                                   (subjectFound ? "' no tiene código" : "' no se encuentra"));
             continue;
         }

@@ -2,6 +2,7 @@
 
 #include "sigad/clipper.h"
 #include "base/cp1252.h"
+#include "base/text.h"
 
 namespace qv::sigad::detail {
 
@@ -17,7 +18,7 @@ std::optional<std::string> attrIfPresent(const xml::Node& element, const char* n
 
 std::string describeElement(const char* element, std::size_t index, const std::string& codigo) {
     std::string text = std::string(element) + " " + std::to_string(index + 1);
-    if (!codigo.empty()) text += " (codigo '" + cp1252ToUtf8(codigo) + "')";
+    if (!codigo.empty()) text += " (codigo '" + base::shortened(cp1252ToUtf8(codigo)) + "')";
     return text;
 }
 

@@ -3,6 +3,7 @@
 #include "sigad/exportar.h"
 #include "sigad/exportar_common.h"
 #include "base/cp1252.h"
+#include "base/text.h"
 
 namespace qv::sigad {
 
@@ -38,7 +39,7 @@ void ExportarMaterias(shell::BuildContext& ctx) {
 
         if (abrev == actividad) {
             ctx.report.passedOver(detail::describeElement("dmaterias", i, codigo) +
-                                  ": la abreviatura '" + cp1252ToUtf8(abrev) +
+                                  ": la abreviatura '" + base::shortened(cp1252ToUtf8(abrev)) +
                                   "' es igual al código de actividad");
             continue;
         }

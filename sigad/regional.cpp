@@ -12,6 +12,7 @@
 
 #include "base/cp1252.h"
 #include "base/platform.h"
+#include "base/text.h"
 
 namespace qv::sigad {
 
@@ -205,7 +206,7 @@ std::string timestamp(std::time_t when, const Regional& regional) {
 }
 
 std::string notAFloatMessage(std::string_view cp1252Text) {
-    return "'" + cp1252ToUtf8(cp1252Text) + "' no es un valor punto flotante válido";
+    return "'" + base::shortened(cp1252ToUtf8(cp1252Text)) + "' no es un valor punto flotante válido";
 }
 
 }  // namespace qv::sigad

@@ -344,7 +344,7 @@ void Table::Impl::unsupported(std::size_t col, std::string_view field) const {
 static long long wholeFromText(std::string_view value, std::string_view field) {
     const auto v = parseWhole(value);
     if (!v || *v < INT32_MIN || *v > INT32_MAX)
-        throw Error("'" + u8(value) + "' no es un valor entero válido para el campo '" + u8(field) + "'");
+        throw Error("'" + shownValue(value) + "' no es un valor entero válido para el campo '" + u8(field) + "'");
     return *v;
 }
 
@@ -359,18 +359,18 @@ void Table::setText(std::string_view field, std::string_view value) {
         if (value.empty()) return t.blank(col, field);
         if (c.decimals == 0) {
             const long long v = wholeFromText(value, field);
-            return t.storeRight(col, formatWhole(v), field, "'" + u8(value) + "'");
+            return t.storeRight(col, formatWhole(v), field, "'" + shownValue(value) + "'");
         }
         auto v = parseNumber(value);
-        if (!v) throw Error("'" + u8(value) + "' no es un valor numérico válido para el campo '" + u8(field) + "'");
-        return t.storeRight(col, formatReal(*v, c.decimals), field, "'" + u8(value) + "'");
+        if (!v) throw Error("'" + shownValue(value) + "' no es un valor numérico válido para el campo '" + u8(field) + "'");
+        return t.storeRight(col, formatReal(*v, c.decimals), field, "'" + shownValue(value) + "'");
     }
     case 'L': {
         if (value.empty()) return t.blank(col, field);
         const std::string v = base::upperAscii(std::string(trimBoth(value)));
         if (v == "T" || v == "Y" || v == "S" || v == "TRUE" || v == "1") return t.store(col, "T", field);
         if (v == "F" || v == "N" || v == "FALSE" || v == "0") return t.store(col, "F", field);
-        throw Error("'" + u8(value) + "' no es un valor lógico válido para el campo '" + u8(field) + "'");
+        throw Error("'" + shownValue(value) + "' no es un valor lógico válido para el campo '" + u8(field) + "'");
     }
     case 'C':
     case 'D':
@@ -386,7 +386,7 @@ void Table::setText(std::string_view field, std::string_view value) {
         if (c.type == 'O') {
             auto v = parseNumber(value);
             if (!v)
-                throw Error("'" + u8(value) + "' no es un valor numérico válido para el campo '" + u8(field) + "'");
+                throw Error("'" + shownValue(value) + "' no es un valor numérico válido para el campo '" + u8(field) + "'");
             return setReal(field, *v);
         }
         return setInteger(field, wholeFromText(value, field));

@@ -30,6 +30,10 @@ inline constexpr unsigned char kFileEnd = 0x1A;
 inline constexpr std::uint64_t kMaxTableFile = 0x7FFFFFFF;
 
 inline std::string u8(std::string_view cp1252) { return qv::cp1252ToUtf8(cp1252); }
+// A value in a message: UTF-8, at most kShownChars characters of it.
+inline std::string shownValue(std::string_view cp1252) {
+    return base::shortened(qv::cp1252ToUtf8(cp1252.substr(0, 4 * base::kShownChars)));
+}
 // Table and field names are Windows-1252 here, messages UTF-8.
 inline std::string quoted(std::string_view cp1252) { return base::quoted(u8(cp1252)); }
 

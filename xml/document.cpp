@@ -112,6 +112,25 @@ void collectError(void* userData, ErrorArg error) {
 // file is mostly short texts, and the tree is the largest thing a run holds.
 constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_COMPACT;
 
+void ignoreGeneric(void*, const char*, ...) {}
+void ignoreStructured(void*, ErrorArg) {}
+
+}  // namespace
+
+namespace detail {
+
+// libxml2 prints what no handler takes (an encoding error while converting text, say) on the
+// terminal: the converters report their errors themselves, as messages. The handlers are the
+// calling thread's, so this is done before every parse and save, not once.
+void silenceLibxml() {
+    xmlSetGenericErrorFunc(nullptr, ignoreGeneric);
+    xmlSetStructuredErrorFunc(nullptr, ignoreStructured);
+}
+
+}  // namespace detail
+
+namespace {
+
 // Parses with a fresh parser context into `doc_`, replacing what it held: read(ctxt) runs
 // the parser over the input.
 template <typename Read>
@@ -121,6 +140,7 @@ LoadResult parseInto(xmlDocPtr& doc_, Read read) {
     doc_ = nullptr;
 
     registerEncodings();
+    silenceLibxml();
     xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
     if (!ctxt) {
         doc_ = newEmptyDoc();
@@ -166,7 +186,10 @@ LoadResult parseInto(xmlDocPtr& doc_, Read read) {
 // ---------------------------------------------------------------------------------------
 // Document
 
-Document::Document() : doc_(newEmptyDoc()) { registerEncodings(); }
+Document::Document() : doc_(newEmptyDoc()) {
+    registerEncodings();
+    silenceLibxml();
+}
 
 Document::~Document() { freeDoc(doc_); }
 
@@ -186,21 +209,34 @@ LoadResult Document::load(const std::string& path) {
     // a file that cannot be read has its own message. The parser reads it in pieces, so the
     // whole file is never held in memory beside its tree.
     LoadResult result;
-    base::File file;
-    if (const std::error_code error = file.open(path, base::OpenMode::Read)) {
+    auto cannotRead = [&](std::error_code error) {
         freeDoc(doc_);
         doc_ = newEmptyDoc();
+        result = LoadResult();
+        result.unreadable = true;
         result.message = "No se puede leer el archivo " + base::quoted(path) + ": " + base::systemMessage(error);
         return result;
-    }
+    };
+    struct Input {
+        base::File file;
+        std::error_code error;  // the read that failed, when one did
+    } input;
+    if (const std::error_code error = input.file.open(path, base::OpenMode::Read)) return cannotRead(error);
     const auto readPiece = [](void* context, char* buffer, int size) -> int {
+        auto* in = static_cast<Input*>(context);
         std::size_t done = 0;
-        if (static_cast<base::File*>(context)->read(buffer, static_cast<std::size_t>(size), done)) return -1;
+        if (const std::error_code error = in->file.read(buffer, static_cast<std::size_t>(size), done)) {
+            in->error = error;
+            return -1;
+        }
         return static_cast<int>(done);
     };
-    return parseInto(doc_, [&file, readPiece](xmlParserCtxtPtr ctxt) {
-        return xmlCtxtReadIO(ctxt, readPiece, nullptr, &file, nullptr, nullptr, kParseOptions);
+    result = parseInto(doc_, [&input, readPiece](xmlParserCtxtPtr ctxt) {
+        return xmlCtxtReadIO(ctxt, readPiece, nullptr, &input, nullptr, nullptr, kParseOptions);
     });
+    // A file that stops being readable half-way (a folder, a disk that fails) is no XML fault.
+    if (input.error) return cannotRead(input.error);
+    return result;
 }
 
 LoadResult Document::loadFromMemory(const std::string& content) {

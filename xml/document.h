@@ -106,6 +106,7 @@ private:
 
 struct LoadResult {
     bool ok = false;      // the file was read and is well-formed XML
+    bool unreadable = false;  // the file could not be read at all: message says why, in the system's words
     int line = 0;         // the parser's line of the first error, 0 when unknown
     std::string message;  // the parser's message (UTF-8), or why the file could not be read
 };

@@ -54,4 +54,7 @@ void forgetOrphan(xmlNodePtr node);
 // before anything is parsed or saved. In cp1252_encoding.cpp.
 void registerEncodings();
 
+// Keeps libxml2 from printing anything by itself, on the calling thread. In document.cpp.
+void silenceLibxml();
+
 }  // namespace qv::xml::detail

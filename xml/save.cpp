@@ -8,9 +8,12 @@
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <random>
 #include <string_view>
 
+#include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlIO.h>
 #include <libxml/xmlsave.h>
@@ -542,6 +545,51 @@ std::string cannotSerialize(const std::string& path) {
     return "No se puede convertir el documento XML a texto para guardarlo en " + base::quoted(path);
 }
 
+// Whether what libxml2 writes in `encoding` can be read again: in some encodings (UTF-7) it
+// writes even the markup in a form that no parser recognises, and a result that cannot be
+// loaded again is no result. Found by writing a small document and reading it back, once per
+// encoding name.
+bool readsBack(const char* encoding) {
+    if (streamable(encoding)) return true;
+    static std::mutex mutex;
+    static std::map<std::string, bool> known;
+    const std::lock_guard<std::mutex> lock(mutex);
+    const auto [it, added] = known.try_emplace(encoding, false);
+    if (!added) return it->second;
+
+    silenceLibxml();
+    const char* const probe = "<?xml version=\"1.0\"?>\n<a b=\"c&#xE9;&amp;\">d&lt;&#x20AC;</a>";
+    xmlDocPtr doc = xmlReadMemory(probe, static_cast<int>(std::strlen(probe)), nullptr, nullptr, XML_PARSE_NONET);
+    if (!doc) return false;
+    xmlChar* mem = nullptr;
+    int size = 0;
+    xmlDocDumpFormatMemoryEnc(doc, &mem, &size, encoding, 0);
+    xmlFreeDoc(doc);
+    if (!mem) return false;
+    xmlDocPtr again = xmlReadMemory(asChars(mem), size, nullptr, nullptr, XML_PARSE_NONET);
+    xmlFree(mem);
+    if (!again) return false;
+    bool same = false;
+    if (const xmlNode* root = xmlDocGetRootElement(again); root && asChars(root->name) == std::string_view("a")) {
+        xmlChar* b = xmlGetProp(root, BAD_CAST "b");
+        xmlChar* text = xmlNodeGetContent(root);
+        same = b && text && asChars(b) == std::string_view("c\xC3\xA9&") &&
+               asChars(text) == std::string_view("d<\xE2\x82\xAC");
+        xmlFree(b);
+        xmlFree(text);
+    }
+    xmlFreeDoc(again);
+    return it->second = same;
+}
+
+// The message for a document whose declared encoding would give an output that cannot be read.
+std::string unreadableEncoding(const std::string& path, const char* encoding) {
+    return "No se puede guardar el archivo " + base::quoted(path) + " en la codificación " +
+           base::quoted(base::shortened(encoding)) +
+           " que declara el documento: lo escrito en ella no se podría volver a leer. Guarde el archivo "
+           "de entrada en UTF-8 o en Windows-1252 y repita el proceso.";
+}
+
 std::string markerText() {
     std::random_device random;
     std::string text = "qv-contenido-";
@@ -559,6 +607,11 @@ SaveResult Document::save(const std::string& path) const {
     SaveResult result;
     if (!doc_) {
         result.message = cannotSerialize(path);
+        return result;
+    }
+    silenceLibxml();
+    if (doc_->encoding && !readsBack(asChars(doc_->encoding))) {
+        result.message = unreadableEncoding(path, asChars(doc_->encoding));
         return result;
     }
     base::AtomicFile file(path);
@@ -582,6 +635,12 @@ SaveResult Document::save(const std::string& path, Node container,
     }
 
     const char* encoding = doc_->encoding ? asChars(doc_->encoding) : nullptr;
+    // Refused before the content is made, which may take long.
+    if (encoding && !readsBack(encoding)) {
+        SaveResult refused;
+        refused.message = unreadableEncoding(path, encoding);
+        return refused;
+    }
     // Streamed elements are written as they come, with no namespace declaration of their own:
     // a container in a default namespace takes the nodes instead, which declare xmlns="".
     if (!streamable(encoding) || underDefaultNamespace(parent)) {

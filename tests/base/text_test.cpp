@@ -34,6 +34,29 @@ TEST(Text, CaseIsIgnoredForAsciiLettersOnly) {
 
 TEST(Text, NamesAreQuotedWithAngleQuotes) { EXPECT_EQ(quoted("C:\\KTEMP"), "«C:\\KTEMP»"); }
 
+// Characters are counted, not bytes: a value is never cut inside a character.
+TEST(Text, LongValuesAreShortenedForMessages) {
+    const std::string eighty(80, 'a');
+    struct Case {
+        std::string value;
+        std::size_t max;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"", 80, ""},
+        {eighty, 80, eighty},
+        {eighty + "b", 80, eighty + "…"},
+        {std::string(10'000'000, 'x'), 80, std::string(80, 'x') + "…"},
+        {"ñandú王李", 5, "ñandú…"},
+        {"ñandú王李", 6, "ñandú王…"},
+        {"ñandú王李", 7, "ñandú王李"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        EXPECT_EQ(shortened(c.value, c.max), c.shown);
+    }
+}
+
 TEST(SystemMessage, CommonReasonsAreSpanish) {
     struct Case {
         std::errc code;

@@ -81,9 +81,9 @@ void escribirTramos(xml::ElementWriter& horario, shell::ExchangeTables& t, const
     CampoDe dia(soluc, "DIA"), hora(soluc, "HORA"), aula(soluc, "AULA"), asig(soluc, "ASIG"),
         codGrupo(soluc, "CODGRUPO"), prof(soluc, "PROF");
     CampoDe generica(aulas, "GA_GENERICA"), nombreAula(aulas, "NOMBRE"), sesion(asignaturas, "GA_SESION");
-    std::size_t registro = 0, escritos = 0;
+    std::size_t escritos = 0;
     for (soluc.first(); !soluc.eof(); soluc.next()) {
-        ++registro;
+        const std::size_t registro = soluc.recordNumber();
         const long long diaSolucion = soluc.integer(dia());
         if (diaSolucion == 0) {  // a session that Quorvel left unplaced
             informe.passedOver(colocacion(registro) + "Quorvel no la colocó (día 0).");

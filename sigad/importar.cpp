@@ -127,9 +127,9 @@ void writePlacements(shell::ExchangeTables& t, xml::ElementWriter& solucion,
         profField(soluc, "PROF"), aulaField(soluc, "AULA");
     FieldOf idGrupo(grupos, "IDGRUPO"), idAsig(nomAsg, "IDASIG"), idProf(profes, "IDPROF"),
         idAula(aulas, "IDAULA");
-    std::size_t record = 0, written = 0;
+    std::size_t written = 0;
     for (soluc.first(); !soluc.eof(); soluc.next()) {
-        ++record;
+        const std::size_t record = soluc.recordNumber();
         const long long dia = soluc.integer(diaField());
         const double horaValue = dia == 0 ? 0 : soluc.real(horaField());
         if (dia == 0 || horaValue == 0) {

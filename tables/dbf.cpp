@@ -357,6 +357,8 @@ bool Table::eof() const {
     return !t.appending && t.current >= t.count;
 }
 
+std::size_t Table::recordNumber() const { return impl_->current + 1; }
+
 std::string Table::Impl::textAt(std::size_t col) const {
     requireReadable(col);
     return textOf(currentRecord(), col);

@@ -83,6 +83,9 @@ public:
     void first();
     void next();
     bool eof() const;
+    // The current record's number in the file, from 1, deleted records counted: the number
+    // that any dBase tool shows for it.
+    std::size_t recordNumber() const;
 
     // Reading the current record. Text without its padding blanks (the trailing ones).
     std::string text(std::string_view field) const;

@@ -587,6 +587,11 @@ TEST_F(ImportarTest, ReadsSolucByFieldNameWhateverItsColumns) {
                   "<tramo dia=\"2\" indice=\"0\" marco=\"7\"><aula id=\"Laboratorio\">"
                   "<sesion>101</sesion><profesor>JPG</profesor></aula></tramo>"
                   "</horario>")));
+    // Records are named by their number in the file, the deleted one counted, as a dBase tool
+    // shows them.
+    EXPECT_EQ(window->messages[1].second,
+              "«tramo»: 3 elementos escritos\n"
+              "Omitido: la colocación nº 3 de SOLUC: Quorvel no la colocó (día 0).");
 }
 
 const char* const kSevenTables[] = {"SOLUC",    "GRUPOST",    "PROFT", "AULAT",

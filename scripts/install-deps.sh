@@ -5,6 +5,7 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update
+# clang and libfuzzer-14-dev build the fuzz targets (scripts/fuzz.sh).
 # fp-compiler and fp-units-misc build the help compiler on Free Pascal's CHM library; fp-utils
 # brings chmls, with which the tests read the compiled help back.
 $SUDO apt-get install -y --no-install-recommends \
@@ -14,7 +15,8 @@ $SUDO apt-get install -y --no-install-recommends \
     qt6-base-dev qt6-base-dev-tools libgl-dev \
     xvfb x11-utils xdotool fonts-liberation libx11-dev \
     locales \
-    fp-compiler fp-units-misc fp-utils
+    fp-compiler fp-units-misc fp-utils \
+    clang libfuzzer-14-dev
 # The SIGAD converter formats numbers and dates by the user's locale; its tests run under es_ES.
 if ! locale -a 2>/dev/null | grep -qi '^es_ES\.utf-\?8$'; then
     $SUDO sed -i 's/^# *es_ES.UTF-8 UTF-8/es_ES.UTF-8 UTF-8/' /etc/locale.gen

@@ -18,3 +18,6 @@ cmake --build build-asan -j"$jobs"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 (cd build-asan && ctest --output-on-failure -j"$jobs")
+
+# Each fuzz target for a short while on every run (scripts/fuzz.sh runs them as long as asked).
+bash scripts/fuzz.sh "${QV_FUZZ_SECONDS:-45}"

@@ -12,7 +12,7 @@ $SUDO apt-get install -y --no-install-recommends \
     build-essential cmake pkg-config \
     libxml2-dev libxml2-utils \
     libgtest-dev googletest \
-    qt6-base-dev qt6-base-dev-tools libgl-dev \
+    qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n \
     xvfb x11-utils xdotool fonts-liberation libx11-dev \
     locales \
     fp-compiler fp-units-misc fp-utils \

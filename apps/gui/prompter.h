@@ -11,7 +11,7 @@ namespace qv::gui {
 
 struct FileRequest {
     QString title;          // "Archivo XML"
-    QString filter;         // "*.xml"
+    QString filter;         // "Archivos XML (*.xml)"
     QString defaultSuffix;  // "xml"
     QString startDir;       // a folder, or a file to select; empty: the dialog's own choice
 };

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/gui/spanish.h"
 #include "apps/gui/tmform.h"
 
 namespace qv::gui {
@@ -15,6 +16,7 @@ int runProgram(const Program& program, int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(program.title);
     QApplication::setDesktopFileName(program.title.toLower());
+    installSpanish(app);
 
     // The program ends with its main window, whatever the message boxes or the host do.
     QApplication::setQuitOnLastWindowClosed(false);

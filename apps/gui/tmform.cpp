@@ -74,7 +74,7 @@ public:
     explicit Bridge(TMForm& form) : form_(form) {}
 
     std::optional<std::string> chooseFile() override {
-        FileRequest request{QStringLiteral("Archivo XML"), QStringLiteral("*.xml"),
+        FileRequest request{QStringLiteral("Archivo XML"), QStringLiteral("Archivos XML (*.xml)"),
                             QStringLiteral("xml"), form_.dialogStartDir()};
         auto chosen = form_.services_.prompter->openFile(&form_, request);
         if (!chosen || chosen->isEmpty()) return std::nullopt;

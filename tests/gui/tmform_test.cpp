@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "apps/gui/spanish.h"
 #include "apps/gui/tmform.h"
 #include "fakes.h"
 #include "shell/command_line.h"
@@ -124,6 +125,7 @@ private slots:
     void realDialogs();
     void realPageOffer_data();
     void realPageOffer();
+    void dialogsInSpanish();
 };
 
 void TMFormTest::controls_data() {
@@ -641,7 +643,7 @@ void TMFormTest::fileDialogRequest() {
     QCOMPARE(rig.prompter->requests.size(), size_t(1));
     const FileRequest& r = rig.prompter->requests[0];
     QCOMPARE(r.title, QStringLiteral("Archivo XML"));
-    QCOMPARE(r.filter, QStringLiteral("*.xml"));
+    QCOMPARE(r.filter, QStringLiteral("Archivos XML (*.xml)"));
     QCOMPARE(r.defaultSuffix, QStringLiteral("xml"));
     QCOMPARE(r.startDir, startsInSauce ? rig.exchangeDir() + "/" + sauceFolder : QString());
 }
@@ -792,7 +794,7 @@ void TMFormTest::realDialogs() {
     QCOMPARE(dialogTitle, QStringLiteral("Archivo XML"));
     QCOMPARE(dialogDir, rig.exchangeDir() + "/Sauce");
     QCOMPARE(dialogSuffix, QStringLiteral("xml"));
-    QCOMPARE(dialogFilters, QStringList{"*.xml"});
+    QCOMPARE(dialogFilters, QStringList{"Archivos XML (*.xml)"});
     QCOMPARE(boxTitle, QStringLiteral("Ferrondo"));
     QCOMPARE(boxText, QStringLiteral("Proceso finalizado"));
     QVERIFY(boxDetails.contains("PROFT"));
@@ -801,5 +803,58 @@ void TMFormTest::realDialogs() {
     QVERIFY(!child<QPushButton>(form, "exportButton")->isEnabled());
 }
 
-QTEST_MAIN(TMFormTest)
+// The texts of a modal dialog that Qt draws: its buttons and its labels.
+QStringList textsOf(QWidget* dialog) {
+    QStringList texts;
+    for (auto* button : dialog->findChildren<QAbstractButton*>())
+        if (button->isVisibleTo(dialog) && !button->text().isEmpty()) texts << button->text();
+    for (auto* label : dialog->findChildren<QLabel*>())
+        if (label->isVisibleTo(dialog) && !label->text().isEmpty()) texts << label->text();
+    return texts;
+}
+
+// Whatever the user's language, Qt's own texts in the dialogs are Spanish: the file dialog's
+// labels and buttons, the message boxes' buttons and the details toggle.
+void TMFormTest::dialogsInSpanish() {
+    QTemporaryDir folder;
+    DialogPrompter prompter;
+    QStringList fileDialog, messageBox, errorBox;
+    QString filter;
+    std::function<void()> answer = [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            fileDialog = textsOf(dialog);
+            filter = dialog->selectedNameFilter();
+            dialog->reject();
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            (box->icon() == QMessageBox::Critical ? errorBox : messageBox) = textsOf(box);
+            box->button(QMessageBox::Ok)->click();
+            return;
+        }
+        QTimer::singleShot(10, answer);
+    };
+    QTimer::singleShot(10, answer);
+    QVERIFY(!prompter.openFile(nullptr, {"Archivo XML", "Archivos XML (*.xml)", "xml", folder.path()}));
+    QTimer::singleShot(10, answer);
+    prompter.message(nullptr, "Ferrondo", "Proceso finalizado", "ASIGNOMT: 3 registros escritos");
+    QTimer::singleShot(10, answer);
+    prompter.error(nullptr, "Ferrondo", "No se puede leer el archivo");
+
+    QCOMPARE(filter, QStringLiteral("Archivos XML (*.xml)"));
+    for (const char* text : {"&Abrir", "Cancelar", "Ver en:", "&Nombre de fichero:", "Ficheros de tipo:"})
+        QVERIFY2(fileDialog.contains(text), qPrintable(fileDialog.join(" | ")));
+    for (const char* english : {"&Open", "Cancel", "Look in:", "File &name:", "Files of type:"})
+        QVERIFY2(!fileDialog.contains(english), qPrintable(fileDialog.join(" | ")));
+    for (const char* text : {"Aceptar", "Mostrar los detalles..."})
+        QVERIFY2(messageBox.contains(text), qPrintable(messageBox.join(" | ")));
+    QVERIFY2(errorBox.contains("Aceptar"), qPrintable(errorBox.join(" | ")));
+}
+
+// The windows load Qt's Spanish texts at start; so do their tests.
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    installSpanish(app);
+    TMFormTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tmform_test.moc"

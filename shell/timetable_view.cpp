@@ -582,7 +582,7 @@ std::string renderTimetableViewFiles(const std::string& resultPath, const std::s
     auto load = [](xml::Document& doc, const std::string& path) {
         if (!base::fileExists(path)) throw Error("No existe el archivo " + base::quoted(path) + ".");
         const auto loaded = doc.load(path);
-        if (!loaded.ok) throw Error(invalidXmlMessage(loaded) + " (" + base::quoted(path) + ")");
+        if (!loaded.ok) throw Error(invalidXmlMessage(loaded));
     };
     xml::Document result, input;
     load(result, resultPath);

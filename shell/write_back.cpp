@@ -18,13 +18,18 @@ std::string writeBackPath(const std::string& input) {
 }
 
 std::string invalidXmlMessage(const xml::LoadResult& loaded) {
+    // A file that could not be opened says so itself, with its name and the system's reason.
     if (loaded.unreadable) return loaded.message;
-    std::string message = "El archivo XML no es válido";
-    std::string detail;
-    if (loaded.line > 0) detail = "línea " + std::to_string(loaded.line);
-    if (!loaded.message.empty()) detail += (detail.empty() ? "" : ": ") + loaded.message;
-    if (!detail.empty()) message += ": " + detail;
-    return message;
+    std::string message = "El archivo XML";
+    if (!loaded.path.empty()) message += " " + base::quoted(loaded.path);
+    message += " no es válido";
+    if (loaded.line > 0) {
+        message += " (línea " + std::to_string(loaded.line);
+        if (loaded.column > 0) message += ", columna " + std::to_string(loaded.column);
+        message += ")";
+    }
+    if (!loaded.message.empty()) message += ": " + loaded.message;
+    return message + ".";
 }
 
 Builder rootCheck(const std::string& school, const std::string& rootName) {

@@ -17,8 +17,8 @@ namespace qv::shell {
 // The output beside the input: "ResultadoQuorvel" followed by the input's file name.
 std::string writeBackPath(const std::string& input);
 
-// The message for a document that did not load, with the parser's line when it is known and
-// its message.
+// The message for a document that did not load: the file, the parser's line and column when
+// they are known, and what is wrong.
 std::string invalidXmlMessage(const xml::LoadResult& loaded);
 
 // The first step of an export: a document whose root element is not `rootName` is another kind

@@ -15,6 +15,7 @@
 #include "base/system_error.h"
 #include "base/text.h"
 #include "xml/document_internal.h"
+#include "xml/parse_error.h"
 
 namespace qv::xml {
 
@@ -73,15 +74,11 @@ struct ParseErrors {
     bool haveError = false;
     int fatalLine = 0;
     int errorLine = 0;
+    int fatalColumn = 0;
+    int errorColumn = 0;
     std::string fatalMessage;
     std::string errorMessage;
 };
-
-std::string cleanMessage(const char* msg) {
-    std::string s = msg ? msg : "";
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
-    return s;
-}
 
 // libxml2 2.12 made the error that the structured callback receives const.
 #if LIBXML_VERSION >= 21200
@@ -98,11 +95,13 @@ void collectError(void* userData, ErrorArg error) {
     if (error->level == XML_ERR_FATAL && !errors->haveFatal) {
         errors->haveFatal = true;
         errors->fatalLine = error->line;
-        errors->fatalMessage = cleanMessage(error->message);
+        errors->fatalColumn = error->int2;
+        errors->fatalMessage = describeParseError(*error);
     } else if (error->level == XML_ERR_ERROR && !errors->haveError) {
         errors->haveError = true;
         errors->errorLine = error->line;
-        errors->errorMessage = cleanMessage(error->message);
+        errors->errorColumn = error->int2;
+        errors->errorMessage = describeParseError(*error);
     }
 }
 
@@ -157,7 +156,8 @@ LoadResult parseInto(xmlDocPtr& doc_, Read read) {
         if (const xmlError* last = xmlCtxtGetLastError(ctxt); last && last->code != XML_ERR_OK) {
             errors.haveFatal = true;
             errors.fatalLine = last->line;
-            errors.fatalMessage = cleanMessage(last->message);
+            errors.fatalColumn = last->int2;
+            errors.fatalMessage = describeParseError(*last);
         }
     }
     xmlFreeParserCtxt(ctxt);
@@ -171,12 +171,14 @@ LoadResult parseInto(xmlDocPtr& doc_, Read read) {
     doc_ = newEmptyDoc();
     if (errors.haveFatal) {
         result.line = errors.fatalLine;
+        result.column = errors.fatalColumn;
         result.message = errors.fatalMessage;
     } else if (errors.haveError) {
         result.line = errors.errorLine;
+        result.column = errors.errorColumn;
         result.message = errors.errorMessage;
     } else {
-        result.message = "El documento XML no está bien formado";
+        result.message = "el documento no está bien formado";
     }
     return result;
 }
@@ -236,6 +238,7 @@ LoadResult Document::load(const std::string& path) {
     });
     // A file that stops being readable half-way (a folder, a disk that fails) is no XML fault.
     if (input.error) return cannotRead(input.error);
+    result.path = path;
     return result;
 }
 

@@ -108,7 +108,11 @@ struct LoadResult {
     bool ok = false;      // the file was read and is well-formed XML
     bool unreadable = false;  // the file could not be read at all: message says why, in the system's words
     int line = 0;         // the parser's line of the first error, 0 when unknown
-    std::string message;  // the parser's message (UTF-8), or why the file could not be read
+    int column = 0;       // and its column, 0 when unknown
+    // What is wrong, UTF-8: a Spanish phrase for the parser's error, or the whole sentence
+    // why the file could not be read.
+    std::string message;
+    std::string path;     // the file loaded, empty for a document read from memory
 };
 
 struct SaveResult {

@@ -108,7 +108,7 @@ TEST_F(Comprobar, WhereTheExportWouldStopItSaysSoAndChangesNothing) {
     EXPECT_EQ(run(kMaltesor, {"comprobar", input.file("falta.xml")}), 1);
     EXPECT_EQ(err.str(), "No existe archivo\n");
     EXPECT_EQ(run(kFerrondo, {"comprobar", input.write("roto.xml", "<datosGHC><materias>")}), 2);
-    EXPECT_NE(err.str().find("El archivo XML no es válido"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("El archivo XML «" + input.file("roto.xml") + "» no es válido (línea 1"), std::string::npos) << err.str();
     EXPECT_EQ(snapshot(ktemp.path()), before);
 }
 

@@ -178,8 +178,9 @@ TEST_F(ExportDriverTest, MalformedFileIsReportedAndNoTableIsTouched) {
     window.answers = {bad};
     EXPECT_EQ(qv::shell::exportar(session, factory), Outcome::Failed);
     ASSERT_EQ(window.errors.size(), 1u);
-    EXPECT_EQ(window.errors[0].rfind("El archivo XML no es válido", 0), 0u) << window.errors[0];
-    EXPECT_NE(window.errors[0].find("línea 1"), std::string::npos) << window.errors[0];
+    EXPECT_EQ(window.errors[0], "El archivo XML «" + bad +
+                                    "» no es válido (línea 1, columna 23): la etiqueta de cierre «</raiz>» no "
+                                    "corresponde a la etiqueta de apertura «<item>» de la línea 1.");
     EXPECT_TRUE(window.messages.empty());
     EXPECT_TRUE(fs::is_empty(ktemp.path()));
     EXPECT_EQ(session.values.ResultadoTransformacion, 0);
@@ -246,7 +247,7 @@ TEST_F(CliTest, ExitStatuses) {
     EXPECT_EQ(run({"exportar", input.file("falta.xml"), "--ktemp", ktemp.str()}), 1);
     EXPECT_NE(out.str().find("No existe archivo"), std::string::npos);
     EXPECT_EQ(run({"exportar", input.write("roto.xml", "<a>"), "--ktemp=" + ktemp.str()}), 2);
-    EXPECT_NE(err.str().find("El archivo XML no es válido"), std::string::npos);
+    EXPECT_NE(err.str().find("El archivo XML «" + input.file("roto.xml") + "» no es válido (línea 1"), std::string::npos);
     EXPECT_EQ(run({"importar", xml, "--ktemp", ktemp.str()}), 0);
 }
 

@@ -155,7 +155,7 @@ TEST_F(ImportDriverTest, InputRefusedBeforeAnythingIsWritten) {
         const char* message;
     };
     const Case cases[] = {
-        {"<raiz>", "El archivo XML no es válido"},
+        {"<raiz>", "» no es válido (línea 1, columna 7): el archivo termina antes de que se cierre el elemento «raiz»"},
         {"<otra/>", "no es un archivo XML de Prueba: su elemento raíz es «otra» y debería ser «raiz»."},
     };
     for (const Case& c : cases) {

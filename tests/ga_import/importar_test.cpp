@@ -645,8 +645,8 @@ TEST_F(ImportarTest, InputThatIsNotAGestionAulaDocumentIsRefused) {
         bool expectedRoot = false;
     };
     const Case cases[] = {
-        {"<datosGHC>\n<aulas>\n</datosGHC>\n", "El archivo XML no es válido: línea 3: "},
-        {"", "El archivo XML no es válido: "},
+        {"<datosGHC>\n<aulas>\n</datosGHC>\n", "El archivo XML «"},
+        {"", "El archivo XML «"},
         {"<?xml version=\"1.0\"?>\n<centro><horario/></centro>\n",
          "El archivo «", true},
     };
@@ -658,6 +658,10 @@ TEST_F(ImportarTest, InputThatIsNotAGestionAulaDocumentIsRefused) {
         EXPECT_EQ(outcome, Outcome::Failed);
         ASSERT_EQ(window->errors.size(), 1u);
         EXPECT_EQ(window->errors[0].rfind(c.expectedStart, 0), 0u) << window->errors[0];
+        // The file is named, and where the parser stopped.
+        EXPECT_NE(window->errors[0].find(input + "»"), std::string::npos) << window->errors[0];
+        if (!c.expectedRoot)
+            EXPECT_NE(window->errors[0].find("» no es válido (línea "), std::string::npos) << window->errors[0];
         if (c.expectedRoot)
             EXPECT_NE(window->errors[0].find(" no es un archivo XML de Gestión Aula: su elemento raíz es «centro» "
                                              "y debería ser «datosGHC»."),

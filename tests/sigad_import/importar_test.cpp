@@ -498,8 +498,8 @@ TEST_F(ImportarTest, AnInputThatIsNotASigadFileWritesNothing) {
         std::string content;
         const char* inMessage;
     } const cases[] = {
-        {"not well-formed", "<centro " + full + "><materias></centro>", "El archivo XML no es válido: línea 1"},
-        {"empty file", "", "El archivo XML no es válido"},
+        {"not well-formed", "<centro " + full + "><materias></centro>", "no es válido (línea 1, columna "},
+        {"empty file", "", "» no es válido (línea 1, columna 1): el archivo está vacío."},
         {"another root", "<datosGHC " + full + "/>", "su elemento raíz es «datosGHC» y debería ser «centro»"},
         {"no codigo_interno", "<centro nombre=\"N\" curso=\"C\" version=\"V\"/>", "codigo_interno"},
         {"no nombre", "<centro codigo_interno=\"1\" curso=\"C\" version=\"V\"/>", "nombre"},

@@ -131,6 +131,58 @@ TEST_F(XmlFiles, MalformedDocumentsFailWithLineAndMessage) {
     }
 }
 
+// The common faults of a hand-edited or cut file are told in Spanish, where they are; any
+// other keeps the parser's own text after a Spanish lead.
+TEST_F(XmlFiles, ParserErrorsAreToldInSpanish) {
+    const struct {
+        const char* what;
+        std::string file;
+        int line;
+        int column;
+        const char* message;
+    } cases[] = {
+        {"empty file", "", 1, 1, "el archivo está vacío"},
+        {"no element at all", "hola\n", 1, 1,
+         "no empieza por un elemento XML (no se encuentra el signo «<» de su primera etiqueta)"},
+        {"cut short", "<r>\n<a>uno</a>\n", 3, 1,
+         "el archivo termina antes de que se cierre el elemento «r» de la línea 1; puede que el archivo esté "
+         "incompleto"},
+        {"mismatched tag", "<r>\n<a>uno</b>\n</r>", 2, 11,
+         "la etiqueta de cierre «</b>» no corresponde a la etiqueta de apertura «<a>» de la línea 2"},
+        {"control character", "<r>a\x01</r>", 1, 5, "hay un carácter que no se permite en un archivo XML (código 1)"},
+        {"not UTF-8", "<r>\nEspa\xF1" "a</r>", 2, 5,
+         "el texto no está escrito en la codificación que declara el archivo (UTF-8 si no declara ninguna): "
+         "Bytes: 0xF1 0x61 0x3C 0x2F"},
+        {"unknown encoding", "<?xml version=\"1.0\" encoding=\"x-no-such\"?><r/>", 1, 41,
+         "la codificación «x-no-such» que declara el archivo no se conoce"},
+        {"unquoted value", "<r n=1/>", 1, 6, "el valor de un atributo debe ir entre comillas (\" o ')"},
+        {"attribute without value", "<r n></r>", 1, 5, "el atributo «n» no tiene valor"},
+        {"attribute twice", "<r n='1' n='2'/>", 1, 15, "el atributo «n» aparece dos veces en el mismo elemento"},
+        {"less-than in a value", "<r n='a<b'/>", 1, 8,
+         "el valor de un atributo contiene el signo «<» (que debe escribirse «&lt;») o le falta la comilla de "
+         "cierre"},
+        {"attributes run together", "<r n='1'm='2'/>", 1, 9,
+         "un atributo está mal escrito: falta el signo «=», las comillas de su valor o el espacio que lo separa "
+         "del siguiente"},
+        {"undefined entity", "<r>\n&nada;</r>", 2, 7, "la entidad «&nada;» no está definida (el signo «&» se escribe «&amp;»)"},
+        {"bare ampersand", "<r>Lengua & Literatura</r>", 1, 12,
+         "error del analizador XML: xmlParseEntityRef: no name"},
+        {"two roots", "<r/>\n<s/>", 2, 1, "error del analizador XML: Extra content at the end of the document"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Document doc;
+        const std::string file = write("roto.xml", c.file);
+        const auto loaded = doc.load(file);
+        EXPECT_FALSE(loaded.ok);
+        EXPECT_FALSE(loaded.unreadable);
+        EXPECT_EQ(loaded.path, file);
+        EXPECT_EQ(loaded.line, c.line);
+        EXPECT_EQ(loaded.column, c.column);
+        EXPECT_EQ(loaded.message, c.message);
+    }
+}
+
 TEST_F(XmlFiles, MissingOrUnreadableFileFails) {
     for (const std::string& file : {path("no-such.xml"), dir_.string()}) {
         SCOPED_TRACE(file);
@@ -138,6 +190,7 @@ TEST_F(XmlFiles, MissingOrUnreadableFileFails) {
         const auto loaded = doc.load(file);
         EXPECT_FALSE(loaded.ok);
         EXPECT_EQ(loaded.line, 0);
+        EXPECT_TRUE(loaded.unreadable);
         EXPECT_NE(loaded.message.find(file), std::string::npos) << loaded.message;
         EXPECT_TRUE(doc.documentElement().isNull());
     }

@@ -1,0 +1,88 @@
+#include "xml/parse_error.h"
+
+#include <cctype>
+#include <string_view>
+
+#include "base/text.h"
+
+namespace qv::xml::detail {
+
+namespace {
+
+std::string trimmed(const char* text) {
+    std::string s = text ? text : "";
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.pop_back();
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.erase(0, 1);
+    return s;
+}
+
+bool startsWith(const char* text, std::string_view prefix) {
+    return text && std::string_view(text).substr(0, prefix.size()) == prefix;
+}
+
+std::string name(const char* s) { return s ? std::string(s) : std::string(); }
+
+// " de la línea N", where the parser tells the line on which an element was opened.
+std::string openedOn(int line) { return line > 0 ? " de la línea " + std::to_string(line) : std::string(); }
+
+// The trailing number of "... invalid Char value 1" or "... xmlChar value 0".
+std::string characterCode(const char* message) {
+    const std::string text = trimmed(message);
+    std::size_t start = text.size();
+    while (start > 0 && std::isdigit(static_cast<unsigned char>(text[start - 1]))) --start;
+    if (start == text.size()) return {};
+    return " (código " + text.substr(start) + ")";
+}
+
+}  // namespace
+
+std::string describeParseError(const xmlError& error) {
+    switch (error.code) {
+    case XML_ERR_DOCUMENT_EMPTY:
+        // The parser gives one code to an empty file and to one that has no element at all.
+        if (startsWith(error.message, "Document is empty")) return "el archivo está vacío";
+        return "no empieza por un elemento XML (no se encuentra el signo «<» de su primera etiqueta)";
+    case XML_ERR_TAG_NOT_FINISHED:
+        return "el archivo termina antes de que se cierre el elemento " + base::quoted(name(error.str1)) +
+               openedOn(error.int1) + "; puede que el archivo esté incompleto";
+    case XML_ERR_TAG_NAME_MISMATCH:
+        return "la etiqueta de cierre «</" + name(error.str2) + ">» no corresponde a la etiqueta de apertura «<" +
+               name(error.str1) + ">»" + openedOn(error.int1);
+    case XML_ERR_INVALID_CHAR:
+        if (startsWith(error.message, "Input is not proper UTF-8"))
+            return "el texto no está escrito en la codificación que declara el archivo (UTF-8 si no declara "
+                   "ninguna): " + trimmed(error.str1);
+        return "hay un carácter que no se permite en un archivo XML" + characterCode(error.message);
+    case XML_ERR_INVALID_ENCODING:
+        return "el texto no está escrito en la codificación que declara el archivo (UTF-8 si no declara ninguna)";
+    case XML_ERR_UNSUPPORTED_ENCODING:
+    case XML_ERR_UNKNOWN_ENCODING:
+        return "la codificación " + base::quoted(name(error.str1)) + " que declara el archivo no se conoce";
+    case XML_ERR_ATTRIBUTE_NOT_STARTED:
+        return "el valor de un atributo debe ir entre comillas (\" o ')";
+    case XML_ERR_ATTRIBUTE_NOT_FINISHED:
+        return "el valor de un atributo no termina: falta la comilla de cierre";
+    case XML_ERR_ATTRIBUTE_WITHOUT_VALUE:
+        return "el atributo " + base::quoted(name(error.str1)) + " no tiene valor";
+    case XML_ERR_ATTRIBUTE_REDEFINED:
+        return "el atributo " + base::quoted(name(error.str1)) + " aparece dos veces en el mismo elemento";
+    case XML_ERR_LT_IN_ATTRIBUTE:
+        return "el valor de un atributo contiene el signo «<» (que debe escribirse «&lt;») o le falta la "
+               "comilla de cierre";
+    case XML_ERR_SPACE_REQUIRED:
+        if (startsWith(error.message, "attributes construct error"))
+            return "un atributo está mal escrito: falta el signo «=», las comillas de su valor o el espacio "
+                   "que lo separa del siguiente";
+        break;
+    case XML_ERR_UNDECLARED_ENTITY:
+    case XML_WAR_UNDECLARED_ENTITY:
+        return "la entidad «&" + name(error.str1) + ";» no está definida (el signo «&» se escribe «&amp;»)";
+    case XML_ERR_ENTITYREF_SEMICOL_MISSING:
+        return "una referencia a una entidad no termina en «;» (el signo «&» se escribe «&amp;»)";
+    default:
+        break;
+    }
+    return "error del analizador XML: " + trimmed(error.message);
+}
+
+}  // namespace qv::xml::detail

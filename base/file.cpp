@@ -3,6 +3,7 @@
 #include <atomic>
 #include <random>
 #include <utility>
+#include <vector>
 
 #include "base/paths.h"
 
@@ -67,6 +68,8 @@ namespace {
 // What is written goes out in pieces of this size: callers hand it over a few bytes at a time.
 constexpr std::size_t kChunk = std::size_t{1} << 16;
 
+std::string temporaryPrefix(const std::string& target) { return "." + fileNameOf(target) + ".tmp"; }
+
 std::string uniqueEnding() {
     static std::atomic<unsigned> counter{0};
     static const unsigned long long seed = std::random_device{}();
@@ -89,7 +92,7 @@ std::error_code AtomicFile::create() {
     abandon();
     error_.clear();
     buffer_.clear();
-    const std::string prefix = joinPath(directoryOf(target_), "." + fileNameOf(target_) + ".tmp");
+    const std::string prefix = joinPath(directoryOf(target_), temporaryPrefix(target_));
     std::error_code error;
     // A name already taken is never opened: another one is tried.
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -102,6 +105,9 @@ std::error_code AtomicFile::create() {
         if (error != std::errc::file_exists) return error;
     }
     if (error) return error;
+    // Where locks are not to be had, a run that cleans up may take a live file for abandoned:
+    // the writer then fails and says so, which loses nothing.
+    file_.lock(LockKind::Exclusive);
     // A file that is replaced keeps its permissions; where they cannot be copied the new file
     // has the ordinary ones, which is no reason to fail.
     if (fileExists(target_)) platform().copyPermissions(target_, file_.handle());
@@ -136,6 +142,24 @@ std::error_code AtomicFile::commit() {
     // The rename is on the disk only once the folder is: without this a crash could still bring
     // back the old file after the caller was told the new one is there.
     return platform().flushDirectory(directoryOf(target_));
+}
+
+void removeAbandonedTemporaries(const std::string& target) {
+    const std::string dir = directoryOf(target);
+    const std::string prefix = temporaryPrefix(target);
+    std::vector<std::string> names;
+    if (platform().listDirectory(dir, names)) return;
+    for (const std::string& name : names) {
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string path = joinPath(dir, name);
+        if (platform().status(path).type != EntryType::File) continue;
+        File file;
+        if (file.open(path, OpenMode::Read)) continue;
+        const std::error_code locked = file.lock(LockKind::Exclusive);
+        if (locked == std::errc::resource_unavailable_try_again) continue;  // still being written
+        file.close();
+        platform().removeFile(path);
+    }
 }
 
 }  // namespace qv::base

@@ -51,7 +51,8 @@ public:
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
 
-    // Creates the temporary file ("." + the target's name + ".tmp" + a unique ending).
+    // Creates the temporary file ("." + the target's name + ".tmp" + a unique ending), locked
+    // while it is written (see removeAbandonedTemporaries).
     std::error_code create();
     // Buffered; the first failure is kept and reported by commit().
     void write(const void* data, std::size_t size);
@@ -73,5 +74,10 @@ private:
     std::string buffer_;
     std::error_code error_;
 };
+
+// Removes the temporary files that writers of `target` killed half-way left beside it. A
+// writer holds its temporary file locked while it writes, so one still being written is left
+// alone. Failures are not reported: what stays is tried again the next time.
+void removeAbandonedTemporaries(const std::string& target);
 
 }  // namespace qv::base

@@ -2,8 +2,9 @@
 // table builders in their fixed order.
 //
 // The builders write into a staging folder inside the exchange directory; only when every
-// one has finished does each new table replace the old one. A run that stops on an error
-// leaves the exchange directory as it was.
+// one has finished do the new tables replace the old ones, all of them or none, also across a
+// crash (tables/exchange_dir.h). One conversion at a time uses the directory. A run that stops
+// on an error leaves the exchange directory as it was.
 #pragma once
 #include <functional>
 #include <string>

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "base/error.h"
+#include "base/file.h"
 #include "base/paths.h"
 #include "base/text.h"
 #include "tables/dbf.h"
@@ -51,6 +52,9 @@ Outcome importar(Session& session, const WriteBack& writeBack) {
         return session.fail(tables::missingExchangeDirectoryMessage(session.exchangeDir));
 
     try {
+        // One conversion at a time in the exchange directory; an export that a crash cut short
+        // is finished or undone before its tables are read.
+        const tables::ExchangeLock lock(session.exchangeDir);
         ExchangeTables tables(session.exchangeDir, writeBack.tables);
 
         values.DocXML = std::make_unique<xml::Document>();
@@ -66,7 +70,9 @@ Outcome importar(Session& session, const WriteBack& writeBack) {
         // school's timetable would take as much memory again as the whole document. The save
         // writes a temporary file and renames it, so an earlier output survives a failure and a
         // run that stops half-way through leaves no output.
-        const xml::SaveResult saved = doc.save(writeBackPath(path), container,
+        const std::string output = writeBackPath(path);
+        base::removeAbandonedTemporaries(output);
+        const xml::SaveResult saved = doc.save(output, container,
                                                [&](xml::ElementWriter& content) {
                                                    writeBack.write(content, tables, session.report);
                                                });

@@ -51,6 +51,11 @@ std::string findTableFile(const std::string& dir, const std::string& name) {
     return base::fileExists(path) ? path : std::string();
 }
 
+std::string tableHeldMessage(const std::string& name, bool exclusive) {
+    return exclusive ? "No se puede abrir la tabla " + quoted(name) + " para uso exclusivo: otro programa la tiene abierta."
+                     : "No se puede abrir la tabla " + quoted(name) + ": otro programa la tiene abierta para uso exclusivo.";
+}
+
 [[noreturn]] void cannotCreate(const std::string& table, const std::string& why) {
     throw Error("No se puede crear la tabla " + quoted(table) + ": " + why);
 }
@@ -236,11 +241,7 @@ void Table::open(const std::string& dir, const std::string& name, Mode mode) {
     const std::error_code locked =
         t.file.lock(mode == Mode::Exclusive ? base::LockKind::Exclusive : base::LockKind::Shared);
     if (locked == std::errc::resource_unavailable_try_again) {
-        failAndClose(mode == Mode::Exclusive
-                         ? "No se puede abrir la tabla " + quoted(name) +
-                               " para uso exclusivo: otro programa la tiene abierta."
-                         : "No se puede abrir la tabla " + quoted(name) +
-                               ": otro programa la tiene abierta para uso exclusivo.");
+        failAndClose(tableHeldMessage(name, mode == Mode::Exclusive));
     }
     // Any other failure to lock: a file system without locks, where the table is used unlocked.
 

@@ -47,6 +47,10 @@ void createTable(const std::string& dir, const std::string& name, const Layout& 
 // Path of the existing NAME.DBF in dir, found without regard to letter case; empty when absent.
 std::string findTableFile(const std::string& dir, const std::string& name);
 
+// The engine's message for a table that another program holds: `exclusive` when the table was
+// wanted for exclusive use (any holder keeps it out), else when the holder has it exclusively.
+std::string tableHeldMessage(const std::string& name, bool exclusive);
+
 class Table {
 public:
     enum class Mode { Shared, Exclusive };

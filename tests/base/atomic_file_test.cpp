@@ -87,6 +87,30 @@ TEST(AtomicFile, DroppedWithoutCommitLeavesNothing) {
     EXPECT_EQ(entriesIn(dir), 0u);
 }
 
+// What a killed writer left beside its target goes the next time the target is written; a
+// file that a writer is still writing, and other files, stay.
+TEST(AtomicFile, AbandonedTemporaryFilesAreRemoved) {
+    TempDir dir;
+    const std::string target = dir.file("ResultadoQuorvelescuela.xml");
+    dir.write(".ResultadoQuorvelescuela.xml.tmp123-4", "de una ejecución matada");
+    dir.write(".ResultadoQuorvelescuela.xml.tmp", "no es de un escritor: le falta la terminación");
+    dir.write(".ResultadoQuorvelotra.xml.tmp123-5", "de otro archivo");
+    dir.write("ResultadoQuorvelescuela.xml", "resultado anterior");
+    AtomicFile live(target);
+    ASSERT_FALSE(live.create());
+    live.write("a medias");
+
+    qv::base::removeAbandonedTemporaries(target);
+
+    EXPECT_FALSE(fs::exists(dir.file(".ResultadoQuorvelescuela.xml.tmp123-4")));
+    EXPECT_TRUE(fs::exists(live.temporaryPath()));
+    for (const char* kept : {".ResultadoQuorvelescuela.xml.tmp", ".ResultadoQuorvelotra.xml.tmp123-5",
+                             "ResultadoQuorvelescuela.xml"})
+        EXPECT_TRUE(fs::exists(dir.file(kept))) << kept;
+    ASSERT_FALSE(live.commit());
+    EXPECT_EQ(qv::test::readFile(target), "a medias");
+}
+
 TEST(AtomicFile, AMissingFolderIsReported) {
     TempDir dir;
     EXPECT_EQ(writeWhole(dir.file("no-existe/a.xml"), "x"), std::errc::no_such_file_or_directory);

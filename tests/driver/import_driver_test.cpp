@@ -1,6 +1,7 @@
 // The import driver's flows with a write-back of our own: what every write-back gets from it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <new>
 #include <sstream>
@@ -10,8 +11,11 @@
 #include "shell/console.h"
 #include "shell/import_driver.h"
 #include "support/fake_window.h"
+#include "support/fault_platform.h"
+#include "support/step_platform.h"
 #include "support/temp_dir.h"
 #include "tables/dbf.h"
+#include "tables/exchange_dir.h"
 
 namespace fs = std::filesystem;
 using qv::shell::Outcome;
@@ -87,6 +91,80 @@ TEST_F(ImportDriverTest, APageThatCannotBeMadeIsSaidAndTheOutputStands) {
     EXPECT_NE(window.details.back().find("Página del horario no escrita: "), std::string::npos)
         << window.details.back();
     EXPECT_EQ(resultado, 1);
+}
+
+// An import is a run like any other: an export that a crash cut short is finished or undone
+// first, and what an import killed while writing this output left beside it goes.
+TEST_F(ImportDriverTest, CleansUpAfterRunsThatDied) {
+    folder.write(".ResultadoQuorvelescuela.xml.tmp77-0", "de una importación matada");
+    qv::test::StepPlatform recorder, dying;
+    auto exportUno = [&] {
+        qv::tables::ExchangeLock lock(ktemp.str());
+        qv::tables::StagingFolder staging(ktemp.str());
+        qv::tables::createTable(staging.path(), "UNO", {{"NUEVO", qv::tables::Kind::Text, 5}});
+        staging.commit();
+    };
+    { qv::tables::ExchangeLock first(ktemp.str()); }  // so that both runs find the lock file
+    {
+        qv::base::ScopedPlatform seam(recorder);
+        exportUno();
+    }
+    const auto& steps = recorder.steps();
+    const auto moved = std::find_if(steps.begin(), steps.end(), [&](const auto& step) {
+        return step.operation == "rename" && step.path == ktemp.file("UNO.DBF");
+    });
+    ASSERT_NE(moved, steps.end());
+    createTable(ktemp.str(), "UNO", kLayout);
+    {
+        // Dies once the old UNO is set aside, before the new one is in its place.
+        dying.crashAt(static_cast<int>(moved - steps.begin()) + 1);
+        qv::base::ScopedPlatform seam(dying);
+        EXPECT_THROW(exportUno(), qv::Error);
+    }
+    EXPECT_FALSE(fs::exists(ktemp.file("UNO.DBF")));
+
+    EXPECT_EQ(run(), Outcome::Completed) << (window.errors.empty() ? "" : window.errors[0]);
+    qv::tables::Table uno;
+    uno.open(ktemp.str(), "UNO");
+    EXPECT_TRUE(uno.hasField("NUEVO"));
+    uno.close();
+    for (const auto& e : fs::directory_iterator(ktemp.path()))
+        EXPECT_NE(e.path().filename().string().rfind(qv::tables::kStagingPrefix, 0), 0u) << e.path();
+    EXPECT_FALSE(fs::exists(folder.file(".ResultadoQuorvelescuela.xml.tmp77-0")));
+    EXPECT_TRUE(fs::exists(output()));
+}
+
+// A full disk while the output is written: the run says so, and the output of an earlier run
+// stays as it was, with nothing beside it.
+TEST_F(ImportDriverTest, AFullDiskKeepsTheEarlierOutput) {
+    ASSERT_EQ(run(), Outcome::Completed);
+    const std::string earlier = readFile(output());
+    for (const char* step : {"write", "flush", "close", "rename"}) {
+        SCOPED_TRACE(step);
+        window = FakeWindow();
+        qv::test::FaultPlatform faults;
+        {
+            qv::base::ScopedPlatform seam(faults);
+            // Only the output's own steps: the tables are opened and closed before it is written.
+            writeBack.write = [&, write = writeBack.write](auto& content, auto& tables, auto& report) {
+                faults.failOn(step);
+                write(content, tables, report);
+            };
+            EXPECT_EQ(run(), Outcome::Failed);
+        }
+        writeBack.write = [](qv::xml::ElementWriter& content, qv::shell::ExchangeTables& tables, qv::shell::Report&) {
+            content.start("tablas");
+            content.attribute("soluc", static_cast<long long>(tables["SOLUC"].recordCount()));
+            content.end();
+        };
+        EXPECT_TRUE(faults.failed());
+        ASSERT_EQ(window.errors.size(), 1u);
+        EXPECT_NE(window.errors[0].find("No queda espacio"), std::string::npos) << window.errors[0];
+        EXPECT_EQ(readFile(output()), earlier);
+        std::size_t beside = 0;
+        for (const auto& e : fs::directory_iterator(folder.path())) beside += e.is_regular_file();
+        EXPECT_EQ(beside, 2u);  // the input and the earlier output
+    }
 }
 
 TEST_F(ImportDriverTest, MissingInput) {

@@ -307,7 +307,10 @@ void Table::close() {
     } catch (...) {
         failure = std::current_exception();
     }
-    t.file.close();
+    // Some systems report a failed write only when the file is closed.
+    if (const std::error_code closed = t.file.close(); closed && !failure)
+        failure = std::make_exception_ptr(
+            Error("No se puede grabar la tabla " + quoted(t.name) + ": " + reason(closed) + "."));
     std::string name = t.name;
     impl_ = std::make_unique<Impl>();
     impl_->name = std::move(name);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/platform.h"
+#include "support/fault_platform.h"
 #include "support/temp_dir.h"
 #include "tables/dbf.h"
 
@@ -394,4 +396,25 @@ TEST(DbfScale, HundredsOfThousandsOfRecords) {
         ASSERT_TRUE(t.locate("CASIG", {"K" + std::to_string(i)})) << i;
         ASSERT_EQ(t.integer("NUM"), i);
     }
+}
+
+// A failed write that the system reports only when the table is closed stops the run.
+TEST(DbfWrite, AFailureReportedOnCloseIsAnError) {
+    TempDir dir;
+    createTable(dir.str(), "PROFT", {{"ABREV", Kind::Text, 10}});
+    qv::test::FaultPlatform faults;
+    qv::base::ScopedPlatform seam(faults);
+    Table t;
+    t.open(dir.str(), "PROFT");
+    t.append();
+    t.setText("ABREV", "ANA");
+    t.post();
+    faults.failOn("close");
+    try {
+        t.close();
+        ADD_FAILURE() << "closed without error";
+    } catch (const qv::Error& e) {
+        EXPECT_EQ(std::string(e.what()), "No se puede grabar la tabla «PROFT»: No queda espacio en el dispositivo.");
+    }
+    EXPECT_FALSE(t.isOpen());
 }

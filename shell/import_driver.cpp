@@ -26,6 +26,7 @@ namespace {
 // never a reason to call the run failed.
 void writePage(Session& session, const std::string& input, const std::string& output) {
     const std::string page = timetableViewPath(output);
+    base::removeAbandonedTemporaries(page);
     try {
         writeTimetableView(page, renderTimetableViewFiles(output, input, session.report.skipped(), true));
         session.timetablePage = page;

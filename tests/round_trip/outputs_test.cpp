@@ -148,7 +148,8 @@ TEST(Outputs, FileSizeLimitIsAMessage) {
         run("ulimit -f 4; exec '" + kBin + "/apps/ferrondo-cli' exportar '" + input + "' --ktemp '" + ktemp + "'", dir);
     EXPECT_EQ(limited.status, 2);
     EXPECT_NE(limited.err.find("Archivo demasiado grande"), std::string::npos) << limited.err;
-    EXPECT_TRUE(fs::is_empty(ktemp));
+    // Nothing but the lock file that one conversion at a time holds there.
+    for (const auto& e : fs::directory_iterator(ktemp)) EXPECT_EQ(e.path().filename(), ".qv-lock");
 }
 
 }  // namespace

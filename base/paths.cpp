@@ -8,14 +8,6 @@
 
 namespace qv::base {
 
-bool isPathSeparator(char c) {
-#ifdef _WIN32
-    return c == '/' || c == '\\';
-#else
-    return c == '/';
-#endif
-}
-
 namespace {
 
 std::size_t lastSeparator(const std::string& path) {

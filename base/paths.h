@@ -5,6 +5,7 @@
 
 namespace qv::base {
 
+// '/' everywhere, '\\' too on Windows (defined with the platform's seam).
 bool isPathSeparator(char c);
 // dir + separator + name; name alone when dir is empty.
 std::string joinPath(const std::string& dir, const std::string& name);

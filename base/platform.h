@@ -12,6 +12,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -38,6 +39,19 @@ enum class EntryType { None, File, Directory, Other };
 struct EntryStatus {
     EntryType type = EntryType::None;
     std::uint64_t size = 0;
+};
+
+// The regional settings that numbers and the time stamp of an export follow. The formats are in
+// the system's own language for them (strftime's on POSIX, the date and time pictures of Windows'
+// regional settings on Windows) and are only ever handed back to `formatTimestamp`; empty ones
+// mean day/month/four-digit year and 24-hour time with seconds.
+struct RegionalSettings {
+    char decimalSeparator = '.';
+    std::string dateFormat;  // the short date format
+    std::string timeFormat;  // the long time format
+    // The locale whose names of days and months and whose AM/PM marks the formats print; empty
+    // for the neutral one.
+    std::string timeLocale;
 };
 
 class Platform {
@@ -84,6 +98,16 @@ public:
     virtual std::string defaultExchangeDirectory() = 0;
     // The folder of the running program, for files that live beside it.
     virtual std::string programDirectory() = 0;
+
+    // Time and regional settings.
+    // The local calendar time of `when` in the user's time zone.
+    virtual std::tm localTime(std::time_t when) = 0;
+    // The settings of the named locale, or the user's own when the name is empty; nullopt when
+    // the system knows no locale of that name.
+    virtual std::optional<RegionalSettings> regionalSettings(const std::string& locale) = 0;
+    // The local date of `when` in the settings' date format, a blank, and its local time in
+    // their time format, as Windows-1252 text.
+    virtual std::string formatTimestamp(std::time_t when, const RegionalSettings& settings) = 0;
 };
 
 // The system's own implementation.
@@ -149,6 +173,13 @@ public:
     std::optional<std::string> environment(const std::string& name) override { return next_.environment(name); }
     std::string defaultExchangeDirectory() override { return next_.defaultExchangeDirectory(); }
     std::string programDirectory() override { return next_.programDirectory(); }
+    std::tm localTime(std::time_t when) override { return next_.localTime(when); }
+    std::optional<RegionalSettings> regionalSettings(const std::string& locale) override {
+        return next_.regionalSettings(locale);
+    }
+    std::string formatTimestamp(std::time_t when, const RegionalSettings& settings) override {
+        return next_.formatTimestamp(when, settings);
+    }
 
 private:
     Platform& next_;

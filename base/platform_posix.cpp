@@ -1,19 +1,24 @@
 // The platform seam on POSIX systems (Linux here).
 #include "base/platform.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/cp1252.h"
 #include "base/paths.h"
 
 namespace qv::base {
@@ -28,6 +33,30 @@ int fdOf(Handle handle) { return static_cast<int>(handle); }
 std::string childNoCase(const std::string& dir, const std::string& name) {
     std::string found = findEntryNoCase(dir, name);
     return found.empty() ? joinPath(dir, name) : found;
+}
+
+// A locale_t that frees itself.
+class LocaleHandle {
+public:
+    LocaleHandle(int mask, const std::string& name) : loc_(newlocale(mask, name.c_str(), locale_t(0))) {}
+    ~LocaleHandle() {
+        if (loc_ != locale_t(0)) freelocale(loc_);
+    }
+    LocaleHandle(const LocaleHandle&) = delete;
+    LocaleHandle& operator=(const LocaleHandle&) = delete;
+    bool valid() const { return loc_ != locale_t(0); }
+    locale_t get() const { return loc_; }
+
+private:
+    locale_t loc_;
+};
+
+bool isUtf8Codeset(const char* codeset) {
+    if (!codeset) return false;
+    std::string s;
+    for (const char* p = codeset; *p; ++p)
+        if (*p != '-' && *p != '_') s += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+    return s == "utf8";
 }
 
 class PosixPlatform final : public Platform {
@@ -226,7 +255,68 @@ public:
         return error ? std::string(".") : self.parent_path().string();
     }
 
+    std::tm localTime(std::time_t when) override {
+        std::tm local{};
+        ::localtime_r(&when, &local);
+        return local;
+    }
+
+    // Named: that locale. Unnamed: the locales that the environment names, each category from
+    // the variable that governs it (LC_ALL, then LC_NUMERIC or LC_TIME, then LANG), as
+    // setlocale(LC_ALL, "") would choose them, but looked up explicitly, never through the
+    // process's global locale, which a GUI toolkit may have set. A name the system does not
+    // know leaves the neutral settings in place.
+    std::optional<RegionalSettings> regionalSettings(const std::string& locale) override {
+        if (!locale.empty()) return namedSettings(locale);
+        RegionalSettings settings;
+        if (auto numeric = namedSettings(environmentLocaleName("LC_NUMERIC")))
+            settings.decimalSeparator = numeric->decimalSeparator;
+        if (auto time = namedSettings(environmentLocaleName("LC_TIME"))) {
+            settings.dateFormat = time->dateFormat;
+            settings.timeFormat = time->timeFormat;
+            settings.timeLocale = time->timeLocale;
+        }
+        return settings;
+    }
+
+    std::string formatTimestamp(std::time_t when, const RegionalSettings& settings) override {
+        const std::tm local = localTime(when);
+        LocaleHandle named(LC_ALL_MASK, settings.timeLocale.empty() ? "C" : settings.timeLocale);
+        LocaleHandle plainC(LC_ALL_MASK, "C");
+        const locale_t loc = named.valid() ? named.get() : plainC.get();
+        const std::string format = (settings.dateFormat.empty() ? "%d/%m/%Y" : settings.dateFormat) + " " +
+                                   (settings.timeFormat.empty() ? "%H:%M:%S" : settings.timeFormat);
+        char buf[512];
+        const std::size_t len = strftime_l(buf, sizeof buf, format.c_str(), &local, loc);
+        std::string text(buf, len);
+        // Names of days and months come in the locale's own encoding; the converters speak 8-bit.
+        if (isUtf8Codeset(nl_langinfo_l(CODESET, loc))) text = utf8ToCp1252(text);
+        return text;
+    }
+
 private:
+    std::optional<RegionalSettings> namedSettings(const std::string& name) {
+        LocaleHandle loc(LC_ALL_MASK, name);
+        if (!loc.valid()) return std::nullopt;
+        RegionalSettings r;
+        const char* radix = nl_langinfo_l(RADIXCHAR, loc.get());
+        // A multi-byte separator (none exists in practice) cannot stand in an 8-bit text.
+        r.decimalSeparator = (radix && std::strlen(radix) == 1) ? radix[0] : '.';
+        const char* d = nl_langinfo_l(D_FMT, loc.get());
+        const char* t = nl_langinfo_l(T_FMT, loc.get());
+        r.dateFormat = d && *d ? d : "%d/%m/%Y";
+        r.timeFormat = t && *t ? t : "%H:%M:%S";
+        r.timeLocale = name;
+        return r;
+    }
+
+    std::string environmentLocaleName(const char* categoryVariable) {
+        for (const char* var : {"LC_ALL", categoryVariable, "LANG"}) {
+            if (auto value = environment(var); value && !value->empty()) return *value;
+        }
+        return "C";
+    }
+
     std::string homeDirectory() {
         if (auto home = environment("HOME"); home && !home->empty()) return *home;
         if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) return pw->pw_dir;
@@ -235,6 +325,8 @@ private:
 };
 
 }  // namespace
+
+bool isPathSeparator(char c) { return c == '/'; }
 
 Platform& systemPlatform() {
     static PosixPlatform instance;

@@ -11,17 +11,6 @@ namespace qv::shell {
 
 namespace {
 
-std::string directoryOf(const std::string& path) {
-#ifdef _WIN32
-    const std::size_t slash = path.find_last_of("/\\");
-#else
-    const std::size_t slash = path.find_last_of('/');
-#endif
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return path.substr(0, 1);
-    return path.substr(0, slash);
-}
-
 std::string hex(std::uint64_t value) {
     char text[24];
     std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(value));
@@ -31,7 +20,7 @@ std::string hex(std::uint64_t value) {
 }  // namespace
 
 HelpFile findHelpFile(const std::string& programPath, const std::string& name) {
-    const std::string dir = directoryOf(programPath);
+    const std::string dir = base::directoryOf(programPath);
     const std::string found = base::findEntryNoCase(dir, name);
     if (found.empty() || !base::fileExists(found))
         return {{}, "No se encuentra el archivo de ayuda «" + name + "» en la carpeta «" + dir + "»."};

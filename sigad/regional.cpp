@@ -1,13 +1,8 @@
 #include "sigad/regional.h"
 
-#include <langinfo.h>
-#include <locale.h>
-
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <system_error>
 
 #include "base/cp1252.h"
@@ -18,70 +13,53 @@ namespace qv::sigad {
 
 namespace {
 
-// The locale name that setlocale(category, "") would choose: LC_ALL, then the category's own
-// variable, then LANG, then "C".
-std::string environmentLocaleName(const char* categoryVariable) {
-    for (const char* var : {"LC_ALL", categoryVariable, "LANG"}) {
-        if (auto value = base::platform().environment(var); value && !value->empty()) return *value;
-    }
-    return "C";
-}
-
-// A locale_t that frees itself.
-class LocaleHandle {
-public:
-    LocaleHandle(int mask, const std::string& name) : loc_(newlocale(mask, name.c_str(), locale_t(0))) {}
-    ~LocaleHandle() {
-        if (loc_ != locale_t(0)) freelocale(loc_);
-    }
-    LocaleHandle(const LocaleHandle&) = delete;
-    LocaleHandle& operator=(const LocaleHandle&) = delete;
-    bool valid() const { return loc_ != locale_t(0); }
-    locale_t get() const { return loc_; }
-
-private:
-    locale_t loc_;
-};
-
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool isUtf8Codeset(const char* codeset) {
-    if (!codeset) return false;
-    std::string s;
-    for (const char* p = codeset; *p; ++p)
-        if (*p != '-' && *p != '_') s += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
-    return s == "utf8";
+Regional from(const base::RegionalSettings& settings) {
+    Regional r;
+    static_cast<base::RegionalSettings&>(r) = settings;
+    return r;
+}
+
+// Whether a number in the plain form (sign, digits, '.', digits, exponent) that from_chars
+// found out of range is too large rather than too small: its first significant digit stands
+// at or above the units.
+bool tooLarge(const std::string& plain) {
+    const std::size_t e = plain.find('e');
+    const std::string mantissa = plain.substr(0, e);
+    long long exponent = 0;
+    if (e != std::string::npos) {
+        // Exponents with more digits than fit are capped: only the sign matters then.
+        const char* first = plain.c_str() + e + 1;
+        if (*first == '+') ++first;
+        const auto [ptr, ec] = std::from_chars(first, plain.c_str() + plain.size(), exponent);
+        if (ec == std::errc::result_out_of_range) exponent = (*first == '-') ? -1000000 : 1000000;
+    }
+    const std::size_t point = mantissa.find('.');
+    const std::size_t intEnd = point == std::string::npos ? mantissa.size() : point;
+    long long position = 0;  // the power of ten of the first significant digit
+    bool found = false;
+    for (std::size_t k = 0; k < mantissa.size() && !found; ++k) {
+        if (!isDigit(mantissa[k])) continue;
+        if (mantissa[k] != '0') {
+            position = k < intEnd ? static_cast<long long>(intEnd - k) - 1 : -static_cast<long long>(k - intEnd);
+            found = true;
+        }
+    }
+    return found && position + exponent >= 0;
 }
 
 }  // namespace
 
 std::optional<Regional> Regional::fromLocale(const std::string& name) {
-    LocaleHandle loc(LC_ALL_MASK, name);
-    if (!loc.valid()) return std::nullopt;
-    Regional r;
-    const char* radix = nl_langinfo_l(RADIXCHAR, loc.get());
-    // A multi-byte separator (none exists in practice) cannot stand in an 8-bit text.
-    r.decimalSeparator = (radix && std::strlen(radix) == 1) ? radix[0] : '.';
-    const char* d = nl_langinfo_l(D_FMT, loc.get());
-    const char* t = nl_langinfo_l(T_FMT, loc.get());
-    if (d && *d) r.dateFormat = d;
-    if (t && *t) r.timeFormat = t;
-    r.timeLocale = name;
-    return r;
+    auto settings = base::platform().regionalSettings(name);
+    if (!settings) return std::nullopt;
+    return from(*settings);
 }
 
 Regional Regional::fromEnvironment() {
-    Regional r;
-    // Each category is taken from the variable that governs it, as setlocale(LC_ALL, "") does.
-    const std::string numericName = environmentLocaleName("LC_NUMERIC");
-    const std::string timeName = environmentLocaleName("LC_TIME");
-    if (auto numeric = fromLocale(numericName)) r.decimalSeparator = numeric->decimalSeparator;
-    if (auto time = fromLocale(timeName)) {
-        r.dateFormat = time->dateFormat;
-        r.timeFormat = time->timeFormat;
-        r.timeLocale = time->timeLocale;
-    }
-    return r;
+    auto settings = base::platform().regionalSettings({});
+    return settings ? from(*settings) : Regional{};
 }
 
 std::optional<double> parseNumber(std::string_view text, const Regional& regional) {
@@ -121,12 +99,8 @@ std::optional<double> parseNumber(std::string_view text, const Regional& regiona
     auto [ptr, ec] = std::from_chars(first, last, value);
     if (ptr != last) return std::nullopt;
     if (ec == std::errc::result_out_of_range) {
-        // from_chars does not tell overflow from underflow; strtod in the "C" locale does.
         // Underflow reads as zero, as StrToFloat does; overflow is no valid number.
-        LocaleHandle c(LC_ALL_MASK, "C");
-        if (!c.valid()) return std::nullopt;
-        const double magnitude = std::fabs(strtod_l(plain.c_str(), nullptr, c.get()));
-        if (std::isinf(magnitude) || magnitude > 1.0) return std::nullopt;
+        if (tooLarge(plain)) return std::nullopt;
         value = 0;
     } else if (ec != std::errc()) {
         return std::nullopt;
@@ -190,19 +164,7 @@ std::string formatGeneral(double value, const Regional& regional) {
 }
 
 std::string timestamp(std::time_t when, const Regional& regional) {
-    std::tm local{};
-    localtime_r(&when, &local);
-    LocaleHandle named(LC_ALL_MASK, regional.timeLocale);
-    LocaleHandle plainC(LC_ALL_MASK, "C");
-    const locale_t loc = named.valid() ? named.get() : plainC.get();
-
-    const std::string format = regional.dateFormat + " " + regional.timeFormat;
-    char buf[512];
-    const std::size_t len = strftime_l(buf, sizeof buf, format.c_str(), &local, loc);
-    std::string text(buf, len);
-    // Names of days and months come in the locale's own encoding; the converters speak 8-bit.
-    if (isUtf8Codeset(nl_langinfo_l(CODESET, loc))) text = utf8ToCp1252(text);
-    return text;
+    return base::platform().formatTimestamp(when, regional);
 }
 
 std::string notAFloatMessage(std::string_view cp1252Text) {

@@ -1,27 +1,23 @@
 // The user's regional settings, as Maltesor needs them: the decimal separator for numbers
 // read from and written to the tables, and the date and time formats of the export stamp.
 //
-// They come from the environment's locale (LC_ALL / LC_NUMERIC / LC_TIME / LANG), looked up
-// explicitly, never through the process's global locale, which a GUI toolkit may have set.
+// They come from the system (base::Platform::regionalSettings): on Windows the user's regional
+// settings, elsewhere the locale that the environment names.
 #pragma once
 #include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "base/platform.h"
+
 namespace qv::sigad {
 
-struct Regional {
-    char decimalSeparator = '.';
-    std::string dateFormat = "%d/%m/%Y";  // strftime format (nl_langinfo D_FMT)
-    std::string timeFormat = "%H:%M:%S";  // strftime format (nl_langinfo T_FMT)
-    // The locale whose day and month names and AM/PM marks the formats print ("C" when none).
-    std::string timeLocale = "C";
-
-    // The settings of the locale that the environment names (newlocale(LC_ALL_MASK, "", 0)).
-    // Falls back to the "C" settings when the environment names no usable locale.
+struct Regional : base::RegionalSettings {
+    // The user's settings; the neutral ones (full stop, day/month/year) when the system gives none.
     static Regional fromEnvironment();
-    // The settings of a named locale ("es_ES.UTF-8"); nullopt when it is not installed.
+    // The settings of a named locale ("es_ES.UTF-8" on POSIX, "es-ES" on Windows); nullopt when
+    // the system does not know it.
     static std::optional<Regional> fromLocale(const std::string& name);
 };
 

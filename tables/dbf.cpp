@@ -232,6 +232,9 @@ void Table::open(const std::string& dir, const std::string& name, Mode mode) {
     t.writable = !error;
     if (error == std::errc::permission_denied || error == std::errc::read_only_file_system)
         error = t.file.open(t.path, base::OpenMode::Read);
+    // Where a program holds a file by opening it unshared (Windows), the open itself is refused.
+    if (error == std::errc::resource_unavailable_try_again)
+        throw Error(tableHeldMessage(name, mode == Mode::Exclusive));
     if (error) throw Error("No se puede abrir la tabla " + quoted(name) + ": " + reason(error) + ".");
 
     auto failAndClose = [&](const std::string& message) {

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "base/platform.h"
+
 namespace qv::tables {
 
 namespace {
@@ -65,9 +67,7 @@ StoredField storedField(const Field& f) {
 
 // Bytes 1 to 7 of the header: date of the last update and record count.
 void putDateAndCount(unsigned char* p, std::uint32_t count) {
-    std::time_t now = std::time(nullptr);
-    std::tm tm {};
-    ::localtime_r(&now, &tm);
+    const std::tm tm = base::platform().localTime(std::time(nullptr));
     p[0] = static_cast<unsigned char>(tm.tm_year);  // years since 1900
     p[1] = static_cast<unsigned char>(tm.tm_mon + 1);
     p[2] = static_cast<unsigned char>(tm.tm_mday);

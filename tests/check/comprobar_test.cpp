@@ -10,6 +10,7 @@
 #include "gestion_aula/ferrondo.h"
 #include "shell/console.h"
 #include "sigad/maltesor.h"
+#include "support/environment.h"
 #include "support/temp_dir.h"
 #include "tables/dbf.h"
 
@@ -45,12 +46,12 @@ protected:
         ktemp.write("PROFT.DBF", "viejos profesores");
         ktemp.write("PROFT.MDX", "su índice");
         // Where comprobar makes its folder, to see that it goes when the run ends.
-        setenv("TMPDIR", temporary.str().c_str(), 1);
-        setenv("KTEMP", ktemp.str().c_str(), 1);
+        qv::test::setEnvironment("TMPDIR", temporary.str());
+        qv::test::setEnvironment("KTEMP", ktemp.str());
     }
     void TearDown() override {
-        unsetenv("TMPDIR");
-        unsetenv("KTEMP");
+        qv::test::setEnvironment("TMPDIR", std::nullopt);
+        qv::test::setEnvironment("KTEMP", std::nullopt);
     }
     int run(const qv::shell::CliProgram& program, std::vector<std::string> args) {
         out.str("");
@@ -83,7 +84,7 @@ TEST_F(Comprobar, ACompleteExportIsReportedAndTheExchangeDirectoryStaysByteIdent
         }
     }
     // Even a missing exchange directory does not matter to a check.
-    setenv("KTEMP", (ktemp.path() / "no-existe").c_str(), 1);
+    qv::test::setEnvironment("KTEMP", ktemp.file("no-existe"));
     EXPECT_EQ(run(kMaltesor, {"COMPROBAR", kData + "/sigad_small_school.xml"}), 0) << err.str();
 }
 

@@ -2,7 +2,6 @@
 // run over it, and its tables read back through the table engine.
 #pragma once
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +16,7 @@
 #include "tables/dbf.h"
 #include "base/error.h"
 #include "base/cp1252.h"
+#include "support/temp_dir.h"
 #include "xml/document.h"
 
 namespace qv::ga::test {
@@ -27,9 +27,7 @@ using Rows = std::vector<Row>;
 class ExportFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/ga_export_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        dir_ = qv::test::makeUniqueDirectory(std::filesystem::temp_directory_path(), "ga_export_").generic_string();
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
 

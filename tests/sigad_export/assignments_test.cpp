@@ -5,6 +5,7 @@
 #include <map>
 
 #include "sigad_fixture.h"
+#include "support/locales.h"
 #include "base/error.h"
 
 namespace qv::sigad::testing {
@@ -123,21 +124,15 @@ const LessonCase kLessonCases[] = {
 class LessonPattern : public SigadExport, public ::testing::WithParamInterface<const char*> {
 protected:
     void SetUp() override {
-        if (const char* old = std::getenv("LC_ALL")) saved_ = old;
-        if (!Regional::fromLocale(GetParam())) GTEST_SKIP() << GetParam() << " is not installed";
-        setenv("LC_ALL", GetParam(), 1);
-        regional_ = Regional::fromEnvironment();
-    }
-    void TearDown() override {
-        if (saved_) setenv("LC_ALL", saved_->c_str(), 1);
-        else unsetenv("LC_ALL");
+        const auto regional = Regional::fromLocale(GetParam());
+        if (!regional) GTEST_SKIP() << GetParam() << " is not installed";
+        regional_ = *regional;
     }
     std::string local(std::string text) const {
         for (char& c : text)
             if (c == '.') c = regional_.decimalSeparator;
         return text;
     }
-    std::optional<std::string> saved_;
     Regional regional_;
 };
 
@@ -166,7 +161,7 @@ TEST_P(LessonPattern, TheOtherSeparatorIsNoNumber) {
     EXPECT_FLOAT_EQ(lessonsFromHours(local("2.5"), regional_).hours, 2.5f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Locales, LessonPattern, ::testing::Values("C.UTF-8", "es_ES.UTF-8"),
+INSTANTIATE_TEST_SUITE_P(Locales, LessonPattern, ::testing::Values(qv::test::kPointLocale, qv::test::kCommaLocale),
                          [](const auto& info) {
                              std::string name = info.param;
                              for (char& c : name)

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
-#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -81,79 +79,6 @@ TEST(RegionalFormat, RoundTripsThroughParse) {
             EXPECT_DOUBLE_EQ(*back, v);
         }
     }
-}
-
-// Sets LC_ALL for one test and puts back what was there.
-class EnvironmentLocale : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (const char* old = std::getenv("LC_ALL")) saved_ = old;
-    }
-    void TearDown() override {
-        if (saved_) setenv("LC_ALL", saved_->c_str(), 1);
-        else unsetenv("LC_ALL");
-    }
-    std::optional<std::string> saved_;
-};
-
-TEST_F(EnvironmentLocale, SpanishLocaleGivesCommaAndSpanishFormats) {
-    if (!Regional::fromLocale("es_ES.UTF-8")) GTEST_SKIP() << "es_ES.UTF-8 is not installed";
-    setenv("LC_ALL", "es_ES.UTF-8", 1);
-    const Regional r = Regional::fromEnvironment();
-    EXPECT_EQ(r.decimalSeparator, ',');
-    EXPECT_EQ(r.dateFormat, "%d/%m/%y");
-    EXPECT_FALSE(r.timeFormat.empty());
-}
-
-TEST_F(EnvironmentLocale, CLocaleGivesFullStop) {
-    setenv("LC_ALL", "C.UTF-8", 1);
-    EXPECT_EQ(Regional::fromEnvironment().decimalSeparator, '.');
-}
-
-TEST_F(EnvironmentLocale, TheProcessLocaleDoesNotLeakIn) {
-    if (!Regional::fromLocale("es_ES.UTF-8")) GTEST_SKIP() << "es_ES.UTF-8 is not installed";
-    // A toolkit may have set the process locale; the environment still decides.
-    setenv("LC_ALL", "C.UTF-8", 1);
-    const std::string previous = std::setlocale(LC_ALL, nullptr);
-    std::setlocale(LC_ALL, "es_ES.UTF-8");
-    const Regional r = Regional::fromEnvironment();
-    const std::string text = formatGeneral(2.5, withSeparator('.'));
-    const auto parsed = parseNumber("2.5", withSeparator('.'));
-    std::setlocale(LC_ALL, previous.c_str());
-    EXPECT_EQ(r.decimalSeparator, '.');
-    EXPECT_EQ(text, "2.5");
-    ASSERT_TRUE(parsed.has_value());
-    EXPECT_DOUBLE_EQ(*parsed, 2.5);
-}
-
-TEST_F(EnvironmentLocale, UnknownLocaleFallsBackToC) {
-    setenv("LC_ALL", "xx_NOWHERE.UTF-8", 1);
-    EXPECT_EQ(Regional::fromEnvironment().decimalSeparator, '.');
-}
-
-TEST(RegionalTimestamp, DateBlankTimeInTheGivenFormats) {
-    // Noon UTC keeps the day the same in every time zone but the farthest.
-    const std::time_t when = 1700049600;  // 2023-11-15 12:00:00 UTC
-    std::tm local{};
-    localtime_r(&when, &local);
-    char expected[64];
-    std::strftime(expected, sizeof expected, "%d/%m/%Y %H.%M", &local);
-
-    Regional r;
-    r.dateFormat = "%d/%m/%Y";
-    r.timeFormat = "%H.%M";
-    EXPECT_EQ(timestamp(when, r), expected);
-}
-
-TEST(RegionalTimestamp, SpanishFormats) {
-    auto es = Regional::fromLocale("es_ES.UTF-8");
-    if (!es) GTEST_SKIP() << "es_ES.UTF-8 is not installed";
-    const std::time_t when = 1700049600;
-    std::tm local{};
-    localtime_r(&when, &local);
-    char expected[64];
-    std::strftime(expected, sizeof expected, "%d/%m/%y %H:%M:%S", &local);
-    EXPECT_EQ(timestamp(when, *es), expected);
 }
 
 TEST(RegionalMessage, NamesTheTextInUtf8) {

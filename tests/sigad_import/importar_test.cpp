@@ -19,8 +19,11 @@
 #include "shell/window.h"
 #include "sigad/maltesor.h"
 #include "sigad/regional.h"
+#include "support/environment.h"
 #include "support/html_page.h"
+#include "support/locales.h"
 #include "support/table_holder.h"
+#include "support/temp_dir.h"
 #include "tables/dbf.h"
 
 namespace {
@@ -186,7 +189,7 @@ void canonical(const xmlNode* n, std::string& out) {
 }
 
 std::string canonicalFile(const fs::path& p) {
-    xmlDoc* doc = xmlReadFile(p.c_str(), nullptr, XML_PARSE_NONET);
+    xmlDoc* doc = xmlReadFile(p.string().c_str(), nullptr, XML_PARSE_NONET);
     if (!doc) return "(not well-formed)";
     std::string out;
     canonical(doc->children, out);
@@ -221,11 +224,9 @@ std::string dsolucion(const std::string& casig, const std::string& cgrupo,
 class ImportarTest : public testing::Test {
 protected:
     void SetUp() override {
-        setenv("TZ", "UTC", 1);
+        qv::test::setEnvironment("TZ", "UTC");
         tzset();
-        std::string tmpl = (fs::temp_directory_path() / "sgimp-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        root_ = tmpl;
+        root_ = qv::test::makeUniqueDirectory(fs::temp_directory_path(), "sgimp-");
         exchange_ = root_ / "KTEMP";
         fs::create_directories(exchange_);
         fs::create_directories(root_ / "datos");
@@ -380,8 +381,8 @@ TEST_F(ImportarTest, AnEmptySolutionGivesAnEmptySolucionHorario) {
 }
 
 TEST_F(ImportarTest, NumbersFollowTheRegionalDecimalSeparator) {
-    const std::optional<Regional> spanish = Regional::fromLocale("es_ES.UTF-8");
-    if (!spanish) GTEST_SKIP() << "es_ES.UTF-8 is not installed";
+    const std::optional<Regional> spanish = Regional::fromLocale(qv::test::kCommaLocale);
+    if (!spanish) GTEST_SKIP() << qv::test::kCommaLocale << " is not installed";
     Regional point;
     point.decimalSeparator = '.';
     struct Case {
@@ -402,7 +403,7 @@ TEST_F(ImportarTest, NumbersFollowTheRegionalDecimalSeparator) {
         writeSoluc(exchange_.string(), {{"MAT", "ANA", "1A", "A1", "T1", 2, c.hora, c.sesiones}});
         ScriptedWindow w;
         ASSERT_EQ(run(w, c.regional), Outcome::Completed);
-        xmlDoc* doc = xmlReadFile(output_.c_str(), nullptr, XML_PARSE_NONET);
+        xmlDoc* doc = xmlReadFile(output_.string().c_str(), nullptr, XML_PARSE_NONET);
         ASSERT_NE(doc, nullptr);
         const xmlNode* d = xmlDocGetRootElement(doc)->children;
         while (d && d->type != XML_ELEMENT_NODE) d = d->next;

@@ -1,8 +1,13 @@
 // Another process that holds a table open, as the timetabler does while it reads or writes one,
-// until the holder is released or destroyed.
+// until the holder is released or destroyed. On POSIX a child of the test; on Windows the
+// helper program qv-test-table-holder, told what to hold on its command line.
 #pragma once
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <stdexcept>
 #include <string>
@@ -10,6 +15,73 @@
 #include "tables/dbf.h"
 
 namespace qv::test {
+
+#ifdef _WIN32
+
+class TableHolder {
+public:
+    using Mode = tables::Table::Mode;
+
+    TableHolder(const std::string& dir, const std::string& name, Mode mode = Mode::Exclusive) {
+        SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+        HANDLE readyRead, readyWrite, releaseRead, releaseWrite;
+        if (!CreatePipe(&readyRead, &readyWrite, &inherit, 0)) throw std::runtime_error("pipe failed");
+        if (!CreatePipe(&releaseRead, &releaseWrite, &inherit, 0)) {
+            CloseHandle(readyRead);
+            CloseHandle(readyWrite);
+            throw std::runtime_error("pipe failed");
+        }
+        // The test's own ends stay out of the child.
+        SetHandleInformation(readyRead, HANDLE_FLAG_INHERIT, 0);
+        SetHandleInformation(releaseWrite, HANDLE_FLAG_INHERIT, 0);
+        STARTUPINFOA start{};
+        start.cb = sizeof start;
+        start.dwFlags = STARTF_USESTDHANDLES;
+        start.hStdInput = releaseRead;
+        start.hStdOutput = readyWrite;
+        start.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+        std::string command = "\"" QV_TABLE_HOLDER "\" \"" + dir + "\" \"" + name + "\" " +
+                              (mode == Mode::Exclusive ? "exclusivo" : "compartido");
+        PROCESS_INFORMATION child{};
+        const bool started = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                            &start, &child);
+        CloseHandle(readyWrite);
+        CloseHandle(releaseRead);
+        if (!started) {
+            CloseHandle(readyRead);
+            CloseHandle(releaseWrite);
+            throw std::runtime_error("cannot start " QV_TABLE_HOLDER);
+        }
+        CloseHandle(child.hThread);
+        process_ = child.hProcess;
+        release_ = releaseWrite;
+        char state = 0;
+        DWORD got = 0;
+        held_ = ReadFile(readyRead, &state, 1, &got, nullptr) && got == 1 && state == 'H';
+        CloseHandle(readyRead);
+    }
+    ~TableHolder() { release(); }
+    TableHolder(const TableHolder&) = delete;
+    TableHolder& operator=(const TableHolder&) = delete;
+
+    // Whether the other process opened the table.
+    bool held() const { return held_; }
+
+    void release() {
+        if (!process_) return;
+        CloseHandle(release_);
+        WaitForSingleObject(process_, INFINITE);
+        CloseHandle(process_);
+        process_ = nullptr;
+    }
+
+private:
+    HANDLE process_ = nullptr;
+    HANDLE release_ = nullptr;
+    bool held_ = false;
+};
+
+#else
 
 class TableHolder {
 public:
@@ -68,6 +140,8 @@ private:
     int release_ = -1;
     bool held_ = false;
 };
+
+#endif
 
 // Whether another process could take the table for exclusive use now.
 inline bool freeForOthers(const std::string& dir, const std::string& name) {

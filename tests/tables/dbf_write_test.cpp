@@ -28,15 +28,13 @@ struct Date {
     bool operator==(const Date&) const = default;
 };
 Date today() {
-    std::time_t now = std::time(nullptr);
-    std::tm tm {};
-    localtime_r(&now, &tm);
+    const std::tm tm = qv::base::platform().localTime(std::time(nullptr));
     return {static_cast<unsigned>(tm.tm_year), static_cast<unsigned>(tm.tm_mon + 1), static_cast<unsigned>(tm.tm_mday)};
 }
 
 std::vector<std::string> entries(const TempDir& dir) {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename());
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }

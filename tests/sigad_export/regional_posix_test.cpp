@@ -1,0 +1,92 @@
+// The regional settings from POSIX locales: the environment's, named ones, strftime formats.
+#include "sigad/regional.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <ctime>
+#include <optional>
+#include <string>
+
+#include "support/environment.h"
+
+namespace qv::sigad {
+namespace {
+
+Regional withSeparator(char separator) {
+    Regional r;
+    r.decimalSeparator = separator;
+    return r;
+}
+
+// Sets LC_ALL for one test and puts back what was there.
+class EnvironmentLocale : public ::testing::Test {
+protected:
+    void setLocale(const char* name) { lcAll_.emplace("LC_ALL", name); }
+
+private:
+    std::optional<test::ScopedEnv> lcAll_;
+};
+
+TEST_F(EnvironmentLocale, SpanishLocaleGivesCommaAndSpanishFormats) {
+    if (!Regional::fromLocale("es_ES.UTF-8")) GTEST_SKIP() << "es_ES.UTF-8 is not installed";
+    setLocale("es_ES.UTF-8");
+    const Regional r = Regional::fromEnvironment();
+    EXPECT_EQ(r.decimalSeparator, ',');
+    EXPECT_EQ(r.dateFormat, "%d/%m/%y");
+    EXPECT_FALSE(r.timeFormat.empty());
+}
+
+TEST_F(EnvironmentLocale, CLocaleGivesFullStop) {
+    setLocale("C.UTF-8");
+    EXPECT_EQ(Regional::fromEnvironment().decimalSeparator, '.');
+}
+
+TEST_F(EnvironmentLocale, TheProcessLocaleDoesNotLeakIn) {
+    if (!Regional::fromLocale("es_ES.UTF-8")) GTEST_SKIP() << "es_ES.UTF-8 is not installed";
+    // A toolkit may have set the process locale; the environment still decides.
+    setLocale("C.UTF-8");
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    std::setlocale(LC_ALL, "es_ES.UTF-8");
+    const Regional r = Regional::fromEnvironment();
+    const std::string text = formatGeneral(2.5, withSeparator('.'));
+    const auto parsed = parseNumber("2.5", withSeparator('.'));
+    std::setlocale(LC_ALL, previous.c_str());
+    EXPECT_EQ(r.decimalSeparator, '.');
+    EXPECT_EQ(text, "2.5");
+    ASSERT_TRUE(parsed.has_value());
+    EXPECT_DOUBLE_EQ(*parsed, 2.5);
+}
+
+TEST_F(EnvironmentLocale, UnknownLocaleFallsBackToC) {
+    setLocale("xx_NOWHERE.UTF-8");
+    EXPECT_EQ(Regional::fromEnvironment().decimalSeparator, '.');
+}
+
+TEST(RegionalTimestamp, DateBlankTimeInTheGivenFormats) {
+    // Noon UTC keeps the day the same in every time zone but the farthest.
+    const std::time_t when = 1700049600;  // 2023-11-15 12:00:00 UTC
+    std::tm local{};
+    localtime_r(&when, &local);
+    char expected[64];
+    std::strftime(expected, sizeof expected, "%d/%m/%Y %H.%M", &local);
+
+    Regional r;
+    r.dateFormat = "%d/%m/%Y";
+    r.timeFormat = "%H.%M";
+    EXPECT_EQ(timestamp(when, r), expected);
+}
+
+TEST(RegionalTimestamp, SpanishFormats) {
+    auto es = Regional::fromLocale("es_ES.UTF-8");
+    if (!es) GTEST_SKIP() << "es_ES.UTF-8 is not installed";
+    const std::time_t when = 1700049600;
+    std::tm local{};
+    localtime_r(&when, &local);
+    char expected[64];
+    std::strftime(expected, sizeof expected, "%d/%m/%y %H:%M:%S", &local);
+    EXPECT_EQ(timestamp(when, *es), expected);
+}
+
+}  // namespace
+}  // namespace qv::sigad

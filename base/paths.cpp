@@ -47,13 +47,17 @@ bool fileExists(const std::string& path) {
 std::string findEntryNoCase(const std::string& dir, const std::string& name) {
     if (name.empty()) return {};
     const std::string exact = joinPath(dir, name);
-    if (platform().status(exact).type != EntryType::None) return exact;
+    // The folder's own spelling, also where the system finds the name in any case itself
+    // (Windows): messages and renames then name the file as it is.
     std::vector<std::string> names;
-    if (platform().listDirectory(dir.empty() ? "." : dir, names)) return {};
+    if (platform().listDirectory(dir.empty() ? "." : dir, names))
+        return platform().status(exact).type != EntryType::None ? exact : std::string();
     std::vector<std::string> matches;
-    for (const std::string& entry : names)
+    for (const std::string& entry : names) {
+        if (entry == name) return exact;
         if (equalNoCase(entry, name)) matches.push_back(entry);
-    if (matches.empty()) return {};
+    }
+    if (matches.empty()) return platform().status(exact).type != EntryType::None ? exact : std::string();
     return joinPath(dir, *std::min_element(matches.begin(), matches.end()));
 }
 

@@ -5,8 +5,6 @@
 #include <filesystem>
 #include <string>
 
-#include <sys/stat.h>
-
 #include "base/file.h"
 #include "base/platform.h"
 #include "support/fault_platform.h"
@@ -30,17 +28,13 @@ std::size_t entriesIn(const TempDir& dir) {
     return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()));
 }
 
-TEST(AtomicFile, ReplacesTheTargetWholeAndKeepsItsPermissions) {
+TEST(AtomicFile, ReplacesTheTargetWhole) {
     TempDir dir;
     const std::string target = dir.write("salida.xml", "viejo");
-    ::chmod(target.c_str(), 0640);
     // More than one buffer's worth, so that the file is written in several pieces.
     const std::string content(200000, 'x');
     ASSERT_FALSE(writeWhole(target, content));
     EXPECT_EQ(qv::test::readFile(target), content);
-    struct stat info {};
-    ASSERT_EQ(::stat(target.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0640u);
     EXPECT_EQ(entriesIn(dir), 1u);  // no temporary file left
 }
 

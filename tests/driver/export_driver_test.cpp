@@ -1,6 +1,7 @@
 // The export driver's flows, with a scripted window and small builders of our own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -103,8 +104,12 @@ TEST_F(ExportDriverTest, NewTablesReplaceOldOnesWhateverTheirCaseAndDropTheirInd
     ktemp.write("Uno.mdx", "stale index");
     window.answers = {xml};
     ASSERT_EQ(qv::shell::exportar(session, factory), Outcome::Completed);
-    EXPECT_FALSE(fs::exists(ktemp.file("uno.dbf")));
-    EXPECT_FALSE(fs::exists(ktemp.file("Uno.mdx")));
+    // By the folder's own names, which a system that ignores letter case also keeps.
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(ktemp.path())) names.push_back(e.path().filename().string());
+    EXPECT_NE(std::find(names.begin(), names.end(), "UNO.DBF"), names.end());
+    EXPECT_EQ(std::find(names.begin(), names.end(), "uno.dbf"), names.end());
+    EXPECT_EQ(std::find(names.begin(), names.end(), "Uno.mdx"), names.end());
     EXPECT_EQ(readNames(ktemp.str(), "UNO").size(), 2u);
 }
 

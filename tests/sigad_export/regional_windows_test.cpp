@@ -20,18 +20,21 @@ TEST(WindowsRegional, NamedLocales) {
     const struct {
         const char* name;
         char separator;
-        const char* date;
+        const char* dateSeparator;
     } cases[] = {
-        {"es-ES", ',', "dd/MM/yyyy"},
-        {"en-US", '.', "M/d/yyyy"},
-        {"de-DE", ',', "dd.MM.yyyy"},
+        {"es-ES", ',', "/"},
+        {"en-US", '.', "/"},
+        {"de-DE", ',', "."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto r = Regional::fromLocale(c.name);
         ASSERT_TRUE(r.has_value());
         EXPECT_EQ(r->decimalSeparator, c.separator);
-        EXPECT_EQ(r->dateFormat, c.date);
+        // Day, month and year by the locale's pictures (which differ between Windows versions).
+        EXPECT_NE(r->dateFormat.find(c.dateSeparator), std::string::npos) << r->dateFormat;
+        EXPECT_NE(r->dateFormat.find("yy"), std::string::npos) << r->dateFormat;
+        EXPECT_NE(r->dateFormat.find('M'), std::string::npos) << r->dateFormat;
         EXPECT_NE(r->timeFormat.find("mm"), std::string::npos) << r->timeFormat;
     }
     EXPECT_FALSE(Regional::fromLocale("xx-NOWHERE").has_value());

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "base/error.h"
+#include "base/platform.h"
 #include "shell/console.h"
 #include "shell/import_driver.h"
 #include "support/fake_window.h"
@@ -224,6 +225,58 @@ TEST_F(ImportDriverTest, EveryFailureBecomesAMessage) {
             writeBack.prepare = prepare;
             writeBack.write = write;
         }
+    }
+}
+
+// The system refusing the output (a folder the user may not write in, a file another program
+// keeps) stops the run with the system's reason in Spanish, and the earlier output stays whole.
+class RefusingPlatform : public qv::base::ForwardingPlatform {
+public:
+    std::string step;  // "create" or "replace"
+    std::error_code error;
+    std::error_code open(const std::string& path, qv::base::OpenMode mode, qv::base::Handle& handle) override {
+        if (step == "create" && mode == qv::base::OpenMode::CreateNew) return error;
+        return ForwardingPlatform::open(path, mode, handle);
+    }
+    std::error_code rename(const std::string& from, const std::string& to) override {
+        if (step == "replace") return error;
+        return ForwardingPlatform::rename(from, to);
+    }
+};
+
+TEST_F(ImportDriverTest, TheSystemRefusingTheOutputIsAMessageAndTheOldOutputStays) {
+    const struct {
+        const char* step;
+        std::errc error;
+        const char* reason;
+    } cases[] = {
+        {"create", std::errc::permission_denied, "Permiso denegado"},
+        {"create", std::errc::read_only_file_system, "Sistema de archivos de solo lectura"},
+        {"replace", std::errc::permission_denied, "Permiso denegado"},
+        {"replace", std::errc::resource_unavailable_try_again, "Recurso no disponible temporalmente"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.step) + ": " + c.reason);
+        folder.write("ResultadoQuorvelescuela.xml", "anterior");
+        window = FakeWindow();
+        RefusingPlatform refusing;
+        refusing.step = c.step;
+        refusing.error = std::make_error_code(c.error);
+        Outcome outcome;
+        {
+            qv::base::ScopedPlatform scoped(refusing);
+            outcome = run();
+        }
+        EXPECT_EQ(outcome, Outcome::Failed);
+        ASSERT_EQ(window.errors.size(), 1u);
+        EXPECT_NE(window.errors[0].find("ResultadoQuorvelescuela.xml"), std::string::npos) << window.errors[0];
+        EXPECT_NE(window.errors[0].find(c.reason), std::string::npos) << window.errors[0];
+        EXPECT_EQ(resultado, 0);
+        EXPECT_EQ(readFile(output()), "anterior");
+        EXPECT_EQ(readFile(input), "<raiz><item/></raiz>");
+        std::size_t entries = 0;
+        for (const auto& e : fs::directory_iterator(folder.path())) entries += e.is_regular_file() ? 1 : 0;
+        EXPECT_EQ(entries, 2u) << "no temporary file left";
     }
 }
 

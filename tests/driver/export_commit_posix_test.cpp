@@ -1,3 +1,4 @@
+// Processes are forked and killed here, as only POSIX systems do.
 // Whole exports of Ferrondo in other processes: killed at every step, and two at once in one
 // exchange directory. The exchange directory always ends with one school's whole set of tables.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The programs run through a POSIX shell here, with its limits on file size.
 // What the programs write can be read back, whatever the encoding of the input; and a limit
 // on the size of files is a message, not a death by signal.
 #include <gtest/gtest.h>

@@ -8,6 +8,7 @@
 #include "gestion_aula/ferrondo.h"
 #include "shell/console.h"
 #include "sigad/maltesor.h"
+#include "support/cli_programs.h"
 #include "support/temp_dir.h"
 
 using qv::test::readFile;
@@ -17,10 +18,8 @@ namespace {
 
 const std::string kData = QV_TEST_DATA_DIR;
 
-const qv::shell::CliProgram kFerrondo{"ferrondo-cli", qv::ga::kTitle, "Gestión Aula", &qv::ga::builders,
-                                      &qv::ga::importar};
-const qv::shell::CliProgram kMaltesor{"maltesor-cli", qv::sigad::kTitle, "SIGAD", [] { return qv::sigad::builders(); },
-                                      [](qv::shell::Session& s) { return qv::sigad::importar(s); }};
+const qv::shell::CliProgram& kFerrondo = qv::test::kFerrondoCli;
+const qv::shell::CliProgram& kMaltesor = qv::test::kMaltesorCli;
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
     const std::size_t at = text.find(from);

@@ -9,6 +9,7 @@
 #include "gestion_aula/ferrondo.h"
 #include "shell/console.h"
 #include "sigad/maltesor.h"
+#include "support/cli_programs.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -19,10 +20,8 @@ namespace {
 
 const std::string kData = QV_TEST_DATA_DIR;
 
-const qv::shell::CliProgram kFerrondo{"ferrondo-cli", qv::ga::kTitle, "Gestión Aula", &qv::ga::builders,
-                                      &qv::ga::importar};
-const qv::shell::CliProgram kMaltesor{"maltesor-cli", qv::sigad::kTitle, "SIGAD", [] { return qv::sigad::builders(); },
-                                      [](qv::shell::Session& s) { return qv::sigad::importar(s); }};
+const qv::shell::CliProgram& kFerrondo = qv::test::kFerrondoCli;
+const qv::shell::CliProgram& kMaltesor = qv::test::kMaltesorCli;
 
 std::map<std::string, std::string> snapshot(const fs::path& dir) {
     std::map<std::string, std::string> files;

@@ -25,6 +25,9 @@ struct WriteBack {
     // Held for exclusive use in this order (the timetabler must have let go of every one),
     // closed in the same order.
     std::vector<const char*> tables;
+    // Whether `prepare` looks no deeper than the root's own attributes: the input is then read
+    // as a stream, and the document holds the root without its content.
+    bool rootOnly = false;
     // Prepares the loaded document (its root checked already) and returns the element whose
     // content `write` gives.
     std::function<xml::Node(xml::Document&, ExchangeTables&, Report&)> prepare;

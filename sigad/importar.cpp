@@ -200,6 +200,8 @@ shell::Outcome importar(shell::Session& session, const Regional& regional, std::
     writeBack.school = "SIGAD";
     writeBack.rootName = "centro";
     writeBack.solucIsInput = true;
+    // Only the header of the root is read: the school's data below it is not written back.
+    writeBack.rootOnly = true;
     writeBack.timetablePage = true;
     // ASIGT is not read, but the timetabler must have let go of it as of the others.
     writeBack.tables = {"SOLUC", "GRUPOST", "PROFT", "AULAT", "ASIGNOMT", "ASIGT"};

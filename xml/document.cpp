@@ -8,6 +8,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
+#include <libxml/xmlreader.h>
 #include <libxml/xmlversion.h>
 
 #include "base/cp1252.h"
@@ -206,38 +207,123 @@ Document& Document::operator=(Document&& other) noexcept {
     return *this;
 }
 
-LoadResult Document::load(const std::string& path) {
-    // The file is opened here rather than by libxml2, so the path is never taken for a URL and
-    // a file that cannot be read has its own message. The parser reads it in pieces, so the
-    // whole file is never held in memory beside its tree.
-    LoadResult result;
-    auto cannotRead = [&](std::error_code error) {
-        freeDoc(doc_);
-        doc_ = newEmptyDoc();
-        result = LoadResult();
-        result.unreadable = true;
-        result.message = "No se puede leer el archivo " + base::quoted(path) + ": " + base::systemMessage(error);
-        return result;
-    };
-    struct Input {
-        base::File file;
-        std::error_code error;  // the read that failed, when one did
-    } input;
-    if (const std::error_code error = input.file.open(path, base::OpenMode::Read)) return cannotRead(error);
-    const auto readPiece = [](void* context, char* buffer, int size) -> int {
-        auto* in = static_cast<Input*>(context);
+namespace {
+
+// A file that the parser reads in pieces, so the whole file is never held in memory beside
+// what is made of it. The file is opened here rather than by libxml2, so the path is never
+// taken for a URL and a file that cannot be read has its own message.
+struct FileInput {
+    base::File file;
+    std::error_code error;  // the read that failed, when one did
+
+    static int readPiece(void* context, char* buffer, int size) {
+        auto* in = static_cast<FileInput*>(context);
         std::size_t done = 0;
         if (const std::error_code error = in->file.read(buffer, static_cast<std::size_t>(size), done)) {
             in->error = error;
             return -1;
         }
         return static_cast<int>(done);
-    };
-    result = parseInto(doc_, [&input, readPiece](xmlParserCtxtPtr ctxt) {
-        return xmlCtxtReadIO(ctxt, readPiece, nullptr, &input, nullptr, nullptr, kParseOptions);
+    }
+};
+
+LoadResult cannotRead(xmlDocPtr& doc, const std::string& path, std::error_code error) {
+    freeDoc(doc);
+    doc = newEmptyDoc();
+    LoadResult result;
+    result.unreadable = true;
+    result.message = "No se puede leer el archivo " + base::quoted(path) + ": " + base::systemMessage(error);
+    return result;
+}
+
+}  // namespace
+
+LoadResult Document::load(const std::string& path) {
+    FileInput input;
+    if (const std::error_code error = input.file.open(path, base::OpenMode::Read))
+        return cannotRead(doc_, path, error);
+    LoadResult result = parseInto(doc_, [&input](xmlParserCtxtPtr ctxt) {
+        return xmlCtxtReadIO(ctxt, FileInput::readPiece, nullptr, &input, nullptr, nullptr, kParseOptions);
     });
     // A file that stops being readable half-way (a folder, a disk that fails) is no XML fault.
-    if (input.error) return cannotRead(input.error);
+    if (input.error) return cannotRead(doc_, path, input.error);
+    result.path = path;
+    return result;
+}
+
+LoadResult Document::loadOutline(const std::string& path) {
+    FileInput input;
+    if (const std::error_code error = input.file.open(path, base::OpenMode::Read))
+        return cannotRead(doc_, path, error);
+    registerEncodings();
+    silenceLibxml();
+    xmlTextReaderPtr reader = xmlReaderForIO(FileInput::readPiece, nullptr, &input, nullptr, nullptr, kParseOptions);
+    if (!reader) return load(path);
+    // Errors are not collected here: a file the stream cannot take is read again whole, and
+    // that read says what is wrong in the same words as load.
+    xmlTextReaderSetStructuredErrorHandler(reader, ignoreStructured, nullptr);
+
+    xmlDocPtr outline = newEmptyDoc();
+    bool streamed = outline != nullptr;
+    int status = streamed ? xmlTextReaderRead(reader) : -1;
+    while (streamed && status == 1) {
+        xmlNodePtr node = xmlTextReaderCurrentNode(reader);
+        const int type = xmlTextReaderNodeType(reader);
+        if (!node || xmlTextReaderDepth(reader) != 0) {
+            streamed = false;
+            break;
+        }
+        if (type == XML_READER_TYPE_ELEMENT) {
+            // The root with its attributes and namespace declarations; its content is passed
+            // over, each node freed as soon as the reader has gone past it.
+            xmlNodePtr root = xmlDocCopyNode(node, outline, 2);
+            if (!root || !xmlAddChild(reinterpret_cast<xmlNodePtr>(outline), root)) {
+                if (root) xmlFreeNode(root);
+                streamed = false;
+                break;
+            }
+            status = xmlTextReaderNext(reader);
+            continue;
+        }
+        if (type == XML_READER_TYPE_COMMENT || type == XML_READER_TYPE_PROCESSING_INSTRUCTION) {
+            xmlNodePtr copy = xmlDocCopyNode(node, outline, 1);
+            if (!copy || !xmlAddChild(reinterpret_cast<xmlNodePtr>(outline), copy)) {
+                if (copy) xmlFreeNode(copy);
+                streamed = false;
+                break;
+            }
+        } else {
+            // A document type declaration (its entities and defaults shape what the file
+            // means) or anything else unexpected outside the root: the whole file is read.
+            streamed = false;
+            break;
+        }
+        status = xmlTextReaderRead(reader);
+    }
+    if (streamed && status == 0 && xmlDocGetRootElement(outline)) {
+        // The declaration as the file made it, for the document to be written the same way.
+        if (const xmlChar* version = xmlTextReaderConstXmlVersion(reader)) {
+            xmlFree(const_cast<xmlChar*>(outline->version));
+            outline->version = xmlStrdup(version);
+        }
+        if (const xmlChar* encoding = xmlTextReaderConstEncoding(reader)) outline->encoding = xmlStrdup(encoding);
+        outline->standalone = xmlTextReaderStandalone(reader);
+    } else {
+        streamed = false;
+    }
+    xmlFreeTextReader(reader);
+    if (input.error) {
+        freeDoc(outline);
+        return cannotRead(doc_, path, input.error);
+    }
+    if (!streamed) {
+        freeDoc(outline);
+        return load(path);
+    }
+    freeDoc(doc_);
+    doc_ = outline;
+    LoadResult result;
+    result.ok = true;
     result.path = path;
     return result;
 }

@@ -132,6 +132,13 @@ public:
     // Reads a file, replacing the content. Never touches the network, never loads external
     // entities or DTDs; libxml2's limits on entity expansion stay on.
     LoadResult load(const std::string& path);
+    // Reads a file as load does, keeping only what a caller that looks no deeper than the
+    // root needs: the declaration, the nodes outside the root, and the root element with its
+    // attributes and namespace declarations but without its content. The content is read as a
+    // stream and let go as it is read, so memory does not grow with the file. A file that
+    // cannot be taken this way (a document type declaration, a fault) is read by load, whose
+    // result this then is: the same document outside the root, the same messages.
+    LoadResult loadOutline(const std::string& path);
     // The same from text in memory (for tests and tools).
     LoadResult loadFromMemory(const std::string& content);
 

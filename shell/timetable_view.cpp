@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 #include "base/cp1252.h"
 #include "base/error.h"
@@ -59,6 +60,9 @@ struct Timetable {
     std::vector<Period> periods;
     std::vector<Placement> placements;
     std::array<std::vector<Entity>, kKinds> entities;
+    // Where each key stands in `entities`: a school has thousands of them, and every placement
+    // looks its own up.
+    std::array<std::unordered_map<std::string, std::size_t>, kKinds> entityIndex;
     std::vector<Missing> missing;
     std::vector<std::string> unplaceable;  // placements that name no day or period
 };
@@ -122,11 +126,17 @@ void sortPeriods(Timetable& t) {
     for (auto& p : t.placements) p.period = newIndex[p.period];
 }
 
-void addEntity(std::vector<Entity>& list, const std::string& key, const std::string& name) {
+// The first entity of a key stands; later ones of the same key are left out.
+void addEntity(Timetable& t, Kind kind, const std::string& key, const std::string& name) {
     if (key.empty()) return;
-    for (const auto& e : list)
-        if (e.key == key) return;
-    list.push_back({key, name.empty() ? key : name});
+    if (!t.entityIndex[kind].try_emplace(key, t.entities[kind].size()).second) return;
+    t.entities[kind].push_back({key, name.empty() ? key : name});
+}
+
+// The entity of a key, or none.
+const Entity* findEntity(const Timetable& t, Kind kind, const std::string& key) {
+    const auto it = t.entityIndex[kind].find(key);
+    return it == t.entityIndex[kind].end() ? nullptr : &t.entities[kind][it->second];
 }
 
 // A placement whose group, teacher or room the input does not know still gets its grid, under
@@ -134,11 +144,9 @@ void addEntity(std::vector<Entity>& list, const std::string& key, const std::str
 void addUnknownEntities(Timetable& t) {
     for (const auto& p : t.placements)
         for (std::size_t k = 0; k < kKinds; ++k)
-            if (!p.key[k].empty() &&
-                std::none_of(t.entities[k].begin(), t.entities[k].end(),
-                             [&](const Entity& e) { return e.key == p.key[k]; }))
-                t.entities[k].push_back(
-                    {p.key[k], p.key[k] + utf8ToCp1252(" (no está en el archivo de origen)")});
+            if (!p.key[k].empty() && !findEntity(t, static_cast<Kind>(k), p.key[k]))
+                addEntity(t, static_cast<Kind>(k), p.key[k],
+                          p.key[k] + utf8ToCp1252(" (no está en el archivo de origen)"));
 }
 
 // The first element at the end of `path` below `node` in document order, following every child
@@ -205,15 +213,15 @@ void readGestionAula(const xml::Document& result, const xml::Document& input, Ti
         std::string name = trimmed(p.childText("nombreCompleto"));
         if (name.empty()) name = key;
         if (!key.empty() && !teacherNames.count(key)) teacherNames[key] = name;
-        addEntity(t.entities[kTeacher], key, name);
+        addEntity(t, kTeacher, key, name);
     }
     for (const auto& g : input.selectNodes("/datosGHC/grupos/grupo")) {
         const std::string name = trimmed(g.childText("nombre"));
-        addEntity(t.entities[kGroup], name, name);
+        addEntity(t, kGroup, name, name);
     }
     for (const auto& a : input.selectNodes("/datosGHC/aulas/aula")) {
         const std::string name = trimmed(a.childText("nombre"));
-        addEntity(t.entities[kRoom], name, name);
+        addEntity(t, kRoom, name, name);
     }
 
     for (const auto& horario : result.selectNodes("/datosGHC/horario"))
@@ -278,7 +286,7 @@ void readSigad(const xml::Document& result, const xml::Document& input, Timetabl
             const std::string code = trimmed(n.attribute("codigo").value_or(""));
             const std::string name = nameOf(n);
             if (!code.empty() && !map.count(code)) map[code] = name.empty() ? code : name;
-            if (kind != kKinds) addEntity(t.entities[kind], code, name);
+            if (kind != kKinds) addEntity(t, kind, code, name);
         }
         return map;
     };
@@ -295,9 +303,8 @@ void readSigad(const xml::Document& result, const xml::Document& input, Timetabl
     });
     names("/centro/aulas/daula", kRoom, plainName);
     auto entityName = [&](Kind kind, const std::string& key) {
-        for (const auto& e : t.entities[kind])
-            if (e.key == key) return e.name;
-        return key;
+        const Entity* e = findEntity(t, kind, key);
+        return e ? e->name : key;
     };
 
     // Monday to Friday always: a school week with a free day still shows it.
@@ -326,17 +333,24 @@ void readSigad(const xml::Document& result, const xml::Document& input, Timetabl
         t.placements.push_back(p);
     }
 
+    // The placements of each subject, group and teacher together, counted once.
+    auto together = [](const std::string& subject, const std::string& group, const std::string& teacher) {
+        std::string key = subject;
+        key.push_back('\0');
+        key += group;
+        key.push_back('\0');
+        return key += teacher;
+    };
+    std::unordered_map<std::string, std::size_t> placedTogether;
+    for (const auto& p : t.placements) ++placedTogether[together(p.subjectKey, p.key[kGroup], p.key[kTeacher])];
     for (const auto& a : input.selectNodes("/centro/asignaturas/dasignatura")) {
         const std::string group = trimmed(a.attribute("cgrupo").value_or(""));
         const std::string subject = trimmed(a.attribute("casig").value_or(""));
         const std::string teacher = trimmed(a.attribute("cprofe").value_or(""));
         double wanted = 0;
         if (!parseNumber(a.attribute("nhoras").value_or(""), wanted)) continue;
-        std::size_t placed = 0;
-        for (const auto& p : t.placements) {
-            if (p.subjectKey == subject && p.key[kGroup] == group && p.key[kTeacher] == teacher)
-                ++placed;
-        }
+        const auto counted = placedTogether.find(together(subject, group, teacher));
+        const std::size_t placed = counted == placedTogether.end() ? 0 : counted->second;
         if (static_cast<double>(placed) < wanted)
             t.missing.push_back({nameOr(subjects, subject) + " - " +
                                      (group.empty() ? "sin grupo" : entityName(kGroup, group)) + " - " +

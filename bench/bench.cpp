@@ -215,6 +215,11 @@ struct Result {
     Instructions instructions;
 };
 
+std::string thousands(const std::optional<unsigned long long>& n) {
+    if (!n) return "-";
+    return std::to_string((*n + 500) / 1000) + "k";
+}
+
 std::string millions(const std::optional<unsigned long long>& n) {
     if (!n) return "      -";
     char buf[32];
@@ -343,10 +348,10 @@ int main(int argc, char** argv) {
     if (counter != Counter::None) {
         const std::string log = work + "/arranque.log";
         const auto idle = countInstructions(counter, {"/bin/true"}, log);
-        std::cout << "Arranque (instrucciones): /bin/true " << millions(idle);
+        std::cout << "Arranque (instrucciones): /bin/true " << thousands(idle);
         for (const Converter& c : kConverters) {
             const auto help = countInstructions(counter, {bin + "/apps/" + c.program, "--help"}, log);
-            std::cout << ", " << c.program << " --help " << millions(help);
+            std::cout << ", " << c.program << " --help " << thousands(help);
             if (idle && help && *idle > 0) std::cout << " (" << fixed(static_cast<double>(*help) / *idle, 1, 0) << "x)";
         }
         std::cout << "\n\n";

@@ -31,7 +31,7 @@ void runBuilders(const xml::Document& doc, const std::string& exchangeDir,
 Outcome exportar(Session& session, const BuilderFactory& builders) {
     if (!session.chooseFile()) return session.cancelled(kNoExisteArchivo);
     const std::string& path = session.values.FicheroXML;
-    if (!base::fileExists(path)) return session.reportMissing(kNoExisteArchivo);
+    if (!base::fileExists(path)) return session.reportMissing(kNoExisteArchivo, missingFileDetails(path));
 
     session.values.DocXML = std::make_unique<xml::Document>();
     session.report.clear();
@@ -44,6 +44,7 @@ Outcome exportar(Session& session, const BuilderFactory& builders) {
     } catch (...) {
         return session.fail(failureMessage(std::current_exception()));
     }
+    session.report.tablesWrittenIn(session.exchangeDir);
     return session.finish();
 }
 

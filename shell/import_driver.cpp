@@ -44,9 +44,14 @@ Outcome importar(Session& session, const WriteBack& writeBack) {
     session.window.showMessage(writeBack.reminder);
     if (!session.chooseFile()) return session.cancelled(writeBack.missingMessage);
     const std::string path = values.FicheroXML;
-    if (!base::fileExists(path) ||
-        (writeBack.solucIsInput && tables::findTableFile(session.exchangeDir, "SOLUC").empty()))
-        return session.reportMissing(writeBack.missingMessage);
+    {
+        // Which input is missing, and where it was looked for.
+        std::string missing;
+        if (!base::fileExists(path)) missing = missingFileDetails(path);
+        if (writeBack.solucIsInput && tables::findTableFile(session.exchangeDir, "SOLUC").empty())
+            missing += (missing.empty() ? "" : "\n") + missingSolucDetails(session.exchangeDir);
+        if (!missing.empty()) return session.reportMissing(writeBack.missingMessage, missing);
+    }
 
     session.window.setBusy(true);
     if (!base::directoryExists(session.exchangeDir))
@@ -79,6 +84,7 @@ Outcome importar(Session& session, const WriteBack& writeBack) {
                                                });
         if (!saved.ok) return session.fail(saved.message);
         tables.close();
+        session.report.fileWritten(writeBackPath(path));
     } catch (...) {
         return session.fail(failureMessage(std::current_exception()));
     }

@@ -1,5 +1,7 @@
 #include "shell/report.h"
 
+#include "base/text.h"
+
 namespace qv::shell {
 
 void Report::tableWritten(const std::string& table, std::size_t records) {
@@ -23,12 +25,21 @@ void Report::incomplete(const std::string& what) { incomplete_.push_back(what); 
 
 void Report::note(const std::string& line) { notes_.push_back(line); }
 
+void Report::tablesWrittenIn(const std::string& folder) {
+    destination_ = "Tablas escritas en la carpeta de intercambio " + base::quoted(folder) + ".";
+}
+
+void Report::fileWritten(const std::string& path) {
+    destination_ = "Archivo escrito: " + base::quoted(path) + ".";
+}
+
 void Report::clear() {
     tables_.clear();
     elements_.clear();
     skipped_.clear();
     incomplete_.clear();
     notes_.clear();
+    destination_.clear();
 }
 
 std::string Report::render() const {
@@ -37,6 +48,7 @@ std::string Report::render() const {
         if (!text.empty()) text += '\n';
         text += s;
     };
+    if (!destination_.empty()) line(destination_);
     for (const auto& [table, records] : tables_)
         line(table + ": " + std::to_string(records) +
              (records == 1 ? " registro escrito" : " registros escritos"));

@@ -1,6 +1,6 @@
-// What a run tells the user besides its messages: per table the records written (per element
-// for a write-back), each element passed over with the reason, and each one written with
-// something missing. Texts are UTF-8.
+// What a run tells the user besides its messages: where the result went, per table the records
+// written (per element for a write-back), each element passed over with the reason, and each
+// one written with something missing. Texts are UTF-8.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -19,19 +19,25 @@ public:
     void incomplete(const std::string& what);
     // Anything else the user should know of a run that completed, shown last as it stands.
     void note(const std::string& line);
+    // Where the result went, the report's first line: the exchange folder that received the
+    // tables, or the file written.
+    void tablesWrittenIn(const std::string& folder);
+    void fileWritten(const std::string& path);
     void clear();
 
     const std::vector<std::pair<std::string, std::size_t>>& tables() const { return tables_; }
     const std::vector<std::pair<std::string, std::size_t>>& elements() const { return elements_; }
     const std::vector<std::string>& skipped() const { return skipped_; }
     const std::vector<std::string>& incompletes() const { return incomplete_; }
+    const std::string& destination() const { return destination_; }
     bool empty() const {
-        return tables_.empty() && elements_.empty() && skipped_.empty() && incomplete_.empty() &&
-               notes_.empty();
+        return destination_.empty() && tables_.empty() && elements_.empty() && skipped_.empty() &&
+               incomplete_.empty() && notes_.empty();
     }
     std::string render() const;  // Spanish, one line each
 
 private:
+    std::string destination_;
     std::vector<std::pair<std::string, std::size_t>> tables_;
     std::vector<std::pair<std::string, std::size_t>> elements_;
     std::vector<std::string> skipped_;

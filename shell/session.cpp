@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "base/text.h"
+
 namespace qv::shell {
 
 std::string failureMessage(std::exception_ptr failure) {
@@ -16,8 +18,18 @@ std::string failureMessage(std::exception_ptr failure) {
     }
 }
 
+std::string missingFileDetails(const std::string& path) {
+    return "No existe el archivo " + base::quoted(path) + ".";
+}
+
+std::string missingSolucDetails(const std::string& exchangeDir) {
+    return "No existe la tabla SOLUC.DBF (la solución de Quorvel) en la carpeta de intercambio " +
+           base::quoted(exchangeDir) + ".";
+}
+
 namespace {
 constexpr const char* kProcesoFinalizado = "Proceso finalizado";
+constexpr const char* kNothingChosen = "No se ha elegido ningún archivo: no se ha transformado nada.";
 }
 
 bool Session::chooseFile() {
@@ -28,12 +40,12 @@ bool Session::chooseFile() {
 }
 
 Outcome Session::cancelled(const std::string& missingMessage) {
-    if (values.NumParametros == 2) return reportMissing(missingMessage);
+    if (values.NumParametros == 2) return reportMissing(missingMessage, kNothingChosen);
     return Outcome::Cancelled;
 }
 
-Outcome Session::reportMissing(const std::string& message) {
-    window.showMessage(message);
+Outcome Session::reportMissing(const std::string& message, const std::string& details) {
+    window.showMessage(message, details);
     if (values.NumParametros == 2) {
         values.ResultadoTransformacion = kResultadoSinEntrada;
         window.close();

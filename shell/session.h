@@ -21,6 +21,10 @@ enum class Outcome {
 // worth showing (out of memory, an exception of no known kind).
 std::string failureMessage(std::exception_ptr failure);
 
+// The details of a missing input: the file, or the SOLUC table in the exchange folder.
+std::string missingFileDetails(const std::string& path);
+std::string missingSolucDetails(const std::string& exchangeDir);
+
 struct Session {
     Session(Window& w, std::string exchange) : window(w), exchangeDir(std::move(exchange)) {}
 
@@ -42,8 +46,9 @@ struct Session {
     // missing input (the message, -1, the window closes), so that the timetabler learns that
     // nothing was converted.
     Outcome cancelled(const std::string& missingMessage);
-    // "No existe archivo…": the message, -1 and close in the timetabler's mode.
-    Outcome reportMissing(const std::string& message);
+    // "No existe archivo…": the message, -1 and close in the timetabler's mode. details says
+    // which input is missing and where it was looked for.
+    Outcome reportMissing(const std::string& message, const std::string& details = {});
     // The end of a completed run: cursor back, 1, "Proceso finalizado" with the report (and
     // the offer to open the timetable's page, when the run wrote one), buttons, close in the
     // timetabler's mode.

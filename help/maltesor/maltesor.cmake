@@ -23,7 +23,9 @@ set(MENSAJES_PROPIOS [=[
 <td><span class="mensaje">No existe archivo XML o Solución.</span></td>
 <td>Al importar falta el archivo XML elegido (o, con Maltesor iniciado por Quorvel, se canceló
 el cuadro de diálogo), o falta en la carpeta de intercambio la tabla SOLUC, que Quorvel escribe
-al terminar el horario.</td>
+al terminar el horario. Los detalles del mensaje dicen cuál de los dos falta y dónde se ha
+buscado: <span class="mensaje">No existe el archivo «…».</span> o <span class="mensaje">No
+existe la tabla SOLUC.DBF (la solución de Quorvel) en la carpeta de intercambio «…».</span></td>
 <td>Compruebe que Quorvel ha terminado y guardado la solución, y vuelva a importar eligiendo
 el archivo de SIGAD del que partió la exportación.</td></tr>
 <tr id="no-es-sigad">

@@ -57,5 +57,33 @@ TEST(Report, AWriteBackRendersItsElementsThenWhatItLeftOutThenWhatItLeftIncomple
     }
 }
 
+// Where the result went comes first, however late in the run it is known.
+TEST(Report, WhereTheResultWentIsTheFirstLine) {
+    struct Case {
+        const char* what;
+        void (Report::*destination)(const std::string&);
+        const char* path;
+        std::string expected;
+    } const cases[] = {
+        {"export", &Report::tablesWrittenIn, "C:\\KTEMP",
+         "Tablas escritas en la carpeta de intercambio «C:\\KTEMP».\nASIGNOMT: 2 registros escritos"},
+        {"import", &Report::fileWritten, "D:\\datos\\ResultadoQuorvelcentro.xml",
+         "Archivo escrito: «D:\\datos\\ResultadoQuorvelcentro.xml».\nASIGNOMT: 2 registros escritos"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Report report;
+        (report.*c.destination)(c.path);
+        EXPECT_FALSE(report.empty());
+        report.clear();
+        report.tableWritten("ASIGNOMT", 2);
+        (report.*c.destination)(c.path);
+        EXPECT_EQ(report.render(), c.expected);
+        report.clear();
+        EXPECT_TRUE(report.empty());
+        EXPECT_EQ(report.render(), "");
+    }
+}
+
 }  // namespace
 }  // namespace qv::shell

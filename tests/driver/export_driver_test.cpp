@@ -81,7 +81,9 @@ TEST_F(ExportDriverTest, CompletedRunWritesTablesReportsAndSetsResult) {
     EXPECT_EQ(readNames(ktemp.str(), "UNO"), (std::vector<std::string>{"uno", "dos"}));
     EXPECT_EQ(readNames(ktemp.str(), "DOS"), (std::vector<std::string>{"uno", "dos"}));
     ASSERT_EQ(window.messages, std::vector<std::string>{"Proceso finalizado"});
-    EXPECT_NE(window.details[0].find("UNO"), std::string::npos);
+    // The details say first where the tables went, then what each received.
+    EXPECT_EQ(window.details[0], "Tablas escritas en la carpeta de intercambio «" + ktemp.str() +
+                                     "».\nUNO: 2 registros escritos\nDOS: 2 registros escritos");
     EXPECT_EQ(session.values.ResultadoTransformacion, 1);
     EXPECT_EQ(session.values.FicheroXML, xml);
     EXPECT_TRUE(window.buttonsDisabled);
@@ -119,6 +121,7 @@ struct MissingCase {
     bool cancel;  // else a path that does not exist
     int expectedResult;
     bool expectClosed;
+    const char* details;  // "{path}" stands for the path that was looked for
 };
 
 class MissingFileTest : public ExportDriverTest, public ::testing::WithParamInterface<MissingCase> {};
@@ -131,6 +134,10 @@ TEST_P(MissingFileTest, ReportsNoFileAndTouchesNoTable) {
     if (!c.cancel) window.answers = {input.file("no-existe.xml")};
     EXPECT_EQ(qv::shell::exportar(session, factory), Outcome::Missing);
     EXPECT_EQ(window.messages, std::vector<std::string>{"No existe archivo"});
+    std::string details = c.details;
+    if (auto at = details.find("{path}"); at != std::string::npos)
+        details.replace(at, 6, input.file("no-existe.xml"));
+    EXPECT_EQ(window.details, std::vector<std::string>{details});
     EXPECT_EQ(session.values.ResultadoTransformacion, c.expectedResult);
     EXPECT_EQ(window.closed, c.expectClosed);
     EXPECT_TRUE(fs::is_empty(ktemp.path()));
@@ -139,9 +146,11 @@ TEST_P(MissingFileTest, ReportsNoFileAndTouchesNoTable) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MissingFileTest,
-    ::testing::Values(MissingCase{"CancelledForTimetabler", true, true, -1, true},
-                      MissingCase{"NoSuchFileAlone", false, false, 0, false},
-                      MissingCase{"NoSuchFileForTimetabler", true, false, -1, true}),
+    ::testing::Values(MissingCase{"CancelledForTimetabler", true, true, -1, true,
+                                  "No se ha elegido ningún archivo: no se ha transformado nada."},
+                      MissingCase{"NoSuchFileAlone", false, false, 0, false, "No existe el archivo «{path}»."},
+                      MissingCase{"NoSuchFileForTimetabler", true, false, -1, true,
+                                  "No existe el archivo «{path}»."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Alone, a cancelled dialog converts nothing, even with a file chosen before: the tables of
@@ -248,9 +257,15 @@ protected:
 TEST_F(CliTest, ExitStatuses) {
     EXPECT_EQ(run({"exportar", xml, "--ktemp", ktemp.str()}), 0);
     EXPECT_NE(out.str().find("Proceso finalizado"), std::string::npos);
-    EXPECT_NE(out.str().find("UNO"), std::string::npos);  // the report follows the message
+    // The report follows the message, where the tables went first.
+    EXPECT_NE(out.str().find("Proceso finalizado\nTablas escritas en la carpeta de intercambio «" + ktemp.str() +
+                             "».\nUNO: 2 registros escritos\n"),
+              std::string::npos)
+        << out.str();
     EXPECT_EQ(run({"exportar", input.file("falta.xml"), "--ktemp", ktemp.str()}), 1);
-    EXPECT_NE(out.str().find("No existe archivo"), std::string::npos);
+    EXPECT_NE(out.str().find("No existe archivo\nNo existe el archivo «" + input.file("falta.xml") + "».\n"),
+              std::string::npos)
+        << out.str();
     EXPECT_EQ(run({"exportar", input.write("roto.xml", "<a>"), "--ktemp=" + ktemp.str()}), 2);
     EXPECT_NE(err.str().find("El archivo XML «" + input.file("roto.xml") + "» no es válido (línea 1"), std::string::npos);
     EXPECT_EQ(run({"importar", xml, "--ktemp", ktemp.str()}), 0);

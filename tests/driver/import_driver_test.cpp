@@ -73,6 +73,8 @@ TEST_F(ImportDriverTest, WritesTheOutputBesideTheInput) {
     EXPECT_EQ(run(), Outcome::Completed);
     EXPECT_EQ(window.messages.front(), "Recuerde");
     EXPECT_EQ(window.messages.back(), "Proceso finalizado");
+    // Its details name the file written, with its full path.
+    EXPECT_EQ(window.details.back(), "Archivo escrito: «" + output() + "».");
     EXPECT_EQ(readFile(output()), "<?xml version=\"1.0\"?>\n<raiz><item/><salida><tablas soluc=\"0\"/></salida></raiz>\n");
     EXPECT_EQ(resultado, 1);
     // The tables are let go of: another program can hold them now.
@@ -89,7 +91,9 @@ TEST_F(ImportDriverTest, APageThatCannotBeMadeIsSaidAndTheOutputStands) {
     EXPECT_TRUE(fs::exists(output()));
     EXPECT_FALSE(fs::exists(folder.file("ResultadoQuorvelescuela.html")));
     ASSERT_FALSE(window.details.empty());
-    EXPECT_NE(window.details.back().find("Página del horario no escrita: "), std::string::npos)
+    // Where the output went first, the page's trouble after it.
+    EXPECT_EQ(window.details.back().rfind("Archivo escrito: «" + output() + "».\nPágina del horario no escrita: ", 0),
+              0u)
         << window.details.back();
     EXPECT_EQ(resultado, 1);
 }
@@ -172,20 +176,33 @@ TEST_F(ImportDriverTest, MissingInput) {
     struct Case {
         const char* what;
         bool removeInput;
+        bool removeSoluc;
         bool solucIsInput;
+        bool xmlNamed, solucNamed;  // what the details say is missing
     };
     const Case cases[] = {
-        {"no XML file", true, false},
-        {"no SOLUC, which counts as input", false, true},
+        {"no XML file", true, false, false, true, false},
+        {"no XML file, SOLUC no input", true, true, false, true, false},
+        {"no SOLUC, which counts as input", false, true, true, false, true},
+        {"neither", true, true, true, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         window = FakeWindow();
         if (c.removeInput) fs::remove(input);
-        if (c.solucIsInput) fs::remove(ktemp.file("SOLUC.DBF"));
+        if (c.removeSoluc) fs::remove(ktemp.file("SOLUC.DBF"));
         writeBack.solucIsInput = c.solucIsInput;
         EXPECT_EQ(run(), Outcome::Missing);
         EXPECT_EQ(window.messages.back(), "No existe archivo XML.");
+        // The details say which input is missing and where it was looked for.
+        std::vector<std::string> lines;
+        if (c.xmlNamed) lines.push_back("No existe el archivo «" + input + "».");
+        if (c.solucNamed)
+            lines.push_back("No existe la tabla SOLUC.DBF (la solución de Quorvel) en la carpeta de intercambio «" +
+                            ktemp.str() + "».");
+        std::string details;
+        for (const auto& line : lines) details += (details.empty() ? "" : "\n") + line;
+        EXPECT_EQ(window.details.back(), details);
         EXPECT_EQ(resultado, -1);
         EXPECT_FALSE(fs::exists(output()));
         SetUp();

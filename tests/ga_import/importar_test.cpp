@@ -463,6 +463,7 @@ TEST_F(ImportarTest, WritesOnePlacementPerScheduledRecord) {
     // "Proceso finalizado" tells what was written, what was left out and what went without
     // its room or session; a generic room given by its code is no fault.
     EXPECT_EQ(window->messages[1].second,
+              "Archivo escrito: «" + output + "».\n"
               "«tramo»: 6 elementos escritos\n"
               "Omitido: la colocación nº 2 de SOLUC: Quorvel no la colocó (día 0).\n"
               "Omitido: la colocación nº 3 de SOLUC: Quorvel no la colocó (día 0).\n"
@@ -590,6 +591,7 @@ TEST_F(ImportarTest, ReadsSolucByFieldNameWhateverItsColumns) {
     // Records are named by their number in the file, the deleted one counted, as a dBase tool
     // shows them.
     EXPECT_EQ(window->messages[1].second,
+              "Archivo escrito: «" + output + "».\n"
               "«tramo»: 3 elementos escritos\n"
               "Omitido: la colocación nº 3 de SOLUC: Quorvel no la colocó (día 0).");
 }

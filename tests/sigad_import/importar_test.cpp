@@ -298,6 +298,7 @@ TEST_F(ImportarTest, WritesTheSolutionUnderANewRoot) {
     // "Proceso finalizado" tells what was written, each placement left out and why, and each
     // one written without its group, teacher or room; empty codes are no fault.
     EXPECT_EQ(w.details[1],
+              "Archivo escrito: «" + output_.string() + "».\n"
               "«dsolucion»: 4 elementos escritos\n"
               "Omitido: la colocación nº 3 de SOLUC: Quorvel no la colocó (hora 0).\n"
               "Omitido: la colocación nº 4 de SOLUC: Quorvel no la colocó (día 0).\n"
@@ -430,11 +431,20 @@ TEST_F(ImportarTest, MissingInputOrSolutionIsReported) {
         bool soluc;
         int numParametros;
         int expectedResult;
+        // The message's details: which is missing and where it was looked for. "{xml}" and
+        // "{ktemp}" stand for the file chosen and the exchange folder.
+        const char* details;
     } const cases[] = {
-        {"dialog cancelled, timetabler's mode", true, false, true, 2, -1},
-        {"chosen file absent, alone", false, true, true, 0, 0},
-        {"no SOLUC, timetabler's mode", false, false, false, 2, -1},
-        {"no SOLUC, alone", false, false, false, 0, 0},
+        {"dialog cancelled, timetabler's mode", true, false, true, 2, -1,
+         "No se ha elegido ningún archivo: no se ha transformado nada."},
+        {"chosen file absent, alone", false, true, true, 0, 0, "No existe el archivo «{xml}»."},
+        {"no SOLUC, timetabler's mode", false, false, false, 2, -1,
+         "No existe la tabla SOLUC.DBF (la solución de Quorvel) en la carpeta de intercambio «{ktemp}»."},
+        {"no SOLUC, alone", false, false, false, 0, 0,
+         "No existe la tabla SOLUC.DBF (la solución de Quorvel) en la carpeta de intercambio «{ktemp}»."},
+        {"neither", false, true, false, 0, 0,
+         "No existe el archivo «{xml}».\n"
+         "No existe la tabla SOLUC.DBF (la solución de Quorvel) en la carpeta de intercambio «{ktemp}»."},
     };
     writeFile(input_, kInput);
     for (const Case& c : cases) {
@@ -451,6 +461,11 @@ TEST_F(ImportarTest, MissingInputOrSolutionIsReported) {
                                                     : input_.string());
         EXPECT_EQ(qv::sigad::importar(session, Regional{}, kNow), Outcome::Missing);
         EXPECT_EQ(w.messages, (std::vector<std::string>{kReminder, kMissing}));
+        std::string details = c.details;
+        for (const auto& [mark, value] : {std::pair<std::string, std::string>{"{xml}", (root_ / "datos" / "otro.xml").string()},
+                                          {"{ktemp}", exchange_.string()}})
+            if (auto at = details.find(mark); at != std::string::npos) details.replace(at, mark.size(), value);
+        EXPECT_EQ(w.details.back(), details);
         EXPECT_TRUE(w.errors.empty());
         EXPECT_EQ(session.values.ResultadoTransformacion, c.expectedResult);
         EXPECT_EQ(w.closed, c.numParametros == 2);

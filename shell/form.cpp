@@ -43,6 +43,12 @@ std::string noSuchHostMessage(std::uint64_t handle) {
            ". El programa se abre en su propia ventana.";
 }
 
+std::string buttonsDoneHint(const std::string& program) {
+    return "La conversión ya está hecha: " + program +
+           " hace una sola conversión cada vez que se abre. Para convertir otra vez, cierre esta "
+           "ventana con «Salir» y vuelva a abrir " + program + ".";
+}
+
 Form::Form(Program program, CommandLine commandLine, Window& window, std::string exchangeDir,
            std::string programPath)
     : program_(std::move(program)), commandLine_(std::move(commandLine)),

@@ -31,6 +31,10 @@ std::string sauceFolder(const std::string& exchangeDir);
 // The message when the handle of the command line names no window (UTF-8).
 std::string noSuchHostMessage(std::uint64_t handle);
 
+// The tooltip of the direction buttons once a completed run has disabled them (UTF-8): why they
+// are off and what to do to convert again. program: the program's title.
+std::string buttonsDoneHint(const std::string& program);
+
 class Form {
 public:
     // programPath: the program file; Quorvel.ini and the help file are looked up beside it.

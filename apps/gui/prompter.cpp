@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "apps/gui/report_box.h"
+
 namespace qv::gui {
 
 std::optional<QString> DialogPrompter::openFile(QWidget* parent, const FileRequest& request) {
@@ -18,15 +20,15 @@ std::optional<QString> DialogPrompter::openFile(QWidget* parent, const FileReque
 
 void DialogPrompter::message(QWidget* parent, const QString& caption, const QString& text,
                              const QString& details) {
-    QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, parent);
-    if (!details.isEmpty()) box.setDetailedText(details);
+    ReportBox box(QMessageBox::NoIcon, caption, text, parent);
+    box.setReport(details);
     box.exec();
 }
 
 bool DialogPrompter::messageOfferingPage(QWidget* parent, const QString& caption, const QString& text,
                                          const QString& details, const QString& pageButton) {
-    QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, parent);
-    if (!details.isEmpty()) box.setDetailedText(details);
+    ReportBox box(QMessageBox::NoIcon, caption, text, parent);
+    box.setReport(details);
     QAbstractButton* page = box.addButton(pageButton, QMessageBox::ActionRole);
     // Enter accepts, as in every other message: the page opens only when asked for.
     box.setDefaultButton(QMessageBox::Ok);
@@ -35,7 +37,7 @@ bool DialogPrompter::messageOfferingPage(QWidget* parent, const QString& caption
 }
 
 void DialogPrompter::error(QWidget* parent, const QString& caption, const QString& text) {
-    QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, parent);
+    ReportBox box(QMessageBox::Critical, caption, text, parent);
     box.exec();
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/gui/focus_style.h"
 #include "apps/gui/spanish.h"
 #include "apps/gui/tmform.h"
 
@@ -17,6 +18,7 @@ int runProgram(const Program& program, int argc, char** argv) {
     QApplication::setApplicationName(program.title);
     QApplication::setDesktopFileName(program.title.toLower());
     installSpanish(app);
+    installFocusStyle();
 
     // The program ends with its main window, whatever the message boxes or the host do.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -58,9 +58,27 @@ QLabel* makeLabel(const QString& name, const QString& text, const QRect& at, QWi
     return label;
 }
 
+// Enter presses the button that has the focus, as Space does. (A push button outside a dialog
+// takes Enter only as the default button; making the others auto-default would draw each of
+// them as a second default while it has the focus.) The focus has a mark of its own.
+class FormButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            if (!event->isAutoRepeat()) click();
+            return;
+        }
+        QPushButton::keyPressEvent(event);
+    }
+};
+
 QPushButton* makeButton(const QString& name, const QString& text, const QRect& at,
                         QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
+    auto* button = new FormButton(text, parent);
     button->setObjectName(name);
     button->setGeometry(at);
     return button;
@@ -99,8 +117,11 @@ public:
     }
     void setBusy(bool busy) override { form_.setBusy(busy); }
     void disableButtons() override {
-        form_.exportButton_->setEnabled(false);
-        form_.importButton_->setEnabled(false);
+        const QString why = fromUtf8(shell::buttonsDoneHint(form_.program_.title.toStdString()));
+        for (QPushButton* button : {form_.exportButton_, form_.importButton_}) {
+            button->setEnabled(false);
+            button->setToolTip(why);
+        }
     }
     void close() override { form_.close(); }
 

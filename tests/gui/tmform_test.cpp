@@ -10,10 +10,16 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QTimer>
 #include <QtTest>
 
+#include "apps/gui/focus_style.h"
+#include "apps/gui/report_box.h"
 #include "apps/gui/spanish.h"
 #include "apps/gui/tmform.h"
 #include "fakes.h"
@@ -126,6 +132,11 @@ private slots:
     void realPageOffer_data();
     void realPageOffer();
     void dialogsInSpanish();
+    void reportFitsTheBox_data();
+    void reportFitsTheBox();
+    void enterPressesTheFocusedButton_data();
+    void enterPressesTheFocusedButton();
+    void focusMarkIsNoDefault();
 };
 
 void TMFormTest::controls_data() {
@@ -404,9 +415,11 @@ void TMFormTest::ferrondoQuorvelRun() {
     QCOMPARE(transformado(rig.iniPath()), std::optional<int>(result));
     QCOMPARE(QFile::exists(rig.exchangeDir() + "/DIASHORAST.DBF"), result == 1);
     if (result == 1) {
-        // The report goes with "Proceso finalizado" as its details.
-        QVERIFY2(rig.prompter->shown.back().details.contains("ASIGNOMT"),
-                 qPrintable(rig.prompter->shown.back().details));
+        // The report goes with "Proceso finalizado" as its details, where the tables went first.
+        const QString details = rig.prompter->shown.back().details;
+        QVERIFY2(details.startsWith("Tablas escritas en la carpeta de intercambio «" + rig.exchangeDir() +
+                                    "».\nASIGNOMT: "),
+                 qPrintable(details));
     }
 }
 
@@ -417,11 +430,15 @@ void TMFormTest::maltesorQuorvelRun_data() {
     QTest::addColumn<int>("result");
     const QString reminder = "Deberá Abrir el fichero XML de SIGAD,\ndesde el cual realizó la "
                              "Importación a Quorvel";
-    QTest::newRow("export completed") << "exportar" << true << QStringList{"Proceso finalizado"} << 1;
-    QTest::newRow("export cancelled") << "exportar" << false << QStringList{"No existe archivo"} << -1;
-    QTest::newRow("import, no solution") << "importar" << true
-                                         << QStringList{reminder, "No existe archivo XML o Solución."}
-                                         << -1;
+    QTest::addColumn<QString>("details");  // of the last message; "{ktemp}": the exchange folder
+    QTest::newRow("export completed") << "exportar" << true << QStringList{"Proceso finalizado"} << 1
+                                      << "Tablas escritas en la carpeta de intercambio «{ktemp}».";
+    QTest::newRow("export cancelled") << "exportar" << false << QStringList{"No existe archivo"} << -1
+                                      << "No se ha elegido ningún archivo: no se ha transformado nada.";
+    // The message keeps its text; its details say which input is missing, and where.
+    QTest::newRow("import, no solution")
+        << "importar" << true << QStringList{reminder, "No existe archivo XML o Solución."} << -1
+        << "No existe la tabla SOLUC.DBF (la solución de Quorvel) en la carpeta de intercambio «{ktemp}».";
 }
 
 // Maltesor waits for the button of the one panel it shows.
@@ -430,6 +447,7 @@ void TMFormTest::maltesorQuorvelRun() {
     QFETCH(bool, chooseFile);
     QFETCH(QStringList, messages);
     QFETCH(int, result);
+    QFETCH(QString, details);
     Rig rig;
     if (chooseFile) rig.prompter->answers.push_back(fixture(Which::Maltesor));
     auto form = rig.form(maltesor(), {mode, "2a"});
@@ -444,6 +462,8 @@ void TMFormTest::maltesorQuorvelRun() {
     for (const auto& s : rig.prompter->shown) QCOMPARE(s.caption, QStringLiteral("Maltesor"));
     QCOMPARE(transformado(rig.iniPath()), std::optional<int>(result));
     QCOMPARE(QFile::exists(rig.exchangeDir() + "/ASIGT.DBF"), result == 1);
+    details.replace("{ktemp}", rig.exchangeDir());
+    QVERIFY2(rig.prompter->shown.back().details.startsWith(details), qPrintable(rig.prompter->shown.back().details));
 }
 
 void TMFormTest::aloneCompletedRun_data() {
@@ -467,8 +487,15 @@ void TMFormTest::aloneCompletedRun() {
     QCOMPARE(rig.prompter->texts(), QStringList{"Proceso finalizado"});
     QVERIFY(!busyAtMessage);
     QCOMPARE(form->session().values.ResultadoTransformacion, 1);
-    QCOMPARE(child<QPushButton>(*form, "exportButton")->isEnabled(), buttonsAfter);
-    QCOMPARE(child<QPushButton>(*form, "importButton")->isEnabled(), buttonsAfter);
+    // Disabled buttons say why and what to do.
+    const QString hint = buttonsAfter ? QString()
+                                      : "La conversión ya está hecha: Ferrondo hace una sola conversión cada vez "
+                                        "que se abre. Para convertir otra vez, cierre esta ventana con «Salir» y "
+                                        "vuelva a abrir Ferrondo.";
+    for (const char* name : {"exportButton", "importButton"}) {
+        QCOMPARE(child<QPushButton>(*form, name)->isEnabled(), buttonsAfter);
+        QCOMPARE(child<QPushButton>(*form, name)->toolTip(), hint);
+    }
     QVERIFY(form->isVisible());
     form->close();
     QVERIFY(!QFile::exists(rig.iniPath()));
@@ -612,6 +639,13 @@ void TMFormTest::importOffersThePage() {
     const QString page = QFileInfo(input).path() + "/ResultadoQuorvel" + QFileInfo(input).completeBaseName() + ".html";
     QVERIFY(QFile::exists(page));
     QCOMPARE(rig.opened, choosePage ? std::vector<QUrl>{QUrl::fromLocalFile(page)} : std::vector<QUrl>{});
+    // The details of "Proceso finalizado" begin with the full path of the file written.
+    const auto finished = std::find_if(rig.prompter->shown.begin(), rig.prompter->shown.end(),
+                                       [](const Shown& s) { return s.text == "Proceso finalizado"; });
+    QVERIFY(finished != rig.prompter->shown.end());
+    const QString output = QFileInfo(input).path() + "/ResultadoQuorvel" + QFileInfo(input).fileName();
+    QVERIFY(QFile::exists(output));
+    QVERIFY2(finished->details.startsWith("Archivo escrito: «" + output + "».\n"), qPrintable(finished->details));
     const QString last = rig.prompter->shown.back().text;
     if (choosePage && !openWorks) {
         QCOMPARE(rig.prompter->shown.back().kind, QStringLiteral("error"));
@@ -707,14 +741,18 @@ void TMFormTest::helpFileMissing() {
 // "Proceso finalizado" box, whose one button is pressed.
 void TMFormTest::realPageOffer_data() {
     QTest::addColumn<bool>("clickPage");
-    QTest::newRow("Ver el horario") << true;
-    QTest::newRow("Aceptar") << false;
+    QTest::addColumn<bool>("byEnter");  // Enter on the button with the focus, else a click
+    QTest::newRow("Ver el horario") << true << false;
+    QTest::newRow("Aceptar") << false << false;
+    QTest::newRow("Enter on Ver el horario") << true << true;
+    QTest::newRow("Enter on Aceptar") << false << true;
 }
 
 // The real message of a completed import: its text and details, Aceptar as the default button
 // and the page's button beside it; only that button answers yes.
 void TMFormTest::realPageOffer() {
     QFETCH(bool, clickPage);
+    QFETCH(bool, byEnter);
     QWidget parent;
     QString title, text, details;
     QStringList buttons;
@@ -734,10 +772,13 @@ void TMFormTest::realPageOffer() {
             if (b->text() == QStringLiteral("Ver el horario")) page = b;
         }
         okIsDefault = box->button(QMessageBox::Ok) && box->defaultButton() == box->button(QMessageBox::Ok);
-        if (clickPage && page)
-            page->click();
-        else
-            box->button(QMessageBox::Ok)->click();
+        QAbstractButton* target = clickPage && page ? page : box->button(QMessageBox::Ok);
+        if (byEnter) {
+            target->setFocus();
+            QTest::keyClick(target, Qt::Key_Return);
+        } else {
+            target->click();
+        }
     };
     QTimer::singleShot(10, answer);
     DialogPrompter prompter;
@@ -826,6 +867,8 @@ void TMFormTest::dialogsInSpanish() {
             fileDialog = textsOf(dialog);
             filter = dialog->selectedNameFilter();
             dialog->reject();
+            // Answered: a timer left waiting would outlive this test's variables.
+            return;
         } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             (box->icon() == QMessageBox::Critical ? errorBox : messageBox) = textsOf(box);
             box->button(QMessageBox::Ok)->click();
@@ -850,10 +893,178 @@ void TMFormTest::dialogsInSpanish() {
     QVERIFY2(errorBox.contains("Aceptar"), qPrintable(errorBox.join(" | ")));
 }
 
-// The windows load Qt's Spanish texts at start; so do their tests.
+// The longest line of a report, in the report area's font.
+int longestLine(const QTextEdit& area, const QString& report) {
+    const QFontMetrics metrics(area.document()->defaultFont());
+    int longest = 0;
+    for (const QString& line : report.split('\n')) longest = qMax(longest, metrics.horizontalAdvance(line));
+    return longest;
+}
+
+void TMFormTest::reportFitsTheBox_data() {
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<bool>("fitsAcross");  // the longest line shows whole
+    QTest::addColumn<bool>("scrollsDown");
+    const QString line70 = QStringLiteral("Omitido: la sesión 12: la materia «Latín» no está en ASIGNOMT (grupo 1A)");
+    QStringList six;
+    for (const char* table : {"ASIGNOMT", "PROFT", "AULAT", "GRUPOST", "ASIGT", "DIASHORAST"})
+        six << QStringLiteral("%1: 25 registros escritos").arg(table);
+    QStringList sixty;
+    for (int i = 1; i <= 60; ++i) sixty << QStringLiteral("Omitido: la colocación nº %1 de SOLUC: Quorvel no la colocó (día 0).").arg(i);
+    QTest::newRow("an export's six tables")
+        << "Tablas escritas en la carpeta de intercambio «/home/secretaria/.wine/drive_c/KTEMP».\n" + six.join('\n')
+        << true << false;
+    QTest::newRow("lines of 70 characters") << QStringList{line70, line70, line70}.join('\n') << true << false;
+    QTest::newRow("sixty lines") << sixty.join('\n') << true << true;
+    QTest::newRow("a line wider than the screen") << QString(400, QLatin1Char('x')) << false << false;
+}
+
+// The report behind "Mostrar los detalles...": each line whole on one line of the area (or a
+// scroll bar across when it is wider than most of the screen), about twenty lines at once and
+// the rest scrolling, and a box that the user can make larger.
+void TMFormTest::reportFitsTheBox() {
+    QFETCH(QString, report);
+    QFETCH(bool, fitsAcross);
+    QFETCH(bool, scrollsDown);
+    QWidget parent;
+    bool checked = false;
+    std::function<void()> look = [&] {
+        auto* box = dynamic_cast<ReportBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            QTimer::singleShot(10, look);
+            return;
+        }
+        // Whatever a check finds, the box closes, so that the test goes on.
+        struct Closer {
+            QMessageBox* box;
+            ~Closer() { box->button(QMessageBox::Ok)->click(); }
+        } closer{box};
+        QTextEdit* area = box->reportArea();
+        QVERIFY(area);
+        QVERIFY(!area->isVisible());
+        // The details button is the one push button that is not the box's own.
+        QPushButton* details = nullptr;
+        for (QPushButton* b : box->findChildren<QPushButton*>())
+            if (b != box->button(QMessageBox::Ok)) details = b;
+        QVERIFY(details);
+        details->click();
+        QTRY_VERIFY(area->isVisible());
+        QTRY_VERIFY(box->maximumWidth() > box->width());  // no longer a fixed size
+        QApplication::processEvents();
+
+        const QFontMetrics metrics(area->document()->defaultFont());
+        const int longest = longestLine(*area, report);
+        const QRect screen = box->screen()->availableGeometry();
+        QCOMPARE(area->lineWrapMode(), QTextEdit::NoWrap);
+        if (fitsAcross) {
+            QVERIFY2(area->viewport()->width() >= longest,
+                     qPrintable(QStringLiteral("%1 < %2").arg(area->viewport()->width()).arg(longest)));
+            QCOMPARE(area->horizontalScrollBar()->maximum(), 0);
+        } else {
+            QVERIFY(box->width() <= screen.width());
+            QVERIFY(area->horizontalScrollBar()->maximum() > 0);
+        }
+        const int lines = int(report.count('\n')) + 1;
+        const int shown = area->viewport()->height() / metrics.lineSpacing();
+        QVERIFY2(shown >= qMin(lines, 20), qPrintable(QString::number(shown)));
+        QCOMPARE(area->verticalScrollBar()->maximum() > 0, scrollsDown);
+
+        // Larger by the user: the area grows with the box.
+        const QSize areaBefore = area->size();
+        box->resize(box->width() + 60, box->height() + 60);
+        QTRY_VERIFY(area->width() > areaBefore.width() && area->height() > areaBefore.height());
+        checked = true;
+    };
+    QTimer::singleShot(10, look);
+    DialogPrompter prompter;
+    prompter.message(&parent, QStringLiteral("Ferrondo"), QStringLiteral("Proceso finalizado"), report);
+    QVERIFY(checked);
+}
+
+void TMFormTest::enterPressesTheFocusedButton_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("key");
+    QTest::newRow("export, Return") << "exportButton" << int(Qt::Key_Return);
+    QTest::newRow("import, Return") << "importButton" << int(Qt::Key_Return);
+    QTest::newRow("import, keypad Enter") << "importButton" << int(Qt::Key_Enter);
+    QTest::newRow("help, Return") << "helpButton" << int(Qt::Key_Return);
+    QTest::newRow("Salir, Return") << "closeButton" << int(Qt::Key_Return);
+}
+
+// Enter presses whichever button has the focus, as Space does; the export button stays the
+// one default button all the while.
+void TMFormTest::enterPressesTheFocusedButton() {
+    QFETCH(QString, button);
+    QFETCH(int, key);
+    Rig rig;
+    auto form = rig.form(ferrondo());
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    auto* target = child<QPushButton>(*form, button.toLatin1().constData());
+    target->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(target->hasFocus());
+    for (const char* name : {"exportButton", "importButton", "helpButton", "closeButton"})
+        QCOMPARE(child<QPushButton>(*form, name)->isDefault(), QByteArray(name) == "exportButton");
+    QTest::keyClick(target, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+
+    if (button == "exportButton") {
+        QCOMPARE(rig.prompter->requests.size(), size_t(1));
+    } else if (button == "importButton") {
+        QCOMPARE(rig.prompter->requests.size(), size_t(1));
+        QVERIFY(rig.prompter->texts().value(0).startsWith("Deberá Abrir"));
+    } else if (button == "helpButton") {
+        QCOMPARE(rig.prompter->shown.size(), size_t(1));  // no help file beside the program
+        QVERIFY(rig.prompter->shown[0].text.contains("GESTIONAULA.chm"));
+    } else {
+        QVERIFY(!form->isVisible());
+    }
+    if (button != "exportButton" && button != "importButton") QVERIFY(rig.prompter->requests.empty());
+}
+
+// A button with the focus carries a visible mark of its own, and not the default button's: the
+// outline along the button's edge, which marks the default, stays as on a button without focus.
+void TMFormTest::focusMarkIsNoDefault() {
+    FocusStyle style;
+    QPushButton button(QStringLiteral("&Salir"));
+    const QRect rect(0, 0, 89, 25);
+    auto draw = [&](bool focus, bool isDefault) {
+        QStyleOptionButton option;
+        option.initFrom(&button);
+        option.rect = rect;
+        option.text = button.text();
+        option.state |= QStyle::State_Enabled | QStyle::State_Raised;
+        option.state &= ~QStyle::State_HasFocus;
+        if (focus) option.state |= QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange;
+        if (isDefault) option.features |= QStyleOptionButton::DefaultButton;
+        QImage image(rect.size(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        style.drawControl(QStyle::CE_PushButton, &option, &painter, &button);
+        return image;
+    };
+    // Pixels that differ, in the whole button or in the two pixels along its edge.
+    auto differing = [&](const QImage& a, const QImage& b, bool edgeOnly) {
+        int count = 0;
+        for (int y = 0; y < rect.height(); ++y)
+            for (int x = 0; x < rect.width(); ++x) {
+                const bool edge = x < 2 || y < 2 || x >= rect.width() - 2 || y >= rect.height() - 2;
+                if ((edge || !edgeOnly) && a.pixel(x, y) != b.pixel(x, y)) ++count;
+            }
+        return count;
+    };
+    const QImage plain = draw(false, false), focused = draw(true, false), byDefault = draw(false, true);
+    // A mark around the text, not a pixel here and there: dots along most of a rectangle.
+    const int mark = differing(plain, focused, false);
+    QVERIFY2(mark >= 60, qPrintable(QString::number(mark)));
+    QCOMPARE(differing(plain, focused, true), 0);
+    QVERIFY(differing(plain, byDefault, true) > 0);
+}
+
+// The windows load Qt's Spanish texts and the focus style at start; so do their tests.
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     installSpanish(app);
+    installFocusStyle();
     TMFormTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -1,11 +1,21 @@
 #!/bin/bash
 # One program as the timetabler runs it, on a private X server: a host window, the program
 # started with a mode and the host's id, the dialogs answered with real key presses and mouse
-# clicks, and the outcome read from Quorvel.ini beside the program.
+# clicks, and the outcome read from Quorvel.ini beside the program. A second export whose
+# dialog is cancelled must leave the first one's tables byte for byte.
 #
 #   end_to_end.sh ferrondo|maltesor PROGRAM HOST_WINDOW_PROGRAM DATA_DIR
+#
+# Without Xvfb, xdotool or xwininfo the test cannot run: it says so and exits with 77, which
+# ctest reports as skipped, never as passed.
 set -u
 name=$1 program=$2 host_program=$3 data=$4
+for tool in Xvfb xdotool xwininfo; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "SKIP: $tool is not installed (scripts/install-deps.sh installs it)"
+        exit 77
+    fi
+done
 if [ "$name" = ferrondo ]; then
     title=Ferrondo input=$data/gestion_aula.xml
 else
@@ -82,13 +92,27 @@ confirm_message() {
     wait_until has_visible_window "^$title\$" || fail "no message box titled $title"
     keys_to "^$title\$" key Return
 }
-run_case() {  # $1: case name, $2: mode, $3: expected Transformado, then the steps to play
+# Every file of the exchange folder with its checksum and its time of change, hidden ones
+# included: tables written again with the same content (the same school, the same day) would
+# pass the checksums alone.
+tables_snapshot() {
+    (cd "$1/ktemp" && find . -type f -printf '%p %T@\n' | LC_ALL=C sort &&
+        find . -type f | LC_ALL=C sort | xargs -r md5sum)
+}
+
+# $1: case name (its folder: a later case of the same name runs in the same folder), $2: mode,
+# $3: expected Transformado, $4: the tables afterwards (new: written; none: there are none;
+# kept: byte for byte as before the run), then the steps to play.
+run_case() {
     case_name=$1
-    local mode=$2 expected=$3 dir=$work/$1
-    shift 3
+    local mode=$2 expected=$3 tables=$4 dir=$work/$1
+    shift 4
     mkdir -p "$dir/bin" "$dir/ktemp/sauce"
     cp "$program" "$dir/bin/"
     cp "$input" "$dir/ktemp/sauce/entrada.xml"
+    rm -f "$dir/bin/Quorvel.ini"
+    local before
+    before=$(tables_snapshot "$dir")
     KTEMP=$dir/ktemp "$dir/bin/$(basename "$program")" "$mode" "$host" >"$work/program.log" 2>&1 &
     local pid=$!
     pids+=($pid)
@@ -100,12 +124,15 @@ run_case() {  # $1: case name, $2: mode, $3: expected Transformado, then the ste
     [ -f "$ini" ] || fail "no Quorvel.ini beside the program"
     grep -qx '\[Transformadores\]' "$ini" || fail "no section [Transformadores]: $(cat "$ini")"
     grep -qx "Transformado=$expected" "$ini" || fail "expected Transformado=$expected: $(cat "$ini")"
-    if [ "$expected" = 1 ]; then
-        [ -f "$dir/ktemp/ASIGNOMT.DBF" ] || fail "the export wrote no ASIGNOMT.DBF"
-    else
-        [ ! -e "$dir/ktemp/ASIGNOMT.DBF" ] || fail "a run that did not complete wrote tables"
-    fi
-    echo "ok: $name $case_name"
+    case $tables in
+        new) [ -f "$dir/ktemp/ASIGNOMT.DBF" ] || fail "the export wrote no ASIGNOMT.DBF"
+             [ "$(tables_snapshot "$dir")" != "$before" ] || fail "the export changed no table" ;;
+        none) [ ! -e "$dir/ktemp/ASIGNOMT.DBF" ] || fail "a run that did not complete wrote tables" ;;
+        kept) [ -f "$dir/ktemp/ASIGNOMT.DBF" ] || fail "the tables of the first export are gone"
+              [ "$(tables_snapshot "$dir")" = "$before" ] ||
+                  fail "the cancelled run changed the tables: $(diff <(echo "$before") <(tables_snapshot "$dir"))" ;;
+    esac
+    echo "ok: $name $case_name ($mode)"
 }
 
 # The steps of each case. Ferrondo starts its run by itself; Maltesor shows only the export
@@ -136,6 +163,10 @@ neither_word() {
     press_salir
 }
 
-run_case completed exportar 1 completed
-run_case cancelled EXPORTAR -1 cancelled
-run_case neither_word abrir 0 neither_word
+run_case completed exportar 1 new completed
+run_case cancelled EXPORTAR -1 none cancelled
+run_case neither_word abrir 0 none neither_word
+# Export, then export again and cancel the dialog: nothing converted, the timetabler told so
+# (-1), the first export's tables untouched.
+run_case export_then_cancel exportar 1 new completed
+run_case export_then_cancel exportar -1 kept cancelled

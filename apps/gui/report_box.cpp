@@ -32,6 +32,7 @@ QTextEdit* ReportBox::reportArea() const {
 void ReportBox::fitReport() {
     QTextEdit* area = reportArea();
     if (!area) return;
+    area->ensurePolished();  // the font and the frame as they will be drawn
     area->setLineWrapMode(QTextEdit::NoWrap);
 
     const QStringList lines = detailedText().split(QLatin1Char('\n'));
@@ -41,9 +42,14 @@ void ReportBox::fitReport() {
 
     const QScreen* where = screen() ? screen() : QGuiApplication::primaryScreen();
     const QRect available = where ? where->availableGeometry() : QRect(0, 0, 1024, 768);
-    const int frame = 2 * area->frameWidth() + 2 * int(std::ceil(area->document()->documentMargin()));
+    const QMargins margins = area->contentsMargins();  // the frame's included
+    const int frame = qMax(margins.left() + margins.right(), margins.top() + margins.bottom()) +
+                      2 * int(std::ceil(area->document()->documentMargin()));
     const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area);
     const bool scrollsDown = lines.size() > kShownLines;
+    // A report that fits needs no bar down its side; one that the area shows while it is
+    // still being laid out would take the room of the longest line.
+    area->setVerticalScrollBarPolicy(scrollsDown ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     // A few pixels to spare: the text's own layout rounds up what the metrics give.
     constexpr int kSpare = 4;
 

@@ -1,10 +1,12 @@
 // Saves pictures of both windows, alone and embedded in a stand-in for the timetabler's
-// window, for the documentation. Needs an X server (see screenshots.sh):
-//   qv_gui_screenshots OUTPUT_DIR
+// window, and of "Proceso finalizado" with the report of an export of the example school, for
+// the documentation. Needs an X server (see screenshots.sh):
+//   qv_gui_screenshots OUTPUT_DIR EXAMPLE_SCHOOL_XML
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPainter>
+#include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QThread>
@@ -12,7 +14,12 @@
 
 #include <cstdio>
 
+#include "apps/gui/focus_style.h"
+#include "apps/gui/report_box.h"
+#include "apps/gui/spanish.h"
 #include "apps/gui/tmform.h"
+#include "shell/export_driver.h"
+#include "xml/document.h"
 
 using namespace qv::gui;
 
@@ -57,12 +64,39 @@ qv::shell::CommandLine embeddedIn(const QWidget& host, qv::shell::Mode mode) {
     return line;
 }
 
+// The report of a real export of the example school, as "Proceso finalizado" shows it, with
+// its details open. The tables go to a scratch folder; the report names the exchange folder
+// as the Windows build has it.
+bool saveReport(const Program& program, const QString& school, const QString& scratch, const QString& path) {
+    qv::xml::Document doc;
+    if (!doc.load(school.toStdString()).ok) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(school));
+        return false;
+    }
+    const QString tables = scratch + "/KTEMP";
+    QDir().mkpath(tables);
+    qv::shell::Report report;
+    qv::shell::runBuilders(doc, tables.toStdString(), program.builders(), report);
+    report.tablesWrittenIn("C:\\KTEMP");
+    ReportBox box(QMessageBox::NoIcon, program.title, QStringLiteral("Proceso finalizado"), nullptr);
+    box.setReport(QString::fromStdString(report.render()));
+    box.show();
+    settle();
+    for (QPushButton* button : box.findChildren<QPushButton*>())
+        if (button != box.button(QMessageBox::Ok)) button->click();  // the details button
+    settle();
+    return save(box.grab(), path);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: qv_gui_screenshots OUTPUT_DIR\n");
+    // As the programs start: Qt's texts in Spanish, the focus drawn as they draw it.
+    installSpanish(app);
+    installFocusStyle();
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: qv_gui_screenshots OUTPUT_DIR EXAMPLE_SCHOOL_XML\n");
         return 2;
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
@@ -99,5 +133,6 @@ int main(int argc, char** argv) {
         ok = save(QGuiApplication::primaryScreen()->grabWindow(host.winId()),
                   out + "/" + shot.name + "-embedded.png") && ok;
     }
+    ok = saveReport(ferrondo(), QString::fromLocal8Bit(argv[2]), scratch.path(), out + "/ferrondo-informe.png") && ok;
     return ok ? 0 : 1;
 }

@@ -959,6 +959,9 @@ void TMFormTest::reportFitsTheBox() {
         if (fitsAcross) {
             QVERIFY2(area->viewport()->width() >= longest,
                      qPrintable(QStringLiteral("%1 < %2").arg(area->viewport()->width()).arg(longest)));
+            // As the text is laid out, margins included.
+            QVERIFY2(area->viewport()->width() >= area->document()->idealWidth(),
+                     qPrintable(QStringLiteral("%1 < %2").arg(area->viewport()->width()).arg(area->document()->idealWidth())));
             QCOMPARE(area->horizontalScrollBar()->maximum(), 0);
         } else {
             QVERIFY(box->width() <= screen.width());

@@ -30,14 +30,30 @@ void appendUtf8(std::string& out, char32_t cp) {
     }
 }
 
+// The Windows-1252 byte of a code point, or false when the code page lacks it.
+bool byteOf(char32_t cp, unsigned char& byte) {
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+        byte = static_cast<unsigned char>(cp);
+        return true;
+    }
+    for (int i = 0; i < 32; ++i) {
+        if (kHighControls[i] == cp) {
+            byte = static_cast<unsigned char>(0x80 + i);
+            return true;
+        }
+    }
+    return false;
+}
+
 // The Windows-1252 byte of a code point, or '?' when the code page lacks it.
 char toCp1252(char32_t cp) {
-    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);
-    for (int i = 0; i < 32; ++i) {
-        if (kHighControls[i] == cp) return static_cast<char>(0x80 + i);
-    }
-    return '?';
+    unsigned char byte = '?';
+    byteOf(cp, byte);
+    return static_cast<char>(byte);
 }
+
+// The unit of a byte that is no part of a well-formed sequence.
+constexpr char32_t kMalformedByte = 0xDC00;
 
 // Decodes one well-formed UTF-8 sequence at the start of `s`. Returns its length, or 0 when
 // the bytes there do not form one (bad lead byte, missing or bad continuation, overlong form,
@@ -100,6 +116,37 @@ std::string utf8ToCp1252(std::string_view utf8) {
             out.push_back(toCp1252(cp));
             utf8.remove_prefix(len);
         }
+    }
+    return out;
+}
+
+std::u32string utf8ToChars(std::string_view utf8) {
+    std::u32string out;
+    out.reserve(utf8.size());
+    while (!utf8.empty()) {
+        const auto b = static_cast<unsigned char>(utf8.front());
+        char32_t cp = b;
+        std::size_t len = b < 0x80 ? 1 : decodeUtf8(utf8, cp);
+        if (len == 0) {
+            cp = kMalformedByte + b;
+            len = 1;
+        }
+        out.push_back(cp);
+        utf8.remove_prefix(len);
+    }
+    return out;
+}
+
+// A malformed byte's unit is no character of the table, so it has no byte either.
+bool cp1252ByteOf(char32_t unit, unsigned char& byte) { return byteOf(unit, byte); }
+
+std::string charsToCp1252(std::u32string_view chars) {
+    std::string out;
+    out.reserve(chars.size());
+    for (char32_t c : chars) {
+        unsigned char byte = '?';
+        cp1252ByteOf(c, byte);
+        out.push_back(static_cast<char>(byte));
     }
     return out;
 }

@@ -17,6 +17,16 @@ std::string cp1252ToUtf8(std::string_view cp1252);
 // The Unicode code point of one Windows-1252 byte (the undefined five as above).
 char32_t cp1252CodePoint(unsigned char byte);
 
+// The characters of a UTF-8 text, one unit each: the text as the input holds it, on which
+// the converters decide whether two names are the same. utf8ToCp1252 gives each unit one byte,
+// so positions and lengths count alike in both forms. A malformed byte is a unit of its own,
+// 0xDC00 plus the byte (a value that no character has), as utf8ToCp1252 makes it one "?".
+std::u32string utf8ToChars(std::string_view utf8);
+// The Windows-1252 text of such units: the same as utf8ToCp1252 of the UTF-8 they came from.
+std::string charsToCp1252(std::u32string_view chars);
+// The Windows-1252 byte of one unit, or false when the code page lacks the character.
+bool cp1252ByteOf(char32_t unit, unsigned char& byte);
+
 // Removes the characters of code 0 to 32 from both ends of an 8-bit text.
 std::string trimControls(std::string_view text);
 

@@ -4,6 +4,8 @@
 #include <array>
 #include <optional>
 
+#include "base/cp1252.h"
+
 namespace qv::tables {
 
 namespace {
@@ -25,42 +27,65 @@ constexpr std::array<unsigned char, 256> makeFoldTable() {
 
 constexpr std::array<unsigned char, 256> kFold = makeFoldTable();
 
+// One unit in a case-blind registry's comparison form.
+unsigned char foldUnit(char c) { return kFold[static_cast<unsigned char>(c)]; }
+char32_t foldUnit(char32_t c) {
+    if (c < 0x80) return kFold[c];
+    unsigned char byte = 0;
+    return cp1252ByteOf(c, byte) ? cp1252CodePoint(kFold[byte]) : c;
+}
+
+// The units as the hash takes them: a byte, or the four bytes of a character.
+void mix(std::size_t& h, unsigned char unit) { h = (h ^ unit) * 1099511628211ull; }
+void mix(std::size_t& h, char32_t unit) {
+    for (int shift = 0; shift < 32; shift += 8) mix(h, static_cast<unsigned char>(unit >> shift));
+}
+
 }  // namespace
 
 std::string foldCase(const std::string& cp1252) {
     std::string folded(cp1252);
-    for (char& c : folded) c = static_cast<char>(kFold[static_cast<unsigned char>(c)]);
+    for (char& c : folded) c = static_cast<char>(foldUnit(c));
     return folded;
 }
 
-std::string Registry::key(const std::string& text) const {
+std::u32string foldCase(const std::u32string& chars) {
+    std::u32string folded(chars);
+    for (char32_t& c : folded) c = foldUnit(c);
+    return folded;
+}
+
+template <class Char>
+typename BasicRegistry<Char>::Text BasicRegistry<Char>::key(const Text& text) const {
     return compare_ == Compare::IgnoreCase ? foldCase(text) : text;
 }
 
-std::size_t Registry::KeyHash::operator()(std::string_view text) const {
+template <class Char>
+std::size_t BasicRegistry<Char>::KeyHash::operator()(View text) const {
     std::size_t h = 14695981039346656037ull;
-    for (char c : text) {
-        const unsigned char b = static_cast<unsigned char>(c);
-        h = (h ^ (fold ? kFold[b] : b)) * 1099511628211ull;
+    for (Char c : text) {
+        if constexpr (sizeof(Char) == 1) mix(h, fold ? foldUnit(c) : static_cast<unsigned char>(c));
+        else mix(h, fold ? foldUnit(c) : c);
     }
     return h;
 }
 
-bool Registry::KeyEqual::operator()(std::string_view a, std::string_view b) const {
+template <class Char>
+bool BasicRegistry<Char>::KeyEqual::operator()(View a, View b) const {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        const unsigned char x = static_cast<unsigned char>(a[i]);
-        const unsigned char y = static_cast<unsigned char>(b[i]);
-        if (x != y && (!fold || kFold[x] != kFold[y])) return false;
+        if (a[i] != b[i] && (!fold || foldUnit(a[i]) != foldUnit(b[i]))) return false;
     }
     return true;
 }
 
-bool Registry::find(std::string_view text) const {
+template <class Char>
+bool BasicRegistry<Char>::find(View text) const {
     return keys_.find(text) != keys_.end();
 }
 
-void Registry::add(const std::string& text) {
+template <class Char>
+void BasicRegistry<Char>::add(const Text& text) {
     bool isNew = keys_.insert(text).second;
     // The exact registry is a set: a text added twice is kept once. The case-blind one is a
     // plain list and keeps every text, in the order given.
@@ -69,7 +94,8 @@ void Registry::add(const std::string& text) {
 
 namespace {
 
-std::string stemOf(const std::string& candidate, CodeVariant::Stem stem) {
+template <class Text>
+Text stemOf(const Text& candidate, CodeVariant::Stem stem) {
     switch (stem) {
         case CodeVariant::Stem::DropLastWhenTen:
             return candidate.size() == kCodeWidth ? candidate.substr(0, kCodeWidth - 1) : candidate;
@@ -81,8 +107,9 @@ std::string stemOf(const std::string& candidate, CodeVariant::Stem stem) {
     return candidate;
 }
 
-std::string cutCode(const std::string& code, const CodeVariant& variant) {
-    std::string cut = code;
+template <class Text>
+Text cutCode(const Text& code, const CodeVariant& variant) {
+    Text cut = code;
     if (variant.cut8plus2 && cut.size() > kCodeWidth) cut = cut.substr(0, 8) + cut.substr(cut.size() - 2);
     if (cut.size() > variant.columnWidth) cut.resize(variant.columnWidth);
     // The column keeps no trailing blanks: "ALVAREZ P " would be stored as "ALVAREZ P", so it
@@ -101,7 +128,8 @@ bool cutDropsDigits(std::size_t length, std::size_t digits, const CodeVariant& v
 
 // The numbered code with its whole counter: the stem gives way to the digits. Different
 // counters of the same length never meet this way, which is what ends the search.
-std::string keepCounter(const std::string& stem, const std::string& digits, std::size_t width) {
+template <class Text>
+Text keepCounter(const Text& stem, const Text& digits, std::size_t width) {
     if (digits.size() >= width) return digits.substr(digits.size() - width);
     return stem.substr(0, std::min(stem.size(), width - digits.size())) + digits;
 }
@@ -120,41 +148,51 @@ std::uint64_t lowestWithDigits(std::size_t digits) {
 // of one digit). Whether they clash therefore holds for every stem of that family at once. The
 // family in the registry's comparison form, with the counter's length; none where the numbered
 // code is not cut, or where the column cuts differently.
-std::optional<std::string> familyOf(const Registry& registry, const std::string& stem,
-                                    std::size_t digits, const CodeVariant& variant) {
+template <class Char>
+std::optional<std::basic_string<Char>> familyOf(const BasicRegistry<Char>& registry,
+                                                const std::basic_string<Char>& stem, std::size_t digits,
+                                                const CodeVariant& variant) {
     if (!variant.cut8plus2 || variant.columnWidth != kCodeWidth) return std::nullopt;
     if (stem.size() < 8 || stem.size() + digits <= kCodeWidth) return std::nullopt;
-    std::string family = registry.key(stem.substr(0, 8));
-    family.push_back(static_cast<char>(digits));
+    std::basic_string<Char> family = registry.key(stem.substr(0, 8));
+    family.push_back(static_cast<Char>(digits));
     if (digits == 1) family += registry.key(stem.substr(stem.size() - 1));
     return family;
 }
 
+// A counter's decimal digits as units of the text.
+template <class Text>
+Text digitsOf(std::uint64_t k) {
+    const std::string digits = std::to_string(k);
+    return Text(digits.begin(), digits.end());
+}
+
 }  // namespace
 
-bool CodeAllocator::clashes(const std::string& code) const {
+template <class Char>
+bool BasicCodeAllocator<Char>::clashes(const Text& code) const {
     return registry_.find(code) || written_.find(code);
 }
 
-std::string CodeAllocator::allocate(const std::string& candidate) {
-    auto commit = [this](const std::string& numbered, const std::string& code) {
+template <class Char>
+typename BasicCodeAllocator<Char>::Text BasicCodeAllocator<Char>::allocate(const Text& candidate) {
+    auto commit = [this](const Text& numbered, const Text& code) {
         registry_.add(variant_.registerBeforeCut ? numbered : code);
         written_.add(code);
         return code;
     };
 
-    const std::string probe =
-        variant_.probeWidth != 0 ? candidate.substr(0, variant_.probeWidth) : candidate;
+    const Text probe = variant_.probeWidth != 0 ? candidate.substr(0, variant_.probeWidth) : candidate;
     if (!registry_.find(probe)) {
-        std::string code = cutCode(candidate, variant_);
+        Text code = cutCode(candidate, variant_);
         if (!clashes(code)) return commit(candidate, code);
     }
 
-    const std::string stem = stemOf(candidate, variant_.stem);
+    const Text stem = stemOf(candidate, variant_.stem);
     std::uint64_t& next = nextCounter_.try_emplace(registry_.key(stem), 1).first->second;
     for (std::uint64_t k = next;; ++k) {
-        const std::string digits = std::to_string(k);
-        const std::string numbered = stem + digits;
+        const Text digits = digitsOf<Text>(k);
+        const Text numbered = stem + digits;
         if (const auto family = familyOf(registry_, stem, digits.size(), variant_)) {
             std::uint64_t& floor =
                 familyNext_.try_emplace(*family, lowestWithDigits(digits.size())).first->second;
@@ -164,10 +202,10 @@ std::string CodeAllocator::allocate(const std::string& candidate) {
             }
             // The family's test first: a counter that it rejects is rejected for every stem of
             // the family for good, since the registry and the written codes only grow.
-            std::string code = cutCode(numbered, variant_);
+            Text code = cutCode(numbered, variant_);
             bool free = !clashes(code);
             if (!free && cutDropsDigits(numbered.size(), digits.size(), variant_)) {
-                std::string whole = keepCounter(stem, digits, variant_.columnWidth);
+                Text whole = keepCounter(stem, digits, variant_.columnWidth);
                 if (whole != code && !clashes(whole)) {
                     code = std::move(whole);
                     free = true;
@@ -182,13 +220,13 @@ std::string CodeAllocator::allocate(const std::string& candidate) {
             return commit(numbered, code);
         }
         if (registry_.find(numbered)) continue;
-        std::string code = cutCode(numbered, variant_);
+        Text code = cutCode(numbered, variant_);
         if (clashes(code)) {
             // While the cut keeps the counter whole, the next counter gives a new code. Once
             // it drops digits (8 + 2 from the hundredth on, or the column's cut), counters
             // repeat their codes, so the code takes the whole counter instead.
             if (!cutDropsDigits(numbered.size(), digits.size(), variant_)) continue;
-            std::string whole = keepCounter(stem, digits, variant_.columnWidth);
+            Text whole = keepCounter(stem, digits, variant_.columnWidth);
             if (whole == code || clashes(whole)) continue;
             code = whole;
         }
@@ -197,5 +235,17 @@ std::string CodeAllocator::allocate(const std::string& candidate) {
         return commit(numbered, code);
     }
 }
+
+NamedCode NamedCodeAllocator::allocate(const std::u32string& candidate) {
+    NamedCode code;
+    code.written = written_.allocate(charsToCp1252(candidate));
+    code.own = own_.allocate(candidate);
+    return code;
+}
+
+template class BasicRegistry<char>;
+template class BasicRegistry<char32_t>;
+template class BasicCodeAllocator<char>;
+template class BasicCodeAllocator<char32_t>;
 
 }  // namespace qv::tables

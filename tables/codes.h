@@ -19,28 +19,37 @@ constexpr std::size_t kCodeWidth = 10;
 // Windows-1252 text folded to one letter case, accented letters included ("Á" and "á" fold
 // alike). The form under which a case-blind registry compares.
 std::string foldCase(const std::string& cp1252);
+// The same on the input's own characters (base/cp1252.h): a letter that Windows-1252 holds
+// folds as it does there; any other character is its own.
+std::u32string foldCase(const std::u32string& chars);
 
 // An ordered list of texts with find and add. Find is O(1): a hash on the comparison's own
-// form of the text.
-class Registry {
+// form of the text. Over Windows-1252 texts (Registry), as the tables hold them, or over the
+// input's own characters (NameRegistry), where two names that Windows-1252 writes alike
+// ("王" and "李" are both "?") stay two names.
+template <class Char>
+class BasicRegistry {
 public:
+    using Text = std::basic_string<Char>;
+    using View = std::basic_string_view<Char>;
+
     enum class Compare {
         IgnoreCase,  // keeps every text added, in insertion order; "MAT" finds "mat"
         Exact,       // letter case counts; a text added twice is kept once
     };
 
-    explicit Registry(Compare compare = Compare::IgnoreCase)
+    explicit BasicRegistry(Compare compare = Compare::IgnoreCase)
         : compare_(compare),
           keys_(16, KeyHash{compare == Compare::IgnoreCase}, KeyEqual{compare == Compare::IgnoreCase}) {}
 
-    bool find(std::string_view text) const;
-    void add(const std::string& text);
+    bool find(View text) const;
+    void add(const Text& text);
     std::size_t size() const { return items_.size(); }
-    const std::vector<std::string>& items() const { return items_; }
+    const std::vector<Text>& items() const { return items_; }
     Compare compare() const { return compare_; }
 
     // The form under which this registry compares: foldCase or the text itself.
-    std::string key(const std::string& text) const;
+    Text key(const Text& text) const;
 
 private:
     // Hash and equality in the comparison form, taken from the text as given: a lookup folds
@@ -48,18 +57,21 @@ private:
     struct KeyHash {
         bool fold;
         using is_transparent = void;
-        std::size_t operator()(std::string_view text) const;
+        std::size_t operator()(View text) const;
     };
     struct KeyEqual {
         bool fold;
         using is_transparent = void;
-        bool operator()(std::string_view a, std::string_view b) const;
+        bool operator()(View a, View b) const;
     };
 
     Compare compare_;
-    std::vector<std::string> items_;
-    std::unordered_set<std::string, KeyHash, KeyEqual> keys_;  // the first spelling of each
+    std::vector<Text> items_;
+    std::unordered_set<Text, KeyHash, KeyEqual> keys_;  // the first spelling of each
 };
+
+using Registry = BasicRegistry<char>;
+using NameRegistry = BasicRegistry<char32_t>;
 
 // How a builder allocates its codes: the variants of one algorithm.
 //  1. If the registry finds the probe (the candidate, or its first `probeWidth` characters),
@@ -110,28 +122,59 @@ inline constexpr CodeVariant kMaltesorGroupsVariant{.stem = CodeVariant::Stem::F
 
 // One table's allocation: a registry (shared between builders or local to one) and the codes
 // already written through this allocator, compared as the registry compares. Candidates are
-// Windows-1252 texts.
-class CodeAllocator {
+// Windows-1252 texts (CodeAllocator) or the input's own characters (NameCodeAllocator): the
+// second gives each record the code it has in the input's own text, which is the code the
+// first gives wherever no character is lost to Windows-1252.
+template <class Char>
+class BasicCodeAllocator {
 public:
-    CodeAllocator(Registry& registry, CodeVariant variant)
+    using Text = std::basic_string<Char>;
+
+    BasicCodeAllocator(BasicRegistry<Char>& registry, CodeVariant variant)
         : registry_(registry), variant_(variant), written_(registry.compare()) {}
-    std::string allocate(const std::string& candidate);
+    Text allocate(const Text& candidate);
 
 private:
-    bool clashes(const std::string& code) const;
+    bool clashes(const Text& code) const;
 
-    Registry& registry_;
+    BasicRegistry<Char>& registry_;
     CodeVariant variant_;
-    Registry written_;
+    BasicRegistry<Char> written_;
     // Per stem (in the registry's comparison form), the lowest counter not yet known to be
     // taken. The registry and the written codes only grow, so a counter once taken stays
     // taken, and a long run of equal candidates does not count from 1 every time.
-    std::unordered_map<std::string, std::uint64_t> nextCounter_;
+    std::unordered_map<Text, std::uint64_t> nextCounter_;
     // Per family of stems (see familyOf in codes.cpp) and counter length, the lowest counter
     // not yet known to clash for every stem of the family. Many stems that differ only past
     // their 8th character (a name with a site number) meet the same clashes; without this
     // each new stem would walk again through every counter its family has used.
-    std::unordered_map<std::string, std::uint64_t> familyNext_;
+    std::unordered_map<Text, std::uint64_t> familyNext_;
+};
+
+using CodeAllocator = BasicCodeAllocator<char>;
+using NameCodeAllocator = BasicCodeAllocator<char32_t>;
+
+// The codes of a table whose records later builders find by their code (a session names its
+// teacher by the teacher's code): each record gets the code written, Windows-1252, and the
+// code it has in the input's own characters, the one that names of the input are compared
+// with. Where no character is lost to Windows-1252 the two are the same text; where one is,
+// the written code may be numbered apart (王 and 李 are "?" and "?1") while the other stays
+// the name's own.
+struct NamedCode {
+    std::string written;
+    std::u32string own;
+};
+
+class NamedCodeAllocator {
+public:
+    NamedCodeAllocator(Registry& written, NameRegistry& own, CodeVariant variant)
+        : written_(written, variant), own_(own, variant) {}
+    // The candidate in the input's own characters (base/cp1252.h).
+    NamedCode allocate(const std::u32string& candidate);
+
+private:
+    CodeAllocator written_;
+    NameCodeAllocator own_;
 };
 
 }  // namespace qv::tables

@@ -366,6 +366,15 @@ bool Table::eof() const {
 
 std::size_t Table::recordNumber() const { return impl_->current + 1; }
 
+bool Table::go(std::size_t recordNumber) {
+    Impl& t = *impl_;
+    t.requireOpen();
+    if (t.appending) t.postPending();
+    if (recordNumber == 0 || recordNumber > t.count || t.deleted(recordNumber - 1)) return false;
+    t.current = recordNumber - 1;
+    return true;
+}
+
 std::string Table::Impl::textAt(std::size_t col) const {
     requireReadable(col);
     return textOf(currentRecord(), col);

@@ -90,6 +90,9 @@ public:
     // The current record's number in the file, from 1, deleted records counted: the number
     // that any dBase tool shows for it.
     std::size_t recordNumber() const;
+    // Makes current the record with that number. False, and the current record unchanged,
+    // when the table has no such record or it is deleted.
+    bool go(std::size_t recordNumber);
 
     // Reading the current record. Text without its padding blanks (the trailing ones).
     std::string text(std::string_view field) const;

@@ -31,6 +31,9 @@ public:
     std::string name() const;  // the element's tag name
     // The text of the node and of all its descendants, Windows-1252.
     std::string text() const;
+    // The same text as the document holds it, UTF-8: every character, those beyond
+    // Windows-1252 too. Whether two names are the same is decided on this text.
+    std::string textUtf8() const;
 
     // Attributes by name and by position.
     std::optional<std::string> attribute(std::string_view name) const;

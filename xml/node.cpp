@@ -24,17 +24,26 @@ std::string takeXmlString(xmlChar* s) {
     return out;
 }
 
-// The text of a node and its descendants, as xmlNodeGetContent gives it. Most elements and
-// attributes hold one text node or none: their text is read in place, without the copy that
-// xmlNodeGetContent makes.
-std::string contentOf(const xmlNode* n) {
+// Takes ownership of a string that libxml2 allocated and hands it back as it is, UTF-8.
+std::string takeXmlStringUtf8(xmlChar* s) {
+    if (!s) return {};
+    std::string out = asChars(s);
+    xmlFree(s);
+    return out;
+}
+
+// The text of a node and its descendants, as xmlNodeGetContent gives it, Windows-1252 or
+// UTF-8. Most elements and attributes hold one text node or none: their text is read in
+// place, without the copy that xmlNodeGetContent makes.
+std::string contentOf(const xmlNode* n, bool utf8 = false) {
     if (n->type == XML_ELEMENT_NODE || n->type == XML_ATTRIBUTE_NODE) {
         const xmlNode* c = n->children;
         if (!c) return {};
         if (!c->next && (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) && c->content)
-            return utf8ToCp1252(asChars(c->content));
+            return utf8 ? std::string(asChars(c->content)) : utf8ToCp1252(asChars(c->content));
     }
-    return takeXmlString(xmlNodeGetContent(const_cast<xmlNode*>(n)));
+    xmlChar* content = xmlNodeGetContent(const_cast<xmlNode*>(n));
+    return utf8 ? takeXmlStringUtf8(content) : takeXmlString(content);
 }
 
 // The qualified name (prefix:local) as it stands in the start tag.
@@ -126,6 +135,11 @@ std::string Node::name() const {
 std::string Node::text() const {
     if (!node_) return {};
     return contentOf(node_);
+}
+
+std::string Node::textUtf8() const {
+    if (!node_) return {};
+    return contentOf(node_, true);
 }
 
 std::optional<std::string> Node::attribute(std::string_view name) const {

@@ -89,7 +89,43 @@ TEST(Cp1252, Utf8ToCp1252ReplacesWhatItCannotHold) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(qv::utf8ToCp1252(c.utf8), c.cp1252) << c.what;
+        // The characters, one unit each, give the same bytes: a position or a length counts
+        // alike in the text the tables receive and in the input's own.
+        const std::u32string chars = qv::utf8ToChars(c.utf8);
+        EXPECT_EQ(chars.size(), c.cp1252.size()) << c.what;
+        EXPECT_EQ(qv::charsToCp1252(chars), c.cp1252) << c.what;
     }
+}
+
+// Names that Windows-1252 writes alike stay apart in their own characters.
+TEST(Cp1252, CharactersKeepApartWhatTheCodePageMerges) {
+    const struct {
+        std::string a, b;
+    } cases[] = {
+        {"\xE7\x8E\x8B", "\xE6\x9D\x8E"},                    // 王 / 李
+        {"\xC5\x81ucja", "\xC5\x9Aucja"},                    // Łucja / Śucja
+        {"Ana\xF0\x9F\x98\x80", "Ana\xF0\x9F\x98\x8E"},      // Ana😀 / Ana😎
+        {"?", "\xE7\x8E\x8B"},                               // a question mark / 王
+        {"a\x80" "b", "a\x81" "b"},                          // two malformed bytes
+        {"a\x80" "b", "a?b"},                                // a malformed byte / a question mark
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(qv::utf8ToCp1252(c.a), qv::utf8ToCp1252(c.b)) << c.a << " / " << c.b;
+        EXPECT_NE(qv::utf8ToChars(c.a), qv::utf8ToChars(c.b)) << c.a << " / " << c.b;
+    }
+    EXPECT_EQ(qv::utf8ToChars("\xC3\xB1" "a\xE7\x8E\x8B"), (std::u32string{U'\u00F1', U'a', U'\u738B'}));
+}
+
+TEST(Cp1252, ByteOfACharacter) {
+    unsigned char byte = 0;
+    EXPECT_TRUE(qv::cp1252ByteOf(U'\u20AC', byte));  // €
+    EXPECT_EQ(byte, 0x80);
+    EXPECT_TRUE(qv::cp1252ByteOf(U'\u00C1', byte));  // Á
+    EXPECT_EQ(byte, 0xC1);
+    EXPECT_TRUE(qv::cp1252ByteOf(U'\u008D', byte));  // undefined in the code page: its C1 control
+    EXPECT_EQ(byte, 0x8D);
+    for (char32_t lacking : {U'\u0141', U'\u738B', U'\U0001F600', U'\u0080', qv::utf8ToChars("\x80")[0]})
+        EXPECT_FALSE(qv::cp1252ByteOf(lacking, byte)) << static_cast<unsigned long>(lacking);
 }
 
 TEST(Cp1252, TrimControlsRemovesCodesUpTo32AtBothEnds) {

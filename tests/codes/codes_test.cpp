@@ -4,6 +4,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "base/cp1252.h"
 #include "tables/codes.h"
 
 namespace qv::tables {
@@ -54,6 +55,35 @@ TEST(Registry, ComparesWindows1252LettersWithoutCase) {
     }
 }
 
+// In the input's own characters a letter that Windows-1252 holds folds as there; a character
+// it lacks is compared as it is, so that two names it would write alike stay two.
+TEST(Registry, OwnCharactersFoldOnlyWhatTheCodePageHolds) {
+    const struct {
+        const char* a;  // UTF-8
+        const char* b;
+        bool sameIgnoringCase;
+    } cases[] = {
+        {"MAT", "mat", true},
+        {"\xC3\x81rbol", "\xC3\xA1RBOL", true},          // Árbol / áRBOL
+        {"\xC5\xA0", "\xC5\xA1", true},                  // Š š, in 0x80..0x9F
+        {"\xE7\x8E\x8B", "\xE6\x9D\x8E", false},        // 王 / 李: both "?" in Windows-1252
+        {"\xC5\x81ucja", "\xC5\x9Aucja", false},          // Łucja / Śucja
+        {"Ana\xF0\x9F\x98\x80", "Ana\xF0\x9F\x98\x8E", false},  // Ana😀 / Ana😎
+        {"?", "\xE7\x8E\x8B", false},                      // a question mark / 王
+        {"\xE7\x8E\x8B" "a", "\xE7\x8E\x8B" "A", true},     // 王a / 王A
+    };
+    for (const auto& c : cases) {
+        NameRegistry blind;
+        blind.add(utf8ToChars(c.a));
+        EXPECT_EQ(blind.find(utf8ToChars(c.b)), c.sameIgnoringCase) << c.a << " / " << c.b;
+        EXPECT_EQ(foldCase(utf8ToChars(c.a)) == foldCase(utf8ToChars(c.b)), c.sameIgnoringCase)
+            << c.a << " / " << c.b;
+        NameRegistry exact(NameRegistry::Compare::Exact);
+        exact.add(utf8ToChars(c.a));
+        EXPECT_EQ(exact.find(utf8ToChars(c.b)), std::string(c.a) == c.b) << c.a << " / " << c.b;
+    }
+}
+
 TEST(Registry, CaseBlindKeepsEveryTextInOrderExactKeepsOneCopy) {
     Registry blind;
     for (const char* t : {"mat", "MAT", "lengua", "mat"}) blind.add(t);
@@ -73,12 +103,25 @@ struct AllocationCase {
     std::vector<std::string> codes;
 };
 
+// The characters of a Windows-1252 text, as a name of the input that loses none of them.
+std::u32string charsOf(const std::string& cp1252) { return utf8ToChars(cp1252ToUtf8(cp1252)); }
+
 void expectCodes(const CodeVariant& variant, Registry::Compare compare, const AllocationCase& c) {
     Registry registry(compare);
     CodeAllocator allocator(registry, variant);
     std::vector<std::string> got;
     for (const auto& candidate : c.candidates) got.push_back(allocator.allocate(candidate));
     EXPECT_EQ(got, c.codes) << c.what;
+
+    // In the input's own characters the same candidates, none of them lost to Windows-1252,
+    // give the same codes: names are then matched with the codes as written.
+    NameRegistry names(compare == Registry::Compare::Exact ? NameRegistry::Compare::Exact
+                                                          : NameRegistry::Compare::IgnoreCase);
+    NameCodeAllocator own(names, variant);
+    std::vector<std::u32string> gotOwn, expectedOwn;
+    for (const auto& candidate : c.candidates) gotOwn.push_back(own.allocate(charsOf(candidate)));
+    for (const auto& code : c.codes) expectedOwn.push_back(charsOf(code));
+    EXPECT_TRUE(gotOwn == expectedOwn) << c.what << " (in the input's own characters)";
 }
 
 std::vector<std::string> numbered(const std::string& stem, int from, int to) {
@@ -199,6 +242,44 @@ TEST(Allocation, SharedRegistryKeepsTwoBuildersApart) {
     EXPECT_EQ(subjects.back(), "ABCDEFGH10");
     EXPECT_EQ(tareas.allocate("Guardia de"), "Guardia d1");
     EXPECT_EQ(tareas.allocate("ABCDEFGHIJ"), "ABCDEFGH11");
+}
+
+// Names that Windows-1252 writes alike: the codes written are numbered apart, since the
+// table cannot hold them apart otherwise, while each name keeps its own code in its own
+// characters, the one by which a session names it.
+TEST(Allocation, NamesLostToTheCodePageKeepTheirOwnCodes) {
+    const struct {
+        const char* what;
+        std::vector<std::string> names;  // UTF-8
+        std::vector<std::string> written;
+    } cases[] = {
+        {"two CJK names", {"\xE7\x8E\x8B", "\xE6\x9D\x8E"}, {"?", "?1"}},
+        {"Ł and Ś", {"\xC5\x81ucja", "\xC5\x9Aucja"}, {"?ucja", "?ucja1"}},
+        {"emoji", {"Ana\xF0\x9F\x98\x80", "Ana\xF0\x9F\x98\x8E"}, {"Ana?", "Ana?1"}},
+        {"a question mark after 王", {"\xE7\x8E\x8B", "?"}, {"?", "?1"}},
+        {"ten characters", {"ABCDEFGHI\xE7\x8E\x8B", "ABCDEFGHI\xE6\x9D\x8E"}, {"ABCDEFGHI?", "ABCDEFGHI1"}},
+        {"the same name twice", {"\xE7\x8E\x8B", "\xE7\x8E\x8B"}, {"?", "?1"}},
+    };
+    for (const auto& c : cases) {
+        Registry written;
+        NameRegistry own;
+        NamedCodeAllocator allocator(written, own, kFerrondoVariant);
+        std::vector<std::string> gotWritten;
+        std::vector<std::u32string> gotOwn;
+        for (const auto& name : c.names) {
+            const NamedCode code = allocator.allocate(utf8ToChars(name));
+            gotWritten.push_back(code.written);
+            gotOwn.push_back(code.own);
+        }
+        EXPECT_EQ(gotWritten, c.written) << c.what;
+        if (c.names[0] == c.names[1]) {
+            // The same name is numbered in its own characters too, as PEREZ and PEREZ are.
+            EXPECT_TRUE(gotOwn[1] == utf8ToChars(c.names[1] + "1")) << c.what;
+        } else {
+            for (std::size_t i = 0; i < c.names.size(); ++i)
+                EXPECT_TRUE(gotOwn[i] == utf8ToChars(c.names[i])) << c.what << " " << i;
+        }
+    }
 }
 
 // ---- Many codes -------------------------------------------------------------------------

@@ -98,6 +98,14 @@ TEST(XmlText, TextGathersAllDescendantsAndExpandsInternalEntities) {
     EXPECT_EQ(doc.documentElement().firstChild("b").text(), "bc");
     EXPECT_EQ(doc.documentElement().childText("b"), "bc");
     EXPECT_EQ(doc.documentElement().childText("zz"), "");
+    // The same text as the document holds it, and a character Windows-1252 lacks, which
+    // text() can only give as "?".
+    EXPECT_EQ(doc.documentElement().textUtf8(), " abc<d>&\xC3\xB1");
+    ASSERT_TRUE(doc.loadFromMemory("<r>\xE7\x8E\x8B<b>\xE6\x9D\x8E</b>&#x1F600;</r>").ok);
+    EXPECT_EQ(doc.documentElement().text(), "???");
+    EXPECT_EQ(doc.documentElement().textUtf8(), "\xE7\x8E\x8B\xE6\x9D\x8E\xF0\x9F\x98\x80");
+    EXPECT_EQ(doc.documentElement().firstChild("b").textUtf8(), "\xE6\x9D\x8E");
+    EXPECT_EQ(Node().textUtf8(), "");
 }
 
 // ---------------------------------------------------------------------------------------

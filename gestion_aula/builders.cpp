@@ -7,16 +7,18 @@
 namespace qv::ga {
 
 std::vector<shell::Builder> builders() {
-    // Fresh code lists for every run, shared by the subjects and the tasks.
+    // Fresh code lists for every run, shared by the subjects and the tasks, and the records
+    // the sessions look up, noted as their tables are written.
     auto codigos = std::make_shared<CodigosAsignaturas>();
+    auto busquedas = std::make_shared<Busquedas>();
     return {
         shell::rootCheck("Gestión Aula", "datosGHC"),
-        {"ExportarMaterias", [codigos](shell::BuildContext& ctx) { ExportarMaterias(ctx, *codigos); }},
-        {"ExportarTareas", [codigos](shell::BuildContext& ctx) { ExportarTareas(ctx, *codigos); }},
-        {"ExportarProfesores", ExportarProfesores},
+        {"ExportarMaterias", [codigos, busquedas](shell::BuildContext& ctx) { ExportarMaterias(ctx, *codigos, *busquedas); }},
+        {"ExportarTareas", [codigos, busquedas](shell::BuildContext& ctx) { ExportarTareas(ctx, *codigos, *busquedas); }},
+        {"ExportarProfesores", [busquedas](shell::BuildContext& ctx) { ExportarProfesores(ctx, *busquedas); }},
         {"ExportarAulas", ExportarAulas},
-        {"ExportarGrupos", ExportarGrupos},
-        {"ExportarSesiones", ExportarSesiones},
+        {"ExportarGrupos", [busquedas](shell::BuildContext& ctx) { ExportarGrupos(ctx, *busquedas); }},
+        {"ExportarSesiones", [busquedas](shell::BuildContext& ctx) { ExportarSesiones(ctx, *busquedas); }},
         {"ExportarMarcosHorario", ExportarMarcosHorario},
     };
 }

@@ -11,6 +11,15 @@ namespace qv::ga {
 
 std::string trimmedText(const xml::Node& node) { return trimControls(node.text()); }
 
+// Trimming the UTF-8 bytes of code 0 to 32 trims the same characters: every byte of a longer
+// character is 0x80 or above.
+std::string trimmedTextUtf8(const xml::Node& node) { return trimControls(node.textUtf8()); }
+
+std::string childTextUtf8(const xml::Node& node, const char* name) {
+    const xml::Node found = node.firstChild(name);
+    return found.isNull() ? std::string() : trimmedTextUtf8(found);
+}
+
 namespace {
 
 // The first element, in document order, reached from node through children of the names in

@@ -23,6 +23,12 @@ std::string trimmedText(const xml::Node& node);
 std::string childText(const xml::Node& node, std::initializer_list<const char*> path);
 inline std::string childText(const xml::Node& node, const char* name) { return childText(node, {name}); }
 
+// The same texts as the document holds them, UTF-8, with every character, those beyond
+// Windows-1252 too: whether two names are the same is decided on these (utf8ToChars); the
+// tables receive their Windows-1252 form (utf8ToCp1252), the same as trimmedText gives.
+std::string trimmedTextUtf8(const xml::Node& node);
+std::string childTextUtf8(const xml::Node& node, const char* name);
+
 // The first n characters of a text (all of it when shorter).
 std::string leftOf(const std::string& text, std::size_t n);
 

@@ -2,15 +2,18 @@
 // key by which the teaching sessions find it.
 #include <string>
 
+#include "base/cp1252.h"
 #include "gestion_aula/common.h"
 #include "gestion_aula/exportar.h"
 
 namespace qv::ga {
 namespace {
 
+constexpr int kAnchoDescrip = 80;
+
 const tables::Layout kGrupost = {
     {"ABREV", tables::Kind::Text, 10}, {"TURNO", tables::Kind::Text, 1}, {"NIVEL", tables::Kind::Text, 5},
-    {"CURSO", tables::Kind::Text, 3},  {"GRUPO", tables::Kind::Text, 2}, {"DESCRIP", tables::Kind::Text, 80},
+    {"CURSO", tables::Kind::Text, 3},  {"GRUPO", tables::Kind::Text, 2}, {"DESCRIP", tables::Kind::Text, kAnchoDescrip},
 };
 
 // The list holds the joined code as numbered, before its cut to the first 8 and last 2
@@ -19,7 +22,7 @@ const tables::CodeVariant kVariante = tables::kFerrondoGroupsVariant;
 
 }  // namespace
 
-void ExportarGrupos(shell::BuildContext& ctx) {
+void ExportarGrupos(shell::BuildContext& ctx, Busquedas& busquedas) {
     OutputTable tabla(ctx, "GRUPOST", kGrupost);
     LocalCodes codigos(kVariante);
     for (const xml::Node& grupo : ctx.doc.selectNodes("/datosGHC/grupos/grupo")) {
@@ -31,8 +34,11 @@ void ExportarGrupos(shell::BuildContext& ctx) {
         tabla.set("NIVEL", nivel);
         tabla.set("CURSO", curso);
         tabla.set("GRUPO", unidad);
-        tabla.set("DESCRIP", childText(grupo, "nombre"));
+        // The sessions find a group by its name, in the name's own characters.
+        const std::u32string nombre = utf8ToChars(childTextUtf8(grupo, "nombre"));
+        tabla.set("DESCRIP", charsToCp1252(nombre));
         tabla.post();
+        busquedas.gruposPorNombre.add(nombre, kAnchoDescrip, tabla.table().recordNumber());
     }
     tabla.finish();
 }

@@ -12,10 +12,11 @@ namespace qv::ga {
 namespace {
 
 constexpr const char* kTabla = "ASIGNOMT";
+constexpr int kAnchoNombre = 80;
 
 const tables::Layout kAsignomt = {
     {"COD", tables::Kind::Text, 10},      {"CODLARGO", tables::Kind::Text, 10},
-    {"NOMBRE", tables::Kind::Text, 80},   {"MATERIA", tables::Kind::Text, 8},
+    {"NOMBRE", tables::Kind::Text, kAnchoNombre},   {"MATERIA", tables::Kind::Text, 8},
     {"CODTAREA", tables::Kind::Text, 10}, {"ESTAREA", tables::Kind::Boolean, 0},
 };
 
@@ -24,42 +25,50 @@ const tables::Layout kAsignomt = {
 const tables::CodeVariant kVariante = tables::kFerrondoVariant;
 
 // Each element of the list: written unless its text is already in ASIGNOMT (letter case
-// ignored), which the report names.
-void escribir(shell::BuildContext& ctx, OutputTable& tabla, CodigosAsignaturas& codigos, const char* ruta,
-              const char* clase, bool esTarea) {
+// ignored), which the report names. Whether it is, and which record a session's subject or
+// task names, is decided on the element's own characters: two subjects that Windows-1252
+// writes alike are two subjects.
+void escribir(shell::BuildContext& ctx, OutputTable& tabla, CodigosAsignaturas& codigos, Busquedas& busquedas,
+              const char* ruta, const char* clase, bool esTarea) {
     for (const xml::Node& elemento : ctx.doc.selectNodes(ruta)) {
-        const std::string texto = trimmedText(elemento);
-        if (codigos.CodigosLargos.find(texto)) {
-            ctx.report.passedOver(std::string(clase) + " \"" + base::shortened(cp1252ToUtf8(texto)) + "\", repetida");
+        const std::string utf8 = trimmedTextUtf8(elemento);
+        const std::u32string propio = utf8ToChars(utf8);
+        if (codigos.CodigosLargos.find(propio)) {
+            ctx.report.passedOver(std::string(clase) + " \"" + base::shortened(utf8) + "\", repetida");
             continue;
         }
-        codigos.CodigosLargos.add(texto);
-        const std::string candidato = leftOf(texto, tables::kCodeWidth);
+        codigos.CodigosLargos.add(propio);
+        const std::string texto = charsToCp1252(propio);
+        const std::u32string candidato = propio.substr(0, tables::kCodeWidth);
+        const tables::NamedCode codigo = codigos.codigos.allocate(candidato);
         tabla.append();
-        tabla.set("COD", codigos.codigos.allocate(candidato));
+        tabla.set("COD", codigo.written);
         tabla.set("CODLARGO", texto);
         tabla.set("NOMBRE", texto);
-        if (esTarea) tabla.set("CODTAREA", candidato);
+        if (esTarea) tabla.set("CODTAREA", charsToCp1252(candidato));
         tabla.table().setBoolean("ESTAREA", esTarea);
         tabla.post();
+        const std::size_t registro = tabla.table().recordNumber();
+        busquedas.asignaturasPorNombre.add(propio, kAnchoNombre, registro);
+        busquedas.asignaturasPorCodigo.add(codigo.own, tables::kCodeWidth, registro);
     }
 }
 
 }  // namespace
 
-CodigosAsignaturas::CodigosAsignaturas() : codigos(CodigosCortos, kVariante) {}
+CodigosAsignaturas::CodigosAsignaturas() : codigos(CodigosCortos, CodigosCortosPropios, kVariante) {}
 
-void ExportarMaterias(shell::BuildContext& ctx, CodigosAsignaturas& codigos) {
+void ExportarMaterias(shell::BuildContext& ctx, CodigosAsignaturas& codigos, Busquedas& busquedas) {
     OutputTable tabla(ctx, kTabla, kAsignomt);
-    escribir(ctx, tabla, codigos, "/datosGHC/materias/materia", "la materia", false);
+    escribir(ctx, tabla, codigos, busquedas, "/datosGHC/materias/materia", "la materia", false);
     // The tasks append to the same table and report it whole.
     codigos.materiasEscritas = tabla.written();
     tabla.close();
 }
 
-void ExportarTareas(shell::BuildContext& ctx, CodigosAsignaturas& codigos) {
+void ExportarTareas(shell::BuildContext& ctx, CodigosAsignaturas& codigos, Busquedas& busquedas) {
     OutputTable tabla(ctx, kTabla, codigos.materiasEscritas);
-    escribir(ctx, tabla, codigos, "/datosGHC/tareas/tarea", "la tarea", true);
+    escribir(ctx, tabla, codigos, busquedas, "/datosGHC/tareas/tarea", "la tarea", true);
     tabla.finish();
 }
 

@@ -1,6 +1,7 @@
 // PROFT: one record per profesor, its nombre as short code and its nombreCompleto as name.
 #include <string>
 
+#include "base/cp1252.h"
 #include "gestion_aula/common.h"
 #include "gestion_aula/exportar.h"
 
@@ -19,14 +20,20 @@ const tables::CodeVariant kVariante = tables::kFerrondoVariant;
 
 }  // namespace
 
-void ExportarProfesores(shell::BuildContext& ctx) {
+void ExportarProfesores(shell::BuildContext& ctx, Busquedas& busquedas) {
     OutputTable tabla(ctx, "PROFT", kProft);
-    LocalCodes codigos(kVariante);
+    // The sessions name a teacher by its code: each teacher's code in its own characters is
+    // what they are compared with, so that 王 and 李, written "?" and "?1", keep their own.
+    tables::Registry escritos(tables::Registry::Compare::IgnoreCase);
+    tables::NameRegistry propios(tables::NameRegistry::Compare::IgnoreCase);
+    tables::NamedCodeAllocator codigos(escritos, propios, kVariante);
     for (const xml::Node& profesor : ctx.doc.selectNodes("/datosGHC/profesores/profesor")) {
+        const tables::NamedCode codigo = codigos.allocate(utf8ToChars(childTextUtf8(profesor, "nombre")));
         tabla.append();
-        tabla.set("ABREV", codigos.allocate(childText(profesor, "nombre")));
+        tabla.set("ABREV", codigo.written);
         tabla.set("NOMBRE", childText(profesor, "nombreCompleto"));
         tabla.post();
+        busquedas.profesoresPorCodigo.add(codigo.own, tables::kCodeWidth, tabla.table().recordNumber());
     }
     tabla.finish();
 }

@@ -34,20 +34,22 @@ std::string patronSesiones(int sesiones) {
     return patron;
 }
 
-// Makes current the first record whose key field equals the text exactly. An empty text names
-// no record, though a teacher, group or subject without a name is stored under one.
-bool encontrar(tables::Table& tabla, const char* clave, const std::string& texto) {
-    return !texto.empty() && tabla.locate(clave, {texto});
+// Makes current the record that the text names, decided on the text's own characters, as the
+// table's builder noted them: the first whose key field holds that text exactly. An empty text
+// names no record, though a teacher, group or subject without a name is stored under one.
+bool encontrar(tables::Table& tabla, const tables::RecordsByName& registros, const std::string& utf8) {
+    return !utf8.empty() && registros.go(tabla, utf8ToChars(utf8));
 }
 
 // The field of the record that the text names; empty when none.
-std::string buscar(tables::Table& tabla, const char* clave, const std::string& texto, const char* campo) {
-    return encontrar(tabla, clave, texto) ? tabla.text(campo) : std::string();
+std::string buscar(tables::Table& tabla, const tables::RecordsByName& registros, const std::string& utf8,
+                   const char* campo) {
+    return encontrar(tabla, registros, utf8) ? tabla.text(campo) : std::string();
 }
 
 }  // namespace
 
-void ExportarSesiones(shell::BuildContext& ctx) {
+void ExportarSesiones(shell::BuildContext& ctx, const Busquedas& busquedas) {
     OutputTable tabla(ctx, "ASIGT", kAsigt);
     tables::Table grupos, profesores, asignaturas;
     openLookup(ctx, grupos, "GRUPOST");
@@ -58,20 +60,21 @@ void ExportarSesiones(shell::BuildContext& ctx) {
         // The identifier is the first attribute, whatever its name.
         const std::optional<std::string> id = sesion.attributeValue(0);
 
-        const std::string materia = childText(sesion, "materia");
-        if (!encontrar(asignaturas, "NOMBRE", materia)) {
+        const std::string materia = childTextUtf8(sesion, "materia");
+        if (!encontrar(asignaturas, busquedas.asignaturasPorNombre, materia)) {
             ctx.report.passedOver((id ? "la sesión " + base::shortened(cp1252ToUtf8(*id)) : "una sesión sin identificador") +
                                   (materia.empty() ? std::string(": no tiene materia")
-                                                   : ": la materia \"" + base::shortened(cp1252ToUtf8(materia)) +
+                                                   : ": la materia \"" + base::shortened(materia) +
                                                          "\" no está en ASIGNOMT"));
             continue;
         }
         const std::string casig = asignaturas.text("COD");
 
-        const std::string cprof = buscar(profesores, "ABREV", childText(sesion, "profesor"), "ABREV");
+        const std::string cprof =
+            buscar(profesores, busquedas.profesoresPorCodigo, childTextUtf8(sesion, "profesor"), "ABREV");
 
         std::string cgrup, nivel, curso, grupo;
-        if (encontrar(grupos, "DESCRIP", childText(sesion, "grupo"))) {
+        if (encontrar(grupos, busquedas.gruposPorNombre, childTextUtf8(sesion, "grupo"))) {
             cgrup = grupos.text("ABREV");
             nivel = grupos.text("NIVEL");
             curso = grupos.text("CURSO");
@@ -82,7 +85,8 @@ void ExportarSesiones(shell::BuildContext& ctx) {
         if (horas.empty()) horas = "1";
         const int numero = toWholeNumber(horas);
 
-        const std::string ctarea = buscar(asignaturas, "COD", childText(sesion, "tarea"), "COD");
+        const std::string ctarea =
+            buscar(asignaturas, busquedas.asignaturasPorCodigo, childTextUtf8(sesion, "tarea"), "COD");
 
         tabla.append();
         tabla.set("CASIG", casig);

@@ -61,7 +61,7 @@ Lessons lessonsFromHours(std::string_view nhoras, const Regional& regional) {
     return lessons;
 }
 
-void ExportarAsignaturas(shell::BuildContext& ctx, const Regional& regional) {
+void ExportarAsignaturas(shell::BuildContext& ctx, const Regional& regional, const Busquedas& busquedas) {
     detail::OutputTable out(ctx, "ASIGT", kLayout);
 
     tables::Table grupos, materias, profesores;
@@ -72,9 +72,17 @@ void ExportarAsignaturas(shell::BuildContext& ctx, const Regional& regional) {
     const auto asignaturas = ctx.doc.selectNodes("/centro/asignaturas/dasignatura");
     for (std::size_t i = 0; i < asignaturas.size(); ++i) {
         const xml::Node& a = asignaturas[i];
-        const auto cgrupo = detail::attrIfPresent(a, "cgrupo");
-        const auto casig = detail::attrIfPresent(a, "casig");
-        const auto cprofe = detail::attrIfPresent(a, "cprofe");
+        // The identifiers as the document holds them: the records are found on their own
+        // characters, and the table receives their Windows-1252 form.
+        const auto cgrupoUtf8 = detail::attrUtf8IfPresent(a, "cgrupo");
+        const auto casigUtf8 = detail::attrUtf8IfPresent(a, "casig");
+        const auto cprofeUtf8 = detail::attrUtf8IfPresent(a, "cprofe");
+        const auto cp1252Of = [](const std::optional<std::string>& utf8) {
+            return utf8 ? std::optional<std::string>(utf8ToCp1252(*utf8)) : std::nullopt;
+        };
+        const auto cgrupo = cp1252Of(cgrupoUtf8);
+        const auto casig = cp1252Of(casigUtf8);
+        const auto cprofe = cp1252Of(cprofeUtf8);
         const auto nhoras = detail::attrIfPresent(a, "nhoras");
 
         // An assignment needs all four values; one that lacks any is named and passed over.
@@ -90,26 +98,26 @@ void ExportarAsignaturas(shell::BuildContext& ctx, const Regional& regional) {
         }
 
         Record r;
-        if (grupos.locate("IDGRUPO", {*cgrupo})) {
+        if (busquedas.gruposPorId.go(grupos, utf8ToChars(*cgrupoUtf8))) {
             r.cgrup = grupos.text("ABREV");
             r.turno = grupos.text("TURNO");
             r.nivel = grupos.text("NIVEL");
             r.curso = grupos.text("CURSO");
             r.grupo = grupos.text("GRUPO");
         }
-        const bool subjectFound = materias.locate("IDASIG", {*casig});
+        const bool subjectFound = busquedas.materiasPorId.go(materias, utf8ToChars(*casigUtf8));
         if (subjectFound) {
             r.casig = materias.text("COD");
             r.ctarea = materias.text("CODTAREA");
         }
-        if (profesores.locate("IDPROF", {*cprofe})) r.cprof = profesores.text("ABREV");
+        if (busquedas.profesoresPorId.go(profesores, utf8ToChars(*cprofeUtf8))) r.cprof = profesores.text("ABREV");
 
         // A bad hour count stops the export even when the subject is unknown.
         const Lessons lessons = lessonsFromHours(*nhoras, regional);
 
         if (r.casig.empty()) {
             ctx.report.passedOver(detail::describeElement("dasignatura", i, {}) + ": la materia '" +
-                                  base::shortened(cp1252ToUtf8(*casig)) +
+                                  base::shortened(*casigUtf8) +
                                   (subjectFound ? "' no tiene código" : "' no se encuentra"));
             continue;
         }

@@ -1,3 +1,5 @@
+#include <memory>
+
 #include "sigad/exportar.h"
 #include "sigad/maltesor.h"
 #include "shell/write_back.h"
@@ -5,15 +7,17 @@
 namespace qv::sigad {
 
 std::vector<shell::Builder> buildersWith(const Regional& regional) {
-    // Each builder makes its registry when it runs, so every run starts from empty ones.
+    // Each builder makes its registry when it runs, so every run starts from empty ones; the
+    // records the assignments look up are fresh for every run too.
+    auto busquedas = std::make_shared<Busquedas>();
     return {
         shell::rootCheck("SIGAD", "centro"),
-        {"ExportarMaterias", [](shell::BuildContext& ctx) { ExportarMaterias(ctx); }},
-        {"ExportarProfesores", [](shell::BuildContext& ctx) { ExportarProfesores(ctx); }},
+        {"ExportarMaterias", [busquedas](shell::BuildContext& ctx) { ExportarMaterias(ctx, *busquedas); }},
+        {"ExportarProfesores", [busquedas](shell::BuildContext& ctx) { ExportarProfesores(ctx, *busquedas); }},
         {"ExportarAulas", [](shell::BuildContext& ctx) { ExportarAulas(ctx); }},
-        {"ExportarGrupos", [](shell::BuildContext& ctx) { ExportarGrupos(ctx); }},
+        {"ExportarGrupos", [busquedas](shell::BuildContext& ctx) { ExportarGrupos(ctx, *busquedas); }},
         {"ExportarAsignaturas",
-         [regional](shell::BuildContext& ctx) { ExportarAsignaturas(ctx, regional); }},
+         [regional, busquedas](shell::BuildContext& ctx) { ExportarAsignaturas(ctx, regional, *busquedas); }},
     };
 }
 

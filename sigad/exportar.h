@@ -7,6 +7,7 @@
 
 #include "shell/export_driver.h"
 #include "sigad/regional.h"
+#include "tables/record_names.h"
 
 namespace qv::sigad {
 
@@ -14,18 +15,27 @@ namespace qv::sigad {
 // regional settings. builders() is buildersWith(Regional::fromEnvironment()).
 std::vector<shell::Builder> buildersWith(const Regional& regional);
 
+// For one run, the records that the assignments find by their SIGAD identifiers, noted by
+// the builders that write those tables. Decided on the identifiers' own characters: two that
+// Windows-1252 writes alike keep their own records.
+struct Busquedas {
+    tables::RecordsByName materiasPorId;    // ASIGNOMT by IDASIG
+    tables::RecordsByName profesoresPorId;  // PROFT by IDPROF
+    tables::RecordsByName gruposPorId;      // GRUPOST by IDGRUPO
+};
+
 // Each builder re-creates its table in ctx.dir and reports the records it wrote.
 // ASIGNOMT from /centro/materias/dmaterias, ending with the fixed task "LECT".
-void ExportarMaterias(shell::BuildContext& ctx);
+void ExportarMaterias(shell::BuildContext& ctx, Busquedas& busquedas);
 // PROFT from /centro/profesores/profesor.
-void ExportarProfesores(shell::BuildContext& ctx);
+void ExportarProfesores(shell::BuildContext& ctx, Busquedas& busquedas);
 // AULAT from /centro/aulas/daula.
 void ExportarAulas(shell::BuildContext& ctx);
 // GRUPOST from /centro/grupos/dgrupo.
-void ExportarGrupos(shell::BuildContext& ctx);
+void ExportarGrupos(shell::BuildContext& ctx, Busquedas& busquedas);
 // ASIGT from /centro/asignaturas/dasignatura, looking subjects, teachers and groups up in the
-// tables written before it in ctx.dir.
-void ExportarAsignaturas(shell::BuildContext& ctx, const Regional& regional);
+// tables written before it in ctx.dir, through the records the builders noted.
+void ExportarAsignaturas(shell::BuildContext& ctx, const Regional& regional, const Busquedas& busquedas);
 
 // HORAS and SESIONES of an assignment from the text of nhoras. Throws qv::Error
 // ("'%s' no es un valor punto flotante válido") when the text is not a number.

@@ -16,6 +16,17 @@ std::optional<std::string> attrIfPresent(const xml::Node& element, const char* n
     return Clipper::AllTrim(*value);
 }
 
+// Blanks are single bytes in UTF-8 as in Windows-1252: AllTrim removes the same characters.
+std::optional<std::string> attrUtf8IfPresent(const xml::Node& element, const char* name) {
+    auto value = element.attributeUtf8(name);
+    if (!value) return std::nullopt;
+    return Clipper::AllTrim(*value);
+}
+
+std::string attrUtf8(const xml::Node& element, const char* name) {
+    return attrUtf8IfPresent(element, name).value_or(std::string());
+}
+
 std::string describeElement(const char* element, std::size_t index, const std::string& codigo) {
     std::string text = std::string(element) + " " + std::to_string(index + 1);
     if (!codigo.empty()) text += " (codigo '" + base::shortened(cp1252ToUtf8(codigo)) + "')";

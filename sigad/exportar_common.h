@@ -17,6 +17,14 @@ namespace qv::sigad::detail {
 std::string attr(const xml::Node& element, const char* name);
 // The same, or nullopt when the element lacks the attribute.
 std::optional<std::string> attrIfPresent(const xml::Node& element, const char* name);
+// The same as the document holds it, UTF-8 with every character, those beyond Windows-1252
+// too: whether two identifiers are the same is decided on this text (utf8ToChars), the table
+// receives its Windows-1252 form (utf8ToCp1252), the same as attr gives.
+std::optional<std::string> attrUtf8IfPresent(const xml::Node& element, const char* name);
+std::string attrUtf8(const xml::Node& element, const char* name);
+
+// The width of the identifier columns IDASIG, IDPROF and IDGRUPO.
+constexpr int kIdWidth = 10;
 
 using shell::OutputTable;
 

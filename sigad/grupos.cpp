@@ -1,4 +1,5 @@
 // GRUPOST: the SIGAD groups, coded by shift, course, level and letter.
+#include "base/cp1252.h"
 #include "sigad/clipper.h"
 #include "sigad/exportar.h"
 #include "sigad/exportar_common.h"
@@ -11,11 +12,11 @@ using tables::Kind;
 const tables::Layout kLayout = {
     {"ABREV", Kind::Text, 10},  {"TURNO", Kind::Text, 1},   {"NIVEL", Kind::Text, 5},
     {"CURSO", Kind::Text, 3},   {"GRUPO", Kind::Text, 2},   {"DESCRIP", Kind::Text, 80},
-    {"TUTOR", Kind::Text, 10},  {"IDGRUPO", Kind::Text, 10},
+    {"TUTOR", Kind::Text, 10},  {"IDGRUPO", Kind::Text, detail::kIdWidth},
 };
 }  // namespace
 
-void ExportarGrupos(shell::BuildContext& ctx) {
+void ExportarGrupos(shell::BuildContext& ctx, Busquedas& busquedas) {
     using detail::attr;
     detail::OutputTable out(ctx, "GRUPOST", kLayout);
 
@@ -40,8 +41,10 @@ void ExportarGrupos(shell::BuildContext& ctx) {
         out->setText("CURSO", curso);
         out->setText("GRUPO", letra);
         out->setText("DESCRIP", nombre);
-        out->setText("IDGRUPO", attr(g, "codigo"));
+        const std::string codigo = detail::attrUtf8(g, "codigo");
+        out->setText("IDGRUPO", utf8ToCp1252(codigo));
         out.post();
+        busquedas.gruposPorId.add(utf8ToChars(codigo), detail::kIdWidth, out->recordNumber());
     }
     out.finish();
 }

@@ -13,13 +13,13 @@ using tables::Kind;
 const tables::Layout kLayout = {
     {"COD", Kind::Text, 10},     {"CODLARGO", Kind::Text, 10}, {"NOMBRE", Kind::Text, 80},
     {"DENIVEL", Kind::Text, 5},  {"DECURSO", Kind::Text, 3},   {"CODTAREA", Kind::Text, 10},
-    {"ESTAREA", Kind::Boolean},  {"IDASIG", Kind::Text, 10},
+    {"ESTAREA", Kind::Boolean},  {"IDASIG", Kind::Text, detail::kIdWidth},
 };
 
 constexpr const char* kLect = "LECT";
 }  // namespace
 
-void ExportarMaterias(shell::BuildContext& ctx) {
+void ExportarMaterias(shell::BuildContext& ctx, Busquedas& busquedas) {
     using detail::attr;
     detail::OutputTable out(ctx, "ASIGNOMT", kLayout);
 
@@ -35,7 +35,8 @@ void ExportarMaterias(shell::BuildContext& ctx) {
         const std::string abrev = attr(m, "abrev");
         const std::string nombre = attr(m, "nombre");
         const std::string actividad = attr(m, "codigo_actividad");
-        const std::string codigo = attr(m, "codigo");
+        const std::string codigoUtf8 = detail::attrUtf8(m, "codigo");
+        const std::string codigo = utf8ToCp1252(codigoUtf8);
 
         if (abrev == actividad) {
             ctx.report.passedOver(detail::describeElement("dmaterias", i, codigo) +
@@ -55,6 +56,7 @@ void ExportarMaterias(shell::BuildContext& ctx) {
         out->setBoolean("ESTAREA", false);
         out->setText("IDASIG", codigo);
         out.post();
+        busquedas.materiasPorId.add(utf8ToChars(codigoUtf8), detail::kIdWidth, out->recordNumber());
     }
 
     out->append();
@@ -65,6 +67,7 @@ void ExportarMaterias(shell::BuildContext& ctx) {
     out->setBoolean("ESTAREA", true);
     out->setText("IDASIG", kLect);
     out.post();
+    busquedas.materiasPorId.add(U"LECT", detail::kIdWidth, out->recordNumber());
 
     out.finish();
 }

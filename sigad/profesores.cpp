@@ -1,4 +1,5 @@
 // PROFT: the SIGAD teachers.
+#include "base/cp1252.h"
 #include "sigad/clipper.h"
 #include "sigad/exportar.h"
 #include "sigad/exportar_common.h"
@@ -10,11 +11,11 @@ using tables::Kind;
 
 const tables::Layout kLayout = {
     {"ABREV", Kind::Text, 10}, {"NOMBRE", Kind::Text, 80}, {"DEPART", Kind::Text, 40},
-    {"DNI", Kind::Text, 14},   {"IDPROF", Kind::Text, 10},
+    {"DNI", Kind::Text, 14},   {"IDPROF", Kind::Text, detail::kIdWidth},
 };
 }  // namespace
 
-void ExportarProfesores(shell::BuildContext& ctx) {
+void ExportarProfesores(shell::BuildContext& ctx, Busquedas& busquedas) {
     using detail::attr;
     detail::OutputTable out(ctx, "PROFT", kLayout);
 
@@ -34,8 +35,10 @@ void ExportarProfesores(shell::BuildContext& ctx) {
         out->setText("NOMBRE", nombre);
         out->setText("DNI", attr(p, "documento"));
         out->setText("DEPART", attr(p, "departamen"));
-        out->setText("IDPROF", attr(p, "codigo"));
+        const std::string codigo = detail::attrUtf8(p, "codigo");
+        out->setText("IDPROF", utf8ToCp1252(codigo));
         out.post();
+        busquedas.profesoresPorId.add(utf8ToChars(codigo), detail::kIdWidth, out->recordNumber());
     }
     out.finish();
 }

@@ -116,6 +116,16 @@ Platform& systemPlatform();
 // The implementation in use: the system's, unless a test has put another in place.
 Platform& platform();
 
+// The arguments of a command-line program after its own name, in UTF-8. On Windows they come
+// from the wide command line: `argv` there holds them in the ANSI code page, in which a folder
+// or file name with other letters is lost and the program would not find the file it was given.
+std::vector<std::string> programArguments(int argc, char** argv);
+
+// Lets the console show the UTF-8 text the programs write (on Windows the console would take it
+// for its own code page and garble every accent); the console's own setting comes back when the
+// program ends. Nothing to do elsewhere.
+void useUtf8Console();
+
 // Puts `replacement` in place for as long as the object lives, then the one before it.
 class ScopedPlatform {
 public:

@@ -328,6 +328,12 @@ private:
 
 bool isPathSeparator(char c) { return c == '/'; }
 
+std::vector<std::string> programArguments(int argc, char** argv) {
+    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+void useUtf8Console() {}
+
 Platform& systemPlatform() {
     static PosixPlatform instance;
     return instance;

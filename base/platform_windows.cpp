@@ -9,6 +9,7 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+#include <shellapi.h>  // CommandLineToArgvW
 
 #include <algorithm>
 #include <cstdlib>
@@ -473,6 +474,30 @@ private:
 }  // namespace
 
 bool isPathSeparator(char c) { return c == '/' || c == '\\'; }
+
+std::vector<std::string> programArguments(int argc, char** argv) {
+    int count = 0;
+    LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    if (!wide) return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+    std::vector<std::string> arguments;
+    for (int i = 1; i < count; ++i) arguments.push_back(fromWide(wide[i], std::wcslen(wide[i])));
+    ::LocalFree(wide);
+    return arguments;
+}
+
+namespace {
+UINT consoleCodePageBefore = 0;
+}  // namespace
+
+void useUtf8Console() {
+    if (consoleCodePageBefore != 0) return;
+    consoleCodePageBefore = ::GetConsoleOutputCP();
+    if (consoleCodePageBefore == 0 || !::SetConsoleOutputCP(CP_UTF8)) {
+        consoleCodePageBefore = 0;  // no console: output goes to a file or a pipe as it is
+        return;
+    }
+    std::atexit([] { ::SetConsoleOutputCP(consoleCodePageBefore); });
+}
 
 Platform& systemPlatform() {
     static WindowsPlatform instance;

@@ -2,13 +2,15 @@
 #include <iostream>
 
 #include "gestion_aula/ferrondo.h"
+#include "base/platform.h"
 #include "shell/console.h"
 
 int main(int argc, char** argv) {
+    qv::base::useUtf8Console();
     const qv::shell::CliProgram program{"ferrondo-cli", qv::ga::kTitle, "Gestión Aula",
                                         &qv::ga::builders, &qv::ga::importar};
     std::unique_ptr<qv::xml::Document> document;
-    const int status = qv::shell::runCli(program, std::vector<std::string>(argv + 1, argv + argc), std::cout,
+    const int status = qv::shell::runCli(program, qv::base::programArguments(argc, argv), std::cout,
                                          std::cerr, &document);
     qv::shell::leaveToExit(std::move(document));
     return status;

@@ -73,7 +73,9 @@ same_folders() {  # linux-dir windows-dir what
 compare() {  # name exe example-file
     local name=$1 exe=$2 example=$3 input_name
     input_name=$(basename "$example")
-    local l=$work/$name/linux w=$work/$name/windows
+    # Folders named as people name them, not only in ASCII: the programs must find their files
+    # by the names given on the command line.
+    local l="$work/$name/linux/Jefatura de Estudios Ramón" w="$work/$name/windows/Jefatura de Estudios Ramón"
     mkdir -p "$l/KTEMP" "$w/KTEMP"
     cp "$example" "$l/$input_name"
     cp "$example" "$w/$input_name"

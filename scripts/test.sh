@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what the project needs, builds it and runs the whole test suite twice: once in a
-# plain build, once built with AddressSanitizer and UndefinedBehaviorSanitizer. Any failure or
-# sanitizer report fails the run.
+# Installs what the project needs, builds it and runs the whole test suite: in a plain build,
+# then the Windows programs (built with MinGW-w64) and their tests under Wine, then the suite
+# again built with AddressSanitizer and UndefinedBehaviorSanitizer. Any failure or sanitizer
+# report fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,6 +12,11 @@ jobs=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs")
+
+# The Windows programs, their installer and .zip, and their tests under Wine, with an X server
+# of their own for the windows. They compare their tables with those of the plain build above.
+bash scripts/build-windows.sh
+(cd build-windows && ctest --output-on-failure -j"$jobs")
 
 # The sanitizer build leaves the windows out: the toolkit's own allocations are not ours to judge.
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_BUILD_GUI=OFF

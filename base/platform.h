@@ -126,6 +126,10 @@ std::vector<std::string> programArguments(int argc, char** argv);
 // program ends. Nothing to do elsewhere.
 void useUtf8Console();
 
+// Where the exchange directory is when none is given, as the programs' usage text says it
+// (Spanish, UTF-8, one or two lines of at most 80 columns after a 10-column indent).
+const char* defaultExchangeDirectoryHint();
+
 // Puts `replacement` in place for as long as the object lives, then the one before it.
 class ScopedPlatform {
 public:

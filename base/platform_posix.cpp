@@ -334,6 +334,11 @@ std::vector<std::string> programArguments(int argc, char** argv) {
 
 void useUtf8Console() {}
 
+const char* defaultExchangeDirectoryHint() {
+    return "la variable KTEMP, o\n"
+           "          $WINEPREFIX/drive_c/KTEMP, el C:\\KTEMP que ve Quorvel bajo Wine";
+}
+
 Platform& systemPlatform() {
     static PosixPlatform instance;
     return instance;

@@ -499,6 +499,8 @@ void useUtf8Console() {
     std::atexit([] { ::SetConsoleOutputCP(consoleCodePageBefore); });
 }
 
+const char* defaultExchangeDirectoryHint() { return "la variable KTEMP, o C:\\KTEMP"; }
+
 Platform& systemPlatform() {
     static WindowsPlatform instance;
     return instance;

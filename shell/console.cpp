@@ -38,8 +38,8 @@ void usage(const CliProgram& p, std::ostream& os) {
        << p.school << ",\n"
        << "          junto al archivo elegido, con el nombre \"ResultadoQuorvel\" + su nombre, y a su\n"
        << "          lado la página del horario (.html) para verlo antes de cargarlo.\n\n"
-       << "--ktemp   el directorio de intercambio (por omisión: la variable KTEMP, o\n"
-       << "          $WINEPREFIX/drive_c/KTEMP, el C:\\KTEMP que ve Quorvel bajo Wine).\n"
+       << "--ktemp   el directorio de intercambio (por omisión: " << base::defaultExchangeDirectoryHint()
+       << ").\n"
        << "--codigos escribe un CSV (UTF-8) con una fila por código corto repartido: tabla,\n"
        << "          código, nombre y el identificador del archivo de entrada (SIGAD).\n\n"
        << "Estado de salida: 0 proceso finalizado, 1 falta el archivo de entrada,\n"

@@ -250,6 +250,13 @@ int wmain(int argc, wchar_t** argv) {
     HWND host = CreateWindowExW(0, L"QvHostWindow", L"Quorvel (sustituto)",
                                 WS_POPUP | WS_CLIPCHILDREN, 0, 0, GetSystemMetrics(SM_CXSCREEN),
                                 GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr, instance, nullptr);
+    if (!host) {
+        // Under Wine this is a desktop without a display; the converter would be started with
+        // no window to go into and wait for a click that never comes.
+        std::fprintf(stderr, "qv-host-window: no se puede abrir la ventana anfitriona (error %lu)\n",
+                     GetLastError());
+        return 2;
+    }
     ShowWindow(host, SW_SHOW);
     UpdateWindow(host);
 

@@ -392,10 +392,11 @@ TEST(Win32Window, AnImportOffersTheTimetablePage) {
         bool choosePage, openWorks;
     };
     const Case cases[] = {
+        // SIGAD's write-back needs the root's header, which the window tests' school has.
         {ga::program(), "ga_small_school.xml", true, true},
-        {sigad::program(), "sigad_small_school.xml", true, true},
+        {sigad::program(), "../gui/data/sigad.xml", true, true},
         {ga::program(), "ga_small_school.xml", false, true},
-        {sigad::program(), "sigad_small_school.xml", true, false},
+        {sigad::program(), "../gui/data/sigad.xml", true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.program.title + (c.choosePage ? " page chosen" : " Aceptar") +
@@ -403,7 +404,7 @@ TEST(Win32Window, AnImportOffersTheTimetablePage) {
         Rig rig;
         rig.openWorks = c.openWorks;
         rig.prompter->choosePage = c.choosePage;
-        const fs::path input = rig.root / c.file;
+        const fs::path input = rig.root / fs::path(c.file).filename();
         fs::copy_file(fixture(c.file), input);
         for (const bool import : {false, true}) {
             rig.prompter->answers.push_back(input.string());
@@ -412,7 +413,9 @@ TEST(Win32Window, AnImportOffersTheTimetablePage) {
             pump(window.get());
             SendMessageW(window->control(import ? kImportButton : kExportButton), BM_CLICK, 0, 0);
             pump(window.get());
-            ASSERT_EQ(window->form().session().values.ResultadoTransformacion, 1);
+            ASSERT_EQ(window->form().session().values.ResultadoTransformacion, 1)
+                << (rig.prompter->errors.empty() ? std::string("no error") : rig.prompter->errors.back())
+                << " / " << (rig.prompter->details.empty() ? std::string("no message") : rig.prompter->details.back());
             if (!import) {
                 // The timetabler placed nothing: an empty SOLUC.
                 tables::Layout soluc;

@@ -5,7 +5,20 @@ set -u
 work=$(mktemp -d)
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb=$!
+# Wine opens every window through the desktop of its wineserver, which took the display of the
+# process that started it: a server left by an earlier test would open this one's windows on a
+# display gone by now, and creating a window fails. So this test starts with a server of its
+# own and ends it before its display goes (the tests under Wine run one at a time).
+stop_wine() {
+    if [ -n "${WINEPREFIX:-}" ] && command -v wineserver >/dev/null; then
+        wineserver -k 2>/dev/null
+        wineserver -w 2>/dev/null
+    fi
+    return 0
+}
+stop_wine
 cleanup() {
+    stop_wine
     kill "$xvfb" 2>/dev/null
     wait "$xvfb" 2>/dev/null
     rm -rf "$work"

@@ -124,7 +124,15 @@ TEST(SaveEncodings, OnlyOutputsThatLoadAgain) {
         }
         const std::string input = dir.write("entrada.xml", bytes);
         Document doc;
-        ASSERT_TRUE(doc.load(input).ok);
+        const qv::xml::LoadResult loaded = doc.load(input);
+        if (!loaded.ok) {
+            // A libxml2 built without iconv (the Windows programs') does not know UTF-7 at all:
+            // the file is refused as it is read, by the encoding's name, and nothing is written.
+            ASSERT_FALSE(c.written) << loaded.message;
+            EXPECT_NE(loaded.message.find(std::string("«") + c.encoding + "»"), std::string::npos)
+                << loaded.message;
+            continue;
+        }
         const qv::xml::Node root = doc.documentElement();
         for (const bool streamed : {false, true}) {
             SCOPED_TRACE(streamed ? "streamed" : "whole");

@@ -36,6 +36,18 @@ std::string fileNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+std::string fullPath(const std::string& path) {
+    if (path.empty() || isPathSeparator(path[0])) return path;
+    // A drive letter: where '\\' separates too, the system is Windows.
+    if (isPathSeparator('\\') && path.size() >= 2 && path[1] == ':') return path;
+    const std::string here = platform().currentDirectory();
+    if (here.empty()) return path;
+    std::string rest = path;
+    while (rest.size() >= 2 && rest[0] == '.' && isPathSeparator(rest[1])) rest.erase(0, 2);
+    if (rest.empty() || rest == ".") return here;
+    return joinPath(here, rest);
+}
+
 bool directoryExists(const std::string& path) {
     return !path.empty() && platform().status(path).type == EntryType::Directory;
 }

@@ -12,6 +12,10 @@ std::string joinPath(const std::string& dir, const std::string& name);
 // The folder part of a path ("." when there is none) and the name after the last separator.
 std::string directoryOf(const std::string& path);
 std::string fileNameOf(const std::string& path);
+// The path as the user finds it from anywhere: a relative one joined to the current folder
+// (without its leading "./"); an absolute one, or any when the current folder is unknown, as
+// given. Nothing is looked up: the file need not exist.
+std::string fullPath(const std::string& path);
 
 bool directoryExists(const std::string& path);
 bool fileExists(const std::string& path);

@@ -98,6 +98,9 @@ public:
     virtual std::string defaultExchangeDirectory() = 0;
     // The folder of the running program, for files that live beside it.
     virtual std::string programDirectory() = 0;
+    // The process's current folder, against which relative paths are read; empty when the
+    // system cannot tell, and a path is then shown as it was given.
+    virtual std::string currentDirectory() { return {}; }
 
     // Time and regional settings.
     // The local calendar time of `when` in the user's time zone.
@@ -187,6 +190,7 @@ public:
     std::optional<std::string> environment(const std::string& name) override { return next_.environment(name); }
     std::string defaultExchangeDirectory() override { return next_.defaultExchangeDirectory(); }
     std::string programDirectory() override { return next_.programDirectory(); }
+    std::string currentDirectory() override { return next_.currentDirectory(); }
     std::tm localTime(std::time_t when) override { return next_.localTime(when); }
     std::optional<RegionalSettings> regionalSettings(const std::string& locale) override {
         return next_.regionalSettings(locale);

@@ -249,6 +249,12 @@ public:
         return childNoCase(childNoCase(prefix, "drive_c"), "KTEMP");
     }
 
+    std::string currentDirectory() override {
+        std::error_code error;
+        const std::filesystem::path here = std::filesystem::current_path(error);
+        return error ? std::string() : here.string();
+    }
+
     std::string programDirectory() override {
         std::error_code error;
         const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);

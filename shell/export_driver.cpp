@@ -44,7 +44,7 @@ Outcome exportar(Session& session, const BuilderFactory& builders) {
     } catch (...) {
         return session.fail(failureMessage(std::current_exception()));
     }
-    session.report.tablesWrittenIn(session.exchangeDir);
+    session.report.tablesWrittenIn(base::fullPath(session.exchangeDir));
     return session.finish();
 }
 

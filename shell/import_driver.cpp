@@ -84,7 +84,7 @@ Outcome importar(Session& session, const WriteBack& writeBack) {
                                                });
         if (!saved.ok) return session.fail(saved.message);
         tables.close();
-        session.report.fileWritten(writeBackPath(path));
+        session.report.fileWritten(base::fullPath(output));
     } catch (...) {
         return session.fail(failureMessage(std::current_exception()));
     }

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "base/paths.h"
 #include "base/text.h"
 
 namespace qv::shell {
@@ -19,12 +20,12 @@ std::string failureMessage(std::exception_ptr failure) {
 }
 
 std::string missingFileDetails(const std::string& path) {
-    return "No existe el archivo " + base::quoted(path) + ".";
+    return "No existe el archivo " + base::quoted(base::fullPath(path)) + ".";
 }
 
 std::string missingSolucDetails(const std::string& exchangeDir) {
     return "No existe la tabla SOLUC.DBF (la solución de Quorvel) en la carpeta de intercambio " +
-           base::quoted(exchangeDir) + ".";
+           base::quoted(base::fullPath(exchangeDir)) + ".";
 }
 
 namespace {

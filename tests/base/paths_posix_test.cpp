@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/paths.h"
+#include "base/platform.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -26,6 +27,40 @@ TEST(Paths, RemoveTreeRemovesLinksButNotWhatTheyLeadTo) {
     EXPECT_FALSE(fs::exists(tree));
     EXPECT_EQ(qv::test::readFile(kept), "sigue");
     EXPECT_EQ(qv::test::readFile(dir.file("otra/dentro.txt")), "queda");
+}
+
+// A platform whose current folder is whatever the test says.
+class At : public qv::base::ForwardingPlatform {
+public:
+    explicit At(std::string here) : here_(std::move(here)) {}
+    std::string currentDirectory() override { return here_; }
+
+private:
+    std::string here_;
+};
+
+TEST(Paths, FullPathJoinsARelativePathToTheCurrentFolder) {
+    const struct {
+        const char* here;
+        const char* path;
+        const char* full;
+    } cases[] = {
+        {"/home/secretaria", "centro.xml", "/home/secretaria/centro.xml"},
+        {"/home/secretaria", "./datos/centro.xml", "/home/secretaria/datos/centro.xml"},
+        {"/home/secretaria/", "././centro.xml", "/home/secretaria/centro.xml"},
+        {"/home/secretaria", ".", "/home/secretaria"},
+        {"/home/secretaria", "../otra/centro.xml", "/home/secretaria/../otra/centro.xml"},
+        {"/home/secretaria", "/srv/datos/centro.xml", "/srv/datos/centro.xml"},
+        {"/home/secretaria", "", ""},
+        {"", "centro.xml", "centro.xml"},  // the system cannot tell: as given
+    };
+    for (const auto& c : cases) {
+        At at(c.here);
+        qv::base::ScopedPlatform use(at);
+        EXPECT_EQ(qv::base::fullPath(c.path), c.full) << c.here << " + " << c.path;
+    }
+    // The system's own current folder.
+    EXPECT_EQ(qv::base::fullPath("centro.xml"), (std::filesystem::current_path() / "centro.xml").string());
 }
 
 }  // namespace

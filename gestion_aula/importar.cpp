@@ -146,6 +146,8 @@ shell::Outcome importar(shell::Session& session) {
     // The seven exchange tables, the ones not read here too: Quorvel must have let go of them all.
     writeBack.tables = {"SOLUC", "GRUPOST", "PROFT", "AULAT", "ASIGNOMT", "DIASHORAST", "ASIGT"};
     writeBack.timetablePage = true;
+    // The school's data is carried into the output as it stands, with the horario added.
+    writeBack.copiesContent = true;
     writeBack.prepare = [shared](xml::Document& doc, shell::ExchangeTables& tablas, shell::Report&) {
         shared->aulaGenerica = nombreAulaGenerica(tablas["AULAT"]);
         shared->marco = identificadorMarco(tablas["DIASHORAST"]);

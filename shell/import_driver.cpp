@@ -65,7 +65,9 @@ Outcome importar(Session& session, const WriteBack& writeBack) {
 
         values.DocXML = std::make_unique<xml::Document>();
         xml::Document& doc = *values.DocXML;
-        const xml::LoadResult loaded = writeBack.rootOnly ? doc.loadOutline(path) : doc.load(path);
+        const xml::LoadResult loaded = writeBack.rootOnly        ? doc.loadOutline(path)
+                                       : writeBack.copiesContent ? doc.loadCopy(path)
+                                                                 : doc.load(path);
         if (!loaded.ok) return session.fail(invalidXmlMessage(loaded));
         const std::string root = doc.documentElement().name();
         if (root != writeBack.rootName)

@@ -28,6 +28,9 @@ struct WriteBack {
     // Whether `prepare` looks no deeper than the root's own attributes: the input is then read
     // as a stream, and the document holds the root without its content.
     bool rootOnly = false;
+    // Whether `prepare` only adds to the root: the root's content is then copied from the input
+    // into the output as it is written, never held whole.
+    bool copiesContent = false;
     // Prepares the loaded document (its root checked already) and returns the element whose
     // content `write` gives.
     std::function<xml::Node(xml::Document&, ExchangeTables&, Report&)> prepare;

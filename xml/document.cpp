@@ -24,17 +24,6 @@ using namespace detail;
 
 namespace {
 
-// What a document keeps beside libxml2's tree: the elements made by createElement that no
-// tree owns yet. libxml2 frees only what hangs in the tree, so these are freed with the
-// document unless they were appended somewhere.
-struct DocState {
-    std::vector<xmlNodePtr> orphans;
-};
-
-DocState* stateOf(xmlDocPtr doc) {
-    return doc ? static_cast<DocState*>(doc->_private) : nullptr;
-}
-
 xmlDocPtr newEmptyDoc() {
     xmlDocPtr doc = xmlNewDoc(BAD_CAST "1.0");
     if (doc) doc->_private = new DocState;
@@ -251,7 +240,11 @@ LoadResult Document::load(const std::string& path) {
     return result;
 }
 
-LoadResult Document::loadOutline(const std::string& path) {
+LoadResult Document::loadOutline(const std::string& path) { return loadStreamed(path, false); }
+
+LoadResult Document::loadCopy(const std::string& path) { return loadStreamed(path, true); }
+
+LoadResult Document::loadStreamed(const std::string& path, bool copy) {
     FileInput input;
     if (const std::error_code error = input.file.open(path, base::OpenMode::Read))
         return cannotRead(doc_, path, error);
@@ -265,6 +258,8 @@ LoadResult Document::loadOutline(const std::string& path) {
 
     xmlDocPtr outline = newEmptyDoc();
     bool streamed = outline != nullptr;
+    bool rootHasContent = false;
+    std::string encodingAtRoot;  // as the declaration gave it, before the end of the file
     int status = streamed ? xmlTextReaderRead(reader) : -1;
     while (streamed && status == 1) {
         xmlNodePtr node = xmlTextReaderCurrentNode(reader);
@@ -282,7 +277,16 @@ LoadResult Document::loadOutline(const std::string& path) {
                 streamed = false;
                 break;
             }
-            status = xmlTextReaderNext(reader);
+            if (const xmlChar* encoding = xmlTextReaderConstEncoding(reader)) encodingAtRoot = asChars(encoding);
+            if (xmlTextReaderIsEmptyElement(reader)) {
+                status = xmlTextReaderRead(reader);
+                continue;
+            }
+            status = xmlTextReaderRead(reader);
+            rootHasContent = status == 1 && xmlTextReaderDepth(reader) > 0;
+            while (status == 1 && xmlTextReaderDepth(reader) > 0) status = xmlTextReaderNext(reader);
+            // On the root's end tag now.
+            if (status == 1) status = xmlTextReaderRead(reader);
             continue;
         }
         if (type == XML_READER_TYPE_COMMENT || type == XML_READER_TYPE_PROCESSING_INSTRUCTION) {
@@ -316,9 +320,21 @@ LoadResult Document::loadOutline(const std::string& path) {
         freeDoc(outline);
         return cannotRead(doc_, path, input.error);
     }
+    // A copy of the content is written as the tree would be only where the bytes can be put
+    // together piece by piece, and where the content was read in the encoding the document
+    // ends up with (one that only the end of the file settles is not).
+    const char* encoding = streamed && outline->encoding ? asChars(outline->encoding) : nullptr;
+    if (streamed && copy && rootHasContent &&
+        (!streamable(encoding) || encodingAtRoot != (encoding ? encoding : "")))
+        streamed = false;
     if (!streamed) {
         freeDoc(outline);
         return load(path);
+    }
+    if (copy && rootHasContent) {
+        DocState* state = stateOf(outline);
+        state->copiedInto = xmlDocGetRootElement(outline);
+        state->copiedFrom = path;
     }
     freeDoc(doc_);
     doc_ = outline;

@@ -142,6 +142,13 @@ public:
     // cannot be taken this way (a document type declaration, a fault) is read by load, whose
     // result this then is: the same document outside the root, the same messages.
     LoadResult loadOutline(const std::string& path);
+    // Reads a file for a caller that adds to the root and saves the document again: as
+    // loadOutline, but the root's content stays in the file, and saving writes it there, copied
+    // from the file as the reader goes, in front of the children added, exactly as the whole
+    // tree would be written. The file must stay as it is until the document is saved. A file
+    // whose content cannot be copied byte for byte (an encoding other than those of one byte a
+    // character or UTF-8, a document type declaration) is read whole by load.
+    LoadResult loadCopy(const std::string& path);
     // The same from text in memory (for tests and tools).
     LoadResult loadFromMemory(const std::string& content);
 
@@ -174,6 +181,8 @@ public:
     std::string toString() const;
 
 private:
+    LoadResult loadStreamed(const std::string& path, bool copy);
+
     _xmlDoc* doc_ = nullptr;
 };
 

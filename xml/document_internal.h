@@ -4,8 +4,10 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <libxml/tree.h>
+#include <libxml/xmlIO.h>
 
 namespace qv::xml::detail {
 
@@ -34,6 +36,31 @@ inline bool hasQualifiedName(const xmlChar* name, const xmlNs* ns, std::string_v
 inline bool elementNamed(const xmlNode* n, std::string_view utf8Name) {
     return isElement(n) && hasQualifiedName(n->name, n->ns, utf8Name);
 }
+
+// What a document keeps beside libxml2's tree, in its _private slot.
+struct DocState {
+    // The elements made by createElement that no tree owns yet. libxml2 frees only what hangs
+    // in the tree, so these are freed with the document unless they were appended somewhere.
+    std::vector<xmlNodePtr> orphans;
+    // A root whose original content was left in the file it was read from (Document::loadCopy):
+    // when this is still the root, saving copies that content from `copiedFrom` in front of the
+    // children the root holds.
+    xmlNodePtr copiedInto = nullptr;
+    std::string copiedFrom;
+};
+
+inline DocState* stateOf(xmlDocPtr doc) { return doc ? static_cast<DocState*>(doc->_private) : nullptr; }
+
+// Encodings in which every ASCII character is its own single byte and nothing depends on what
+// came before: markers can be found in the written bytes, and pieces written apart can be put
+// together. In save.cpp.
+bool streamable(const char* encoding);
+
+// Writes the content of the root of the file at `path` (what lies between its start and end
+// tags) as libxml2 writes it when it saves the whole document in `encoding`; false when the
+// file cannot be read so. In save.cpp.
+bool writeRootContent(const std::string& path, const char* encoding, xmlOutputWriteCallback write,
+                      void* context);
 
 // Whether libxml2 accepts a (UTF-8) name for an element or an attribute. In node.cpp.
 bool validName(const std::string& utf8Name);

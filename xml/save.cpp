@@ -16,6 +16,8 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlIO.h>
+#include <libxml/xmlreader.h>
+#include <libxml/xmlversion.h>
 #include <libxml/xmlsave.h>
 
 #include "base/cp1252.h"
@@ -27,6 +29,12 @@
 namespace qv::xml {
 
 using namespace detail;
+
+namespace {
+bool serialize(xmlDocPtr doc, xmlOutputWriteCallback write, void* context);
+int writeToString(void* context, const char* data, int size);
+std::string markerText();
+}  // namespace
 
 // ---------------------------------------------------------------------------------------
 // ElementWriter
@@ -75,6 +83,11 @@ void ElementWriter::end() {
 
 std::string Document::toString() const {
     if (!doc_) return {};
+    if (const DocState* state = stateOf(doc_); state && state->copiedInto && state->copiedInto == xmlDocGetRootElement(doc_)) {
+        std::string out;
+        if (!serialize(doc_, writeToString, &out)) return {};
+        return out;
+    }
     // The encoding that the declaration names; none means UTF-8, and the declaration is then
     // written without one, as it was read.
     const char* encoding = doc_->encoding ? asChars(doc_->encoding) : nullptr;
@@ -153,10 +166,11 @@ int writeContent(void* context, const char* data, int size) {
     return size;
 }
 
-// Encodings in which every ASCII character is its own single byte and nothing depends on
-// what came before: the marker can be found in the bytes, and the content can be written
-// through an encoder of its own. Any other encoding (UTF-16, say) takes the content as nodes.
-bool streamable(const char* encoding) {
+}  // namespace
+
+// The marker can be found in the bytes, and the content can be written through an encoder of
+// its own. Any other encoding (UTF-16, say) takes the content as nodes.
+bool detail::streamable(const char* encoding) {
     if (!encoding) return true;
     std::string e;
     for (const char* c = encoding; *c; ++c) e.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(*c))));
@@ -166,6 +180,8 @@ bool streamable(const char* encoding) {
         if (e.rfind(prefix, 0) == 0) return true;
     return false;
 }
+
+namespace {
 
 // What a byte asks of the writer.
 enum : unsigned char {
@@ -533,13 +549,217 @@ bool commitOutput(base::AtomicFile& file, std::string& message) {
 
 // libxml2's serialization of the whole document into a writer, as toString makes it: no
 // formatting, in the encoding the declaration names.
-bool serialize(xmlDocPtr doc, xmlOutputWriteCallback write, void* context) {
+bool serializeTree(xmlDocPtr doc, xmlOutputWriteCallback write, void* context) {
     xmlSaveCtxtPtr ctxt = xmlSaveToIO(write, nullptr, context,
                                       doc->encoding ? asChars(doc->encoding) : nullptr, XML_SAVE_AS_XML);
     if (!ctxt) return false;
     const bool ok = xmlSaveDoc(ctxt, doc) >= 0;
     return xmlSaveClose(ctxt) >= 0 && ok;
 }
+
+// Passes the serialized document on, with the root's content copied from its file where a
+// marker, the root's first child, stands.
+struct CopyAtMarker {
+    xmlOutputWriteCallback write;
+    void* context;
+    std::string marker;
+    std::string from;          // the file whose root content goes in
+    const char* encoding;
+    std::string before;        // what came before the marker, held until it is found
+    bool found = false;
+    bool copied = false;
+
+    void pass(const char* data, std::size_t size) {
+        if (found) {
+            write(context, data, static_cast<int>(size));
+            return;
+        }
+        before.append(data, size);
+        const std::size_t at = before.find(marker);
+        if (at == std::string::npos) return;
+        found = true;
+        write(context, before.data(), static_cast<int>(at));
+        copied = writeRootContent(from, encoding, write, context);
+        const std::size_t rest = at + marker.size();
+        if (rest < before.size()) write(context, before.data() + rest, static_cast<int>(before.size() - rest));
+        before.clear();
+    }
+};
+
+int writeToCopy(void* context, const char* data, int size) {
+    if (size > 0) static_cast<CopyAtMarker*>(context)->pass(data, static_cast<std::size_t>(size));
+    return size;
+}
+
+// libxml2's serialization of the whole document, with the content that a root read by
+// loadCopy left in its file.
+bool serialize(xmlDocPtr doc, xmlOutputWriteCallback write, void* context) {
+    const DocState* state = stateOf(doc);
+    xmlNodePtr root = xmlDocGetRootElement(doc);
+    if (!state || !root || state->copiedInto != root) return serializeTree(doc, write, context);
+
+    const std::string text = markerText();
+    xmlNodePtr marker = xmlNewDocComment(doc, asXml(text));
+    if (!marker) return false;
+    if (root->children) {
+        xmlAddPrevSibling(root->children, marker);
+    } else if (!xmlAddChild(root, marker)) {
+        xmlFreeNode(marker);
+        return false;
+    }
+    CopyAtMarker copy{write, context, "<!--" + text + "-->", state->copiedFrom,
+                      doc->encoding ? asChars(doc->encoding) : nullptr, {}, false, false};
+    const bool ok = serializeTree(doc, writeToCopy, &copy);
+    xmlUnlinkNode(marker);
+    xmlFreeNode(marker);
+    return ok && copy.found && copy.copied;
+}
+
+int writeToString(void* context, const char* data, int size) {
+    if (size > 0) static_cast<std::string*>(context)->append(data, static_cast<std::size_t>(size));
+    return size;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// The copy of a root's content
+
+namespace {
+
+// The element's start tag and end tag as libxml2 writes them inside the whole document,
+// found by writing the element with a marker in place of its content.
+bool tagsOf(xmlNodePtr element, const char* encoding, std::string& start, std::string& end) {
+    const std::string text = markerText();
+    xmlNodePtr marker = xmlNewDocComment(element->doc, asXml(text));
+    if (!marker) return false;
+    xmlNodePtr children = element->children;
+    xmlNodePtr last = element->last;
+    marker->parent = element;
+    element->children = element->last = marker;
+    std::string written;
+    bool ok = false;
+    if (xmlSaveCtxtPtr ctxt = xmlSaveToIO(writeToString, nullptr, &written, encoding, XML_SAVE_AS_XML)) {
+        ok = xmlSaveTree(ctxt, element) >= 0;
+        ok = xmlSaveClose(ctxt) >= 0 && ok;
+    }
+    element->children = children;
+    element->last = last;
+    marker->parent = nullptr;
+    xmlFreeNode(marker);
+    const std::string markerTag = "<!--" + text + "-->";
+    const std::size_t at = written.find(markerTag);
+    if (!ok || at == std::string::npos || at == 0 || written[at - 1] != '>') return false;
+    start = written.substr(0, at - 1);  // without its '>': an element left empty ends in "/>"
+    end = written.substr(at + markerTag.size());
+    return true;
+}
+
+struct ReadInput {
+    base::File file;
+    bool failed = false;
+
+    static int readPiece(void* context, char* buffer, int size) {
+        auto* in = static_cast<ReadInput*>(context);
+        std::size_t done = 0;
+        if (in->file.read(buffer, static_cast<std::size_t>(size), done)) {
+            in->failed = true;
+            return -1;
+        }
+        return static_cast<int>(done);
+    }
+};
+
+// libxml2 2.12 made the error that the structured callback receives const.
+#if LIBXML_VERSION >= 21200
+void ignoreErrors(void*, const xmlError*) {}
+#else
+void ignoreErrors(void*, xmlErrorPtr) {}
+#endif
+
+}  // namespace
+
+bool detail::writeRootContent(const std::string& path, const char* encoding, xmlOutputWriteCallback write,
+                              void* context) {
+    ReadInput input;
+    if (input.file.open(path, base::OpenMode::Read)) return false;
+    silenceLibxml();
+    xmlTextReaderPtr reader = xmlReaderForIO(ReadInput::readPiece, nullptr, &input, nullptr, nullptr,
+                                             XML_PARSE_NONET | XML_PARSE_COMPACT);
+    if (!reader) return false;
+    xmlTextReaderSetStructuredErrorHandler(reader, ignoreErrors, nullptr);
+    xmlSaveCtxtPtr save = xmlSaveToIO(write, nullptr, context, encoding, XML_SAVE_AS_XML);
+    if (!save) {
+        xmlFreeTextReader(reader);
+        return false;
+    }
+    // Writes bytes of its own between what the save context writes.
+    auto direct = [&](std::string_view bytes) {
+        xmlSaveFlush(save);
+        if (!bytes.empty()) write(context, bytes.data(), static_cast<int>(bytes.size()));
+    };
+
+    // The children of the root are opened and closed here, tag by tag, so that no more than
+    // one of their children is held at a time; those deeper down are written whole.
+    struct Open {
+        std::string start, end;
+        bool hasContent = false;
+    };
+    std::vector<Open> open;
+    bool ok = false;
+    int status = xmlTextReaderRead(reader);
+    while (status == 1 && !(xmlTextReaderNodeType(reader) == XML_READER_TYPE_ELEMENT && xmlTextReaderDepth(reader) == 0))
+        status = xmlTextReaderRead(reader);
+    if (status == 1) status = xmlTextReaderIsEmptyElement(reader) ? 0 : xmlTextReaderRead(reader);
+    while (status == 1) {
+        const int type = xmlTextReaderNodeType(reader);
+        const int depth = xmlTextReaderDepth(reader);
+        xmlNodePtr node = xmlTextReaderCurrentNode(reader);
+        if (!node || depth < 0) break;
+        if (type == XML_READER_TYPE_END_ELEMENT) {
+            if (depth == 0) {
+                ok = open.empty();
+                break;
+            }
+            if (open.empty()) break;
+            const Open closed = std::move(open.back());
+            open.pop_back();
+            direct(closed.hasContent ? closed.end : "/>");
+            status = xmlTextReaderRead(reader);
+            continue;
+        }
+        if (!open.empty() && !open.back().hasContent) {
+            open.back().hasContent = true;
+            direct(">");
+        }
+        if (type == XML_READER_TYPE_ELEMENT && depth == 1 && !xmlTextReaderIsEmptyElement(reader)) {
+            Open element;
+            if (!tagsOf(node, encoding, element.start, element.end)) break;
+            direct(element.start);
+            open.push_back(std::move(element));
+            status = xmlTextReaderRead(reader);
+            continue;
+        }
+        if (type == XML_READER_TYPE_ELEMENT) {
+            xmlNodePtr whole = xmlTextReaderExpand(reader);
+            if (!whole) break;
+            xmlSaveTree(save, whole);
+            status = xmlTextReaderNext(reader);
+            continue;
+        }
+        if (type != XML_READER_TYPE_TEXT && type != XML_READER_TYPE_CDATA && type != XML_READER_TYPE_COMMENT &&
+            type != XML_READER_TYPE_PROCESSING_INSTRUCTION && type != XML_READER_TYPE_WHITESPACE &&
+            type != XML_READER_TYPE_SIGNIFICANT_WHITESPACE)
+            break;
+        xmlSaveTree(save, node);
+        status = xmlTextReaderRead(reader);
+    }
+    ok = xmlSaveClose(save) >= 0 && ok && !input.failed;
+    xmlFreeTextReader(reader);
+    return ok;
+}
+
+namespace {
 
 std::string cannotSerialize(const std::string& path) {
     return "No se puede convertir el documento XML a texto para guardarlo en " + base::quoted(path);

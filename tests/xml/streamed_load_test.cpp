@@ -81,6 +81,30 @@ const std::vector<Input> kInputs = {
     {"bytes that are not UTF-8", "<centro nombre=\"\xE9\xFF\"/>"},
     {"undeclared prefix", "<centro " + kHeader + "><p:a/></centro>"},
     {"a fault after a long content", manyChildren() + "<otro/>"},
+    // What a copy of the root's content meets.
+    {"content at every depth",
+     "<datosGHC a=\"1\">\n  <materias>\n    <materia id=\"1\"><nombre>Lengua &amp; Literatura</nombre><vacio/>"
+     "<vacio2></vacio2><m><n><o p=\"q\">hondo</o></n></m></materia>\n  </materias>\n  <sueltas/>\n  <vacias></vacias>\n"
+     "  texto suelto &lt; &gt; \"comillas\" 'apostrofes'\n  <!-- c --><?pi x?><![CDATA[ a<b ]]>\n"
+     "  <horario><tramo dia=\"0\"><aula id=\"A\"/></tramo></horario>\n</datosGHC>\n"},
+    {"only text in the root", "<datosGHC>solo texto &amp; nada m\xC3\xA1s</datosGHC>"},
+    {"only an empty child", "<datosGHC><a/></datosGHC>"},
+    {"namespaces below the root",
+     "<g:datosGHC xmlns:g=\"urn:g\" xmlns=\"urn:d\"><g:materias><materia xmlns:h=\"urn:h\" h:x=\"1\"><h:n>x</h:n>"
+     "</materia></g:materias><otro xmlns=\"\"><g:b/></otro></g:datosGHC>"},
+    {"character references beyond ISO-8859-1",
+     "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r a=\"&#8364;&#x3A9;\"><b c=\"&#8364; \xE9\">&#8364; &#x3A9; \xE9</b>"
+     "<c>&#8364;</c></r>"},
+    {"character references beyond Windows-1252",
+     "<?xml version=\"1.0\" encoding=\"windows-1252\"?><r><b c=\"&#x3A9; \x80\">&#x3A9; \x80 \x81</b><c>&#x3A9;</c></r>"},
+    {"beyond ASCII without a declaration",
+     "<r a=\"\xC3\xA9\"><b c=\"\xC3\xA9 &#8364;\">\xC3\xA9 \xE2\x82\xAC</b><c>\xE2\x82\xAC</c></r>"},
+    {"declared UTF-8", "<?xml version=\"1.0\" encoding=\"utf-8\"?><r><b c=\"\xC3\xA9\">\xCE\xA9</b><c>x</c></r>"},
+    {"line ends", "<r a=\"x&#13;y&#10;z\">\r\n<b c=\"&#13;\">a\r\nb&#13;c</b>\r\n<c>&#13;</c></r>"},
+    {"a long text", "<r><b>" + std::string(100000, 'x') + "</b>" + std::string(70000, 'y') + "<c/></r>"},
+    {"ISO-8859-15", "<?xml version=\"1.0\" encoding=\"ISO-8859-15\"?><r><b>\xA4 \xE9</b></r>"},
+    {"UTF-16 without a declaration", utf16le("<r><b c=\"d\">e</b><f/></r>")},
+    {"UTF-16 content", utf16le("<?xml version=\"1.0\" encoding=\"UTF-16\"?><r><b c=\"d\">e</b><f/></r>")},
 };
 
 // What a caller that replaces the root makes of the document: the root's name and attributes
@@ -127,6 +151,58 @@ TEST(StreamedLoad, GivesWhatTheWholeTreeGivesAboveTheRootsContent) {
         EXPECT_EQ(rootSummary(outline.documentElement()), rootSummary(tree.documentElement()));
         EXPECT_EQ(withRootReplaced(outline), withRootReplaced(tree));
     }
+}
+
+// What a write-back makes of a document: a new element at the end of the root, its content
+// written as the file is saved.
+std::string withContentAdded(Document& doc, const std::string& path) {
+    Node added = doc.createElement("horario");
+    doc.documentElement().appendChild(added);
+    const auto saved = doc.save(path, added, [](qv::xml::ElementWriter& w) {
+        for (const char* value : {"1", "\xE9 <&> \x80 \"", ""}) {
+            w.start("tramo");
+            w.attribute("dia", value);
+            w.start("aula");
+            w.text(value);
+            w.end();
+            w.end();
+        }
+    });
+    return saved.ok ? readFile(path) : "no guardado: " + saved.message;
+}
+
+TEST(StreamedLoad, ACopiedContentIsWrittenAsTheWholeTreeWritesIt) {
+    TempDir dir;
+    for (const Input& input : kInputs) {
+        SCOPED_TRACE(input.what);
+        const std::string path = dir.write("entrada.xml", input.content);
+        Document tree;
+        Document copy;
+        const LoadResult whole = tree.load(path);
+        const LoadResult streamed = copy.loadCopy(path);
+        ASSERT_EQ(streamed.ok, whole.ok);
+        EXPECT_EQ(streamed.message, whole.message);
+        EXPECT_EQ(streamed.line, whole.line);
+        EXPECT_EQ(streamed.column, whole.column);
+        if (!whole.ok) continue;
+        EXPECT_EQ(rootSummary(copy.documentElement()), rootSummary(tree.documentElement()));
+        EXPECT_EQ(copy.toString(), tree.toString());
+        ASSERT_TRUE(copy.save(dir.file("copia.xml")).ok);
+        ASSERT_TRUE(tree.save(dir.file("arbol.xml")).ok);
+        EXPECT_EQ(readFile(dir.file("copia.xml")), readFile(dir.file("arbol.xml")));
+        EXPECT_EQ(withContentAdded(copy, dir.file("copia.xml")), withContentAdded(tree, dir.file("arbol.xml")));
+    }
+}
+
+TEST(StreamedLoad, ACopyHoldsNoneOfTheContentUnlessTheFileNeedsTheWholeRead) {
+    TempDir dir;
+    const std::string path = dir.write("entrada.xml", manyChildren());
+    Document doc;
+    ASSERT_TRUE(doc.loadCopy(path).ok);
+    EXPECT_TRUE(doc.documentElement().children("profesor").empty());
+    const std::string utf16 = dir.write("utf16.xml", utf16le("<?xml version=\"1.0\" encoding=\"UTF-16\"?><r><a>b</a></r>"));
+    ASSERT_TRUE(doc.loadCopy(utf16).ok);
+    EXPECT_EQ(doc.documentElement().childText("a"), "b");
 }
 
 TEST(StreamedLoad, KeepsNothingOfTheRootsContent) {

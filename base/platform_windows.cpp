@@ -374,6 +374,16 @@ public:
         return "C:\\KTEMP";
     }
 
+    std::string currentDirectory() override {
+        const DWORD size = ::GetCurrentDirectoryW(0, nullptr);
+        if (size == 0) return {};
+        std::wstring here(size, L'\0');
+        const DWORD got = ::GetCurrentDirectoryW(size, here.data());
+        if (got == 0 || got >= size) return {};
+        here.resize(got);
+        return fromWide(here);
+    }
+
     std::string programDirectory() override {
         std::wstring self(MAX_PATH, L'\0');
         for (;;) {

@@ -140,6 +140,7 @@ void MainWindow::showPanels() {
 }
 
 MainWindow::~MainWindow() {
+    if (disabledTip_) DestroyWindow(disabledTip_);
     if (hwnd_) {
         quitOnDestroy = false;
         DestroyWindow(hwnd_);
@@ -381,8 +382,31 @@ void MainWindow::setBusy(bool busy) {
 }
 
 void MainWindow::disableButtons() {
-    EnableWindow(control(kExportButton), FALSE);
-    EnableWindow(control(kImportButton), FALSE);
+    // A disabled button gets no mouse messages, its panel does: the tip is a rectangle of the
+    // panel over each button, shown without the window having the focus.
+    if (!disabledTip_) {
+        disabledTipText_ = widen(shell::buttonsDoneHint(form_.program().title));
+        disabledTip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                                       WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+                                       CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr,
+                                       GetModuleHandleW(nullptr), nullptr);
+        if (disabledTip_) SendMessageW(disabledTip_, TTM_SETMAXTIPWIDTH, 0, 360);  // wraps the sentence
+    }
+    for (const ControlId id : {kExportButton, kImportButton}) {
+        HWND button = control(id);
+        EnableWindow(button, FALSE);
+        if (!disabledTip_ || !button) continue;
+        HWND panel = GetParent(button);
+        TOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.uFlags = TTF_SUBCLASS;
+        tool.hwnd = panel;
+        tool.uId = UINT_PTR(id);
+        GetWindowRect(button, &tool.rect);
+        MapWindowPoints(nullptr, panel, reinterpret_cast<POINT*>(&tool.rect), 2);
+        tool.lpszText = disabledTipText_.data();
+        SendMessageW(disabledTip_, TTM_ADDTOOLW, 0, LPARAM(&tool));
+    }
 }
 
 void MainWindow::close() {

@@ -52,6 +52,9 @@ public:
 
     HWND hwnd() const { return hwnd_; }
     HWND control(ControlId id) const;
+    // The tooltip that tells why the direction buttons are off, once a completed run has
+    // disabled them; null before.
+    HWND disabledTip() const { return disabledTip_; }
     shell::Form& form() { return form_; }
 
     // Shows the window; the first time, once the window is on screen, Ferrondo starts the
@@ -91,6 +94,8 @@ private:
     HFONT labelFont_ = nullptr;
     HFONT uiFont_ = nullptr;
     HFONT boldFont_ = nullptr;
+    HWND disabledTip_ = nullptr;
+    std::wstring disabledTipText_;
     bool busy_ = false;
     bool closed_ = false;
     bool closeRequested_ = false;

@@ -1,6 +1,7 @@
 // Paths on Windows: both separators, and paths longer than the old limit of 260 characters.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "base/file.h"
@@ -88,6 +89,22 @@ TEST(WindowsPaths, TheProgramsFolder) {
     const std::string folder = platform().programDirectory();
     EXPECT_TRUE(directoryExists(folder)) << folder;
     EXPECT_TRUE(fileExists(joinPath(folder, "test_base.exe"))) << folder;
+}
+
+// The current folder, named as the system names it, accents included: messages name a relative
+// path from it.
+TEST(WindowsPaths, CurrentFolderWithAccents) {
+    qv::test::TempDir dir;
+    const std::string folder = joinPath(dir.str(), "Jefatura de Estudios Ram\xC3\xB3n");
+    ASSERT_FALSE(platform().makeDirectory(folder));
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(std::filesystem::u8path(folder));
+    const std::string here = platform().currentDirectory();
+    std::filesystem::current_path(before);
+    std::string expected = folder;  // the temporary folder's name may use either separator
+    for (char& c : expected)
+        if (c == '/') c = '\\';
+    EXPECT_EQ(here, expected);
 }
 
 }  // namespace

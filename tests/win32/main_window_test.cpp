@@ -1,6 +1,7 @@
 // The Win32 window in this process: its controls, the embedding in a host window, the runs
 // with scripted dialogs, the result handshake and help.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
@@ -378,6 +379,26 @@ TEST(Win32Window, CompletedRunAloneShowsItsReportAndFerrondoDisablesTheDirection
         EXPECT_TRUE(IsWindow(window->hwnd()));
         EXPECT_EQ(IsWindowEnabled(window->control(kExportButton)) == FALSE, c.disabled);
         EXPECT_EQ(IsWindowEnabled(window->control(kImportButton)) == FALSE, c.disabled);
+        // A disabled button says why, over the whole of it; a button left on says nothing.
+        HWND tip = window->disabledTip();
+        ASSERT_EQ(tip != nullptr, c.disabled);
+        for (const ControlId id : {kExportButton, kImportButton}) {
+            if (!tip) break;
+            HWND button = window->control(id);
+            wchar_t buffer[512] = L"";
+            TOOLINFOW tool{};
+            tool.cbSize = sizeof tool;
+            tool.hwnd = GetParent(button);
+            tool.uId = UINT_PTR(id);
+            tool.lpszText = buffer;
+            ASSERT_TRUE(SendMessageW(tip, TTM_GETTOOLINFOW, 0, LPARAM(&tool))) << "no tip for button " << id;
+            SendMessageW(tip, TTM_GETTEXTW, WPARAM(std::size(buffer)), LPARAM(&tool));
+            EXPECT_EQ(narrow(buffer), shell::buttonsDoneHint(c.program.title));
+            RECT at;
+            GetWindowRect(button, &at);
+            MapWindowPoints(nullptr, GetParent(button), reinterpret_cast<POINT*>(&at), 2);
+            EXPECT_TRUE(EqualRect(&at, &tool.rect));
+        }
         window.reset();
         EXPECT_FALSE(fs::exists(rig.ini()));
     }

@@ -37,8 +37,8 @@ public:
     }
 };
 
-// GetOpenFileNameW, message boxes, and a task dialog for a message with details where the
-// system has one.
+// GetOpenFileNameW, message boxes, and a box of its own for a message with a report (one
+// that fits the report).
 class DialogPrompter : public Prompter {
 public:
     std::optional<std::string> openFile(HWND owner, const FileRequest& request) override;

@@ -47,6 +47,7 @@ class LocalCodes {
 public:
     explicit LocalCodes(tables::CodeVariant variant) : allocator_(registry_, variant) {}
     std::string allocate(const std::string& candidate) { return allocator_.allocate(candidate); }
+    const tables::CodeAllocator& allocator() const { return allocator_; }
 
 private:
     tables::Registry registry_{tables::Registry::Compare::IgnoreCase};

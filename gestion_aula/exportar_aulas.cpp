@@ -42,6 +42,7 @@ void ExportarAulas(shell::BuildContext& ctx) {
         tabla.set("NOMBRE", nombre);
         tabla.set("GA_GENERICA", "N");
         tabla.post();
+        tabla.noteCode(codigos.allocator(), nombre);
     }
 
     const xml::Node general = ctx.doc.selectSingleNode("/datosGHC/conjuntoDeAulas/general");
@@ -56,6 +57,7 @@ void ExportarAulas(shell::BuildContext& ctx) {
             tabla.set("NOMBRE", base);
             tabla.set("GA_GENERICA", "S");
             tabla.post();
+            tabla.noteCode(codigos.allocator(), base);
         }
     }
     tabla.finish();

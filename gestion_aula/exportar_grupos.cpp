@@ -39,6 +39,7 @@ void ExportarGrupos(shell::BuildContext& ctx, Busquedas& busquedas) {
         tabla.set("DESCRIP", charsToCp1252(nombre));
         tabla.post();
         busquedas.gruposPorNombre.add(nombre, kAnchoDescrip, tabla.table().recordNumber());
+        tabla.noteCode(codigos.allocator(), charsToCp1252(nombre));
     }
     tabla.finish();
 }

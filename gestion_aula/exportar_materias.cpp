@@ -48,6 +48,7 @@ void escribir(shell::BuildContext& ctx, OutputTable& tabla, CodigosAsignaturas& 
         if (esTarea) tabla.set("CODTAREA", charsToCp1252(candidato));
         tabla.table().setBoolean("ESTAREA", esTarea);
         tabla.post();
+        tabla.noteCode(codigos.codigos.written(), texto);
         const std::size_t registro = tabla.table().recordNumber();
         busquedas.asignaturasPorNombre.add(propio, kAnchoNombre, registro);
         busquedas.asignaturasPorCodigo.add(codigo.own, tables::kCodeWidth, registro);

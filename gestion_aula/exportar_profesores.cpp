@@ -31,8 +31,10 @@ void ExportarProfesores(shell::BuildContext& ctx, Busquedas& busquedas) {
         const tables::NamedCode codigo = codigos.allocate(utf8ToChars(childTextUtf8(profesor, "nombre")));
         tabla.append();
         tabla.set("ABREV", codigo.written);
-        tabla.set("NOMBRE", childText(profesor, "nombreCompleto"));
+        const std::string nombreCompleto = childText(profesor, "nombreCompleto");
+        tabla.set("NOMBRE", nombreCompleto);
         tabla.post();
+        tabla.noteCode(codigos.written(), nombreCompleto);
         busquedas.profesoresPorCodigo.add(codigo.own, tables::kCodeWidth, tabla.table().recordNumber());
     }
     tabla.finish();

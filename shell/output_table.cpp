@@ -1,5 +1,7 @@
 #include "shell/output_table.h"
 
+#include "base/cp1252.h"
+
 namespace qv::shell {
 
 OutputTable::OutputTable(BuildContext& ctx, std::string name, const tables::Layout& layout)
@@ -16,6 +18,12 @@ OutputTable::OutputTable(BuildContext& ctx, std::string name, std::size_t alread
 void OutputTable::post() {
     table_.post();
     ++written_;
+}
+
+void OutputTable::noteCode(const tables::CodeAllocator& allocator, const std::string& name) {
+    if (!allocator.lastNumbered()) return;
+    ctx_.report.codeChanged(name_, cp1252ToUtf8(allocator.lastWanted()), cp1252ToUtf8(allocator.lastCode()),
+                            cp1252ToUtf8(name));
 }
 
 void OutputTable::finish() {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "shell/export_driver.h"
+#include "tables/codes.h"
 #include "tables/dbf.h"
 
 namespace qv::shell {
@@ -23,6 +24,10 @@ public:
     void append() { table_.append(); }
     void set(const std::string& field, const std::string& value) { table_.setText(field, value); }
     void post();
+
+    // When the code the allocator just gave had to be numbered to stay unique, the report
+    // names it with the code it would have had and the name (Windows-1252) it stands for.
+    void noteCode(const tables::CodeAllocator& allocator, const std::string& name);
 
     std::size_t written() const { return written_; }
     // Closes the table, leaving the report to a later builder that appends to it.

@@ -23,6 +23,12 @@ void Report::passedOver(const std::string& what) { skipped_.push_back(what); }
 
 void Report::incomplete(const std::string& what) { incomplete_.push_back(what); }
 
+void Report::codeChanged(const std::string& table, const std::string& wanted, const std::string& given,
+                         const std::string& name) {
+    codesChanged_.push_back(table + ": " + base::quoted(wanted) + " → " + base::quoted(given) + ", " +
+                            base::quoted(base::shortened(name)));
+}
+
 void Report::note(const std::string& line) { notes_.push_back(line); }
 
 void Report::tablesWrittenIn(const std::string& folder) {
@@ -38,6 +44,7 @@ void Report::clear() {
     elements_.clear();
     skipped_.clear();
     incomplete_.clear();
+    codesChanged_.clear();
     notes_.clear();
     destination_.clear();
 }
@@ -57,6 +64,11 @@ std::string Report::render() const {
              (count == 1 ? " elemento escrito" : " elementos escritos"));
     for (const auto& what : skipped_) line("Omitido: " + what);
     for (const auto& what : incomplete_) line("Incompleto: " + what);
+    // Their count first: a large school can have many.
+    if (!codesChanged_.empty()) {
+        line("Códigos cambiados para que no se repitan: " + std::to_string(codesChanged_.size()));
+        for (const auto& what : codesChanged_) line("  " + what);
+    }
     for (const auto& note : notes_) line(note);
     return text;
 }

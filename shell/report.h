@@ -17,6 +17,10 @@ public:
     void passedOver(const std::string& what);  // one line, naming the element and the reason
     // Written all the same, with a value left empty: one line, naming it and what is missing.
     void incomplete(const std::string& what);
+    // A short code that had to be numbered to stay unique in its table: the code the record
+    // would have had, the one it got and the name it stands for.
+    void codeChanged(const std::string& table, const std::string& wanted, const std::string& given,
+                     const std::string& name);
     // Anything else the user should know of a run that completed, shown last as it stands.
     void note(const std::string& line);
     // Where the result went, the report's first line: the exchange folder that received the
@@ -29,10 +33,11 @@ public:
     const std::vector<std::pair<std::string, std::size_t>>& elements() const { return elements_; }
     const std::vector<std::string>& skipped() const { return skipped_; }
     const std::vector<std::string>& incompletes() const { return incomplete_; }
+    const std::vector<std::string>& codesChanged() const { return codesChanged_; }
     const std::string& destination() const { return destination_; }
     bool empty() const {
         return destination_.empty() && tables_.empty() && elements_.empty() && skipped_.empty() &&
-               incomplete_.empty() && notes_.empty();
+               incomplete_.empty() && codesChanged_.empty() && notes_.empty();
     }
     std::string render() const;  // Spanish, one line each
 
@@ -42,6 +47,7 @@ private:
     std::vector<std::pair<std::string, std::size_t>> elements_;
     std::vector<std::string> skipped_;
     std::vector<std::string> incomplete_;
+    std::vector<std::string> codesChanged_;
     std::vector<std::string> notes_;
 };
 

@@ -40,6 +40,7 @@ void ExportarAulas(shell::BuildContext& ctx) {
         out->setText("MAXALUM", attr(a, "capacidad_alumnos"));
         out->setText("IDAULA", attr(a, "codigo"));
         out.post();
+        out.noteCode(allocator, nombre);
     }
     out.finish();
 }

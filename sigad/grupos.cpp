@@ -44,6 +44,7 @@ void ExportarGrupos(shell::BuildContext& ctx, Busquedas& busquedas) {
         const std::string codigo = detail::attrUtf8(g, "codigo");
         out->setText("IDGRUPO", utf8ToCp1252(codigo));
         out.post();
+        out.noteCode(allocator, nombre);
         busquedas.gruposPorId.add(utf8ToChars(codigo), detail::kIdWidth, out->recordNumber());
     }
     out.finish();

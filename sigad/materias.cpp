@@ -56,6 +56,7 @@ void ExportarMaterias(shell::BuildContext& ctx, Busquedas& busquedas) {
         out->setBoolean("ESTAREA", false);
         out->setText("IDASIG", codigo);
         out.post();
+        out.noteCode(allocator, nombre);
         busquedas.materiasPorId.add(utf8ToChars(codigoUtf8), detail::kIdWidth, out->recordNumber());
     }
 

@@ -38,6 +38,7 @@ void ExportarProfesores(shell::BuildContext& ctx, Busquedas& busquedas) {
         const std::string codigo = detail::attrUtf8(p, "codigo");
         out->setText("IDPROF", utf8ToCp1252(codigo));
         out.post();
+        out.noteCode(allocator, nombre);
         busquedas.profesoresPorId.add(utf8ToChars(codigo), detail::kIdWidth, out->recordNumber());
     }
     out.finish();

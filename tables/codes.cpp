@@ -176,16 +176,22 @@ bool BasicCodeAllocator<Char>::clashes(const Text& code) const {
 
 template <class Char>
 typename BasicCodeAllocator<Char>::Text BasicCodeAllocator<Char>::allocate(const Text& candidate) {
+    lastWanted_ = cutCode(candidate, variant_);
+    lastNumbered_ = true;
     auto commit = [this](const Text& numbered, const Text& code) {
         registry_.add(variant_.registerBeforeCut ? numbered : code);
         written_.add(code);
+        lastCode_ = code;
         return code;
     };
 
     const Text probe = variant_.probeWidth != 0 ? candidate.substr(0, variant_.probeWidth) : candidate;
     if (!registry_.find(probe)) {
         Text code = cutCode(candidate, variant_);
-        if (!clashes(code)) return commit(candidate, code);
+        if (!clashes(code)) {
+            lastNumbered_ = false;
+            return commit(candidate, code);
+        }
     }
 
     const Text stem = stemOf(candidate, variant_.stem);

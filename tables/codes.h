@@ -134,6 +134,12 @@ public:
         : registry_(registry), variant_(variant), written_(registry.compare()) {}
     Text allocate(const Text& candidate);
 
+    // Of the last code allocated: whether it had to be numbered to stay unique, and the code
+    // it would have had otherwise (the candidate as the column keeps it).
+    bool lastNumbered() const { return lastNumbered_; }
+    const Text& lastWanted() const { return lastWanted_; }
+    const Text& lastCode() const { return lastCode_; }
+
 private:
     bool clashes(const Text& code) const;
 
@@ -149,6 +155,9 @@ private:
     // their 8th character (a name with a site number) meet the same clashes; without this
     // each new stem would walk again through every counter its family has used.
     std::unordered_map<Text, std::uint64_t> familyNext_;
+    bool lastNumbered_ = false;
+    Text lastWanted_;
+    Text lastCode_;
 };
 
 using CodeAllocator = BasicCodeAllocator<char>;
@@ -171,6 +180,8 @@ public:
         : written_(written, variant), own_(own, variant) {}
     // The candidate in the input's own characters (base/cp1252.h).
     NamedCode allocate(const std::u32string& candidate);
+    // The allocation of the codes written.
+    const CodeAllocator& written() const { return written_; }
 
 private:
     CodeAllocator written_;

@@ -27,6 +27,29 @@ TEST(Report, RendersTablesThenPassedOverElements) {
     EXPECT_EQ(report.render(), "");
 }
 
+// Codes numbered to stay unique: their count, then each, after what was passed over; a long
+// name shown by its beginning.
+TEST(Report, ChangedCodesComeCountedAfterThePassedOver) {
+    Report report;
+    report.tableWritten("PROFT", 2);
+    report.codeChanged("PROFT", "PEREZ", "PEREZ1", "Pérez, Luis");
+    report.passedOver("materia «Lengua»: repetida");
+    report.codeChanged("AULAT", "ABCDEFGHI", "ABCDEFGH11", std::string(100, 'x'));
+    report.note("Nota.");
+    EXPECT_FALSE(report.empty());
+    EXPECT_EQ(report.render(),
+              "PROFT: 2 registros escritos\n"
+              "Omitido: materia «Lengua»: repetida\n"
+              "Códigos cambiados para que no se repitan: 2\n"
+              "  PROFT: «PEREZ» → «PEREZ1», «Pérez, Luis»\n"
+              "  AULAT: «ABCDEFGHI» → «ABCDEFGH11», «" + std::string(80, 'x') + "…»\n"
+              "Nota.");
+    report.clear();
+    EXPECT_TRUE(report.codesChanged().empty());
+    report.codeChanged("PROFT", "A", "A1", "A");
+    EXPECT_FALSE(report.empty());
+}
+
 TEST(Report, AWriteBackRendersItsElementsThenWhatItLeftOutThenWhatItLeftIncomplete) {
     struct Case {
         const char* what;

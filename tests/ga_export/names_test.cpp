@@ -1,24 +1,12 @@
 // Two names that Windows-1252 writes alike (a character the code page lacks becomes "?") are
 // still two subjects, tasks, teachers and groups: each keeps its own code and its own sessions.
 #include "export_fixture.h"
+#include "support/name_pairs.h"
 
 namespace qv::ga::test {
 namespace {
 
-struct NamePair {
-    const char* what;
-    std::string a, b;        // UTF-8, equal in Windows-1252
-    std::string codeA, codeB;  // their codes as written (Windows-1252 shown as UTF-8)
-};
-
-void PrintTo(const NamePair& c, std::ostream* os) { *os << c.what; }
-
-const NamePair kPairs[] = {
-    {"CJK", "\xE7\x8E\x8B", "\xE6\x9D\x8E", "?", "?1"},                        // 王 李
-    {"Polish letters", "\xC5\x81ucja", "\xC5\x9Aucja", "?ucja", "?ucja1"},     // Łucja Śucja
-    {"emoji", "Ana\xF0\x9F\x98\x80", "Ana\xF0\x9F\x98\x8E", "Ana?", "Ana?1"},  // Ana😀 Ana😎
-    {"a question mark after 王", "\xE7\x8E\x8B", "?", "?", "?1"},
-};
+using qv::test::NamePair;
 
 class NamesLostToTheCodePage : public ExportFixture, public ::testing::WithParamInterface<NamePair> {
 protected:
@@ -60,7 +48,7 @@ TEST_P(NamesLostToTheCodePage, EachKeepsItsCodeAndItsSessions) {
     EXPECT_TRUE(report_.skipped().empty()) << report_.render();
 }
 
-INSTANTIATE_TEST_SUITE_P(Pairs, NamesLostToTheCodePage, ::testing::ValuesIn(kPairs),
+INSTANTIATE_TEST_SUITE_P(Pairs, NamesLostToTheCodePage, ::testing::ValuesIn(qv::test::kNamePairs),
                          [](const auto& info) { return "pair" + std::to_string(info.index); });
 
 // The same name is one subject, as letter case and all, and its sessions all find it; a name

@@ -3,24 +3,12 @@
 // and each assignment finds its own.
 #include "base/cp1252.h"
 #include "sigad_fixture.h"
+#include "support/name_pairs.h"
 
 namespace qv::sigad::testing {
 namespace {
 
-struct NamePair {
-    const char* what;
-    std::string a, b;          // UTF-8, equal in Windows-1252
-    std::string codeA, codeB;  // their codes as written, Windows-1252
-};
-
-void PrintTo(const NamePair& c, std::ostream* os) { *os << c.what; }
-
-const NamePair kPairs[] = {
-    {"CJK", "\xE7\x8E\x8B", "\xE6\x9D\x8E", "?", "?1"},                        // 王 李
-    {"Polish letters", "\xC5\x81ucja", "\xC5\x9Aucja", "?ucja", "?ucja1"},     // Łucja Śucja
-    {"emoji", "Ana\xF0\x9F\x98\x80", "Ana\xF0\x9F\x98\x8E", "Ana?", "Ana?1"},  // Ana😀 Ana😎
-    {"a question mark after 王", "\xE7\x8E\x8B", "?", "?", "?1"},
-};
+using qv::test::NamePair;
 
 class NamesLostToTheCodePage : public SigadExport, public ::testing::WithParamInterface<NamePair> {
 protected:
@@ -67,7 +55,7 @@ TEST_P(NamesLostToTheCodePage, EachKeepsItsCodeAndItsAssignments) {
     EXPECT_TRUE(report.skipped().empty()) << report.render();
 }
 
-INSTANTIATE_TEST_SUITE_P(Pairs, NamesLostToTheCodePage, ::testing::ValuesIn(kPairs),
+INSTANTIATE_TEST_SUITE_P(Pairs, NamesLostToTheCodePage, ::testing::ValuesIn(qv::test::kNamePairs),
                          [](const auto& info) { return "pair" + std::to_string(info.index); });
 
 // The same identifier, with the same lost characters, finds the first record that has it, as

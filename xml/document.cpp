@@ -290,9 +290,9 @@ LoadResult Document::loadStreamed(const std::string& path, bool copy) {
             continue;
         }
         if (type == XML_READER_TYPE_COMMENT || type == XML_READER_TYPE_PROCESSING_INSTRUCTION) {
-            xmlNodePtr copy = xmlDocCopyNode(node, outline, 1);
-            if (!copy || !xmlAddChild(reinterpret_cast<xmlNodePtr>(outline), copy)) {
-                if (copy) xmlFreeNode(copy);
+            xmlNodePtr outside = xmlDocCopyNode(node, outline, 1);
+            if (!outside || !xmlAddChild(reinterpret_cast<xmlNodePtr>(outline), outside)) {
+                if (outside) xmlFreeNode(outside);
                 streamed = false;
                 break;
             }

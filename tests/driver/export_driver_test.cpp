@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MissingCase{"NoSuchFileAlone", false, false, 0, false, "No existe el archivo «{path}»."},
                       MissingCase{"NoSuchFileForTimetabler", true, false, -1, true,
                                   "No existe el archivo «{path}»."}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 // Alone, a cancelled dialog converts nothing, even with a file chosen before: the tables of
 // the earlier run stay byte for byte, no message, the result as it was. The earlier file

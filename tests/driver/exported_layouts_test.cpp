@@ -117,6 +117,6 @@ INSTANTIATE_TEST_SUITE_P(Converters, ExportedLayout,
                          ::testing::Values(Converter{"Ferrondo", "ga_small_school.xml", qv::ga::builders, &kFerrondo},
                                            Converter{"Maltesor", "sigad_small_school.xml", maltesorBuilders,
                                                      &kMaltesor}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& tested) { return std::string(tested.param.label); });
 
 }  // namespace

@@ -67,7 +67,7 @@ TEST_P(SubjectsTest, WritesSubjectsThenTasks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SubjectsTest, ::testing::ValuesIn(kSubjectCases),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+                         [](const auto& tested) { return "case" + std::to_string(tested.index); });
 
 TEST_F(ExportFixture, SubjectCodesStayUniqueBeyondTheCounterCut) {
     // ABCDEFGHIJ, then ABCDEFGHI1 … ABCDEFGHI9, then ABCDEFGHI10 cut to ABCDEFGH10; a twelfth
@@ -141,7 +141,7 @@ TEST_P(TeachersTest, CodesFromNombre) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TeachersTest, ::testing::ValuesIn(kTeacherCases),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+                         [](const auto& tested) { return "case" + std::to_string(tested.index); });
 
 TEST_F(ExportFixture, TeacherEleventhOfANameIsCutAndStillUnique) {
     std::string body = "<profesores>";
@@ -236,7 +236,7 @@ TEST_P(RoomsTest, OrdinaryThenGenericRooms) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RoomsTest, ::testing::ValuesIn(kRoomCases),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+                         [](const auto& tested) { return "case" + std::to_string(tested.index); });
 
 // ---------------------------------------------------------------- groups
 
@@ -278,7 +278,7 @@ TEST_P(GroupsTest, CodesFromLevelCourseAndUnit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GroupsTest, ::testing::ValuesIn(kGroupCases),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+                         [](const auto& tested) { return "case" + std::to_string(tested.index); });
 
 TEST_F(ExportFixture, GroupCodesStayUniqueAfterTheCut) {
     // BACHILLERATO2B and BACHILLEXXX2B are different joined codes with the same cut.

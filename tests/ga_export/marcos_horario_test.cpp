@@ -56,7 +56,7 @@ TEST_P(SlotsTest, OneRecordPerSlot) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SlotsTest, ::testing::ValuesIn(kSlotCases),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+                         [](const auto& tested) { return "case" + std::to_string(tested.index); });
 
 TEST_F(ExportFixture, SlotsOfEveryFrameCarryTheFirstFramesIdentifier) {
     exportar(

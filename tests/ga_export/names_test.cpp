@@ -49,7 +49,7 @@ TEST_P(NamesLostToTheCodePage, EachKeepsItsCodeAndItsSessions) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pairs, NamesLostToTheCodePage, ::testing::ValuesIn(qv::test::kNamePairs),
-                         [](const auto& info) { return "pair" + std::to_string(info.index); });
+                         [](const auto& tested) { return "pair" + std::to_string(tested.index); });
 
 // The same name is one subject, as letter case and all, and its sessions all find it; a name
 // that only Windows-1252 makes equal to it is another.

@@ -60,7 +60,7 @@ TEST_P(HoursTest, HorasAndPattern) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HoursTest, ::testing::ValuesIn(kHoursCases),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+                         [](const auto& tested) { return "case" + std::to_string(tested.index); });
 
 TEST_F(ExportFixture, SessionsTakeTheirCodesFromTheEarlierTables) {
     exportar(kCatalogue + "<sesionesLectivas>" +

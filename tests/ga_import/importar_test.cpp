@@ -29,7 +29,7 @@
 
 namespace fs = std::filesystem;
 using qv::shell::Outcome;
-using qv::tables::Field;
+using qv::tables::FieldSpec;
 using qv::tables::Kind;
 using qv::tables::Table;
 
@@ -662,13 +662,14 @@ TEST_F(ImportarTest, InputThatIsNotAGestionAulaDocumentIsRefused) {
         EXPECT_EQ(window->errors[0].rfind(c.expectedStart, 0), 0u) << window->errors[0];
         // The file is named, and where the parser stopped.
         EXPECT_NE(window->errors[0].find(input + "»"), std::string::npos) << window->errors[0];
-        if (!c.expectedRoot)
+        if (!c.expectedRoot) {
             EXPECT_NE(window->errors[0].find("» no es válido (línea "), std::string::npos) << window->errors[0];
-        if (c.expectedRoot)
+        } else {
             EXPECT_NE(window->errors[0].find(" no es un archivo XML de Gestión Aula: su elemento raíz es «centro» "
                                              "y debería ser «datosGHC»."),
                       std::string::npos)
                 << window->errors[0];
+        }
         EXPECT_EQ(session->values.ResultadoTransformacion, 0);
         EXPECT_EQ(window->closed, 0);
         EXPECT_FALSE(fs::exists(output));

@@ -32,9 +32,13 @@ public:
     std::optional<QString> openFile(QWidget*, const FileRequest& request) override {
         requests.push_back(request);
         if (answers.empty()) return std::nullopt;
-        auto answer = answers.front();
+        // Taken apart rather than copied whole: GCC takes a copied optional<QString> for one
+        // that may be uninitialised.
+        const bool chosen = answers.front().has_value();
+        const QString path = chosen ? *answers.front() : QString();
         answers.pop_front();
-        return answer;
+        if (!chosen) return std::nullopt;
+        return path;
     }
     void message(QWidget*, const QString& caption, const QString& text,
                  const QString& details) override {

@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                         {"MAT", "ANA", "M1ESOA", "", "M", "ESO", "1", "A", "1", "DOC", "", "", "G01",
                          "M01", "P01"}},
                        {}}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& tested) { return std::string(tested.param.label); });
 
 // The lesson pattern under the regional settings of a locale given in the environment.
 struct LessonCase {
@@ -162,8 +162,8 @@ TEST_P(LessonPattern, TheOtherSeparatorIsNoNumber) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, LessonPattern, ::testing::Values(qv::test::kPointLocale, qv::test::kCommaLocale),
-                         [](const auto& info) {
-                             std::string name = info.param;
+                         [](const auto& tested) {
+                             std::string name = tested.param;
                              for (char& c : name)
                                  if (c == '.' || c == '-' || c == '_') c = 'x';
                              return name;

@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
                  std::vector<std::string>(11, "ABCDEFGHIJ"),
                  {"ABCDEFGHIJ", "ABCDEFGHI1", "ABCDEFGHI2", "ABCDEFGHI3", "ABCDEFGHI4", "ABCDEFGHI5",
                   "ABCDEFGHI6", "ABCDEFGHI7", "ABCDEFGHI8", "ABCDEFGHI9", "ABCDEFGH10"}}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& tested) { return std::string(tested.param.label); });
 
 TEST_F(SigadExport, SubjectRecordAndClosingTask) {
     exportCentro(
@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                  std::vector<std::string>(11, "ABCDEFGHIJ"),
                  {"ABCDEFGHIJ", "ABCDEFGHI1", "ABCDEFGHI2", "ABCDEFGHI3", "ABCDEFGHI4", "ABCDEFGHI5",
                   "ABCDEFGHI6", "ABCDEFGHI7", "ABCDEFGHI8", "ABCDEFGHI9", "ABCDEFGH10"}}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& tested) { return std::string(tested.param.label); });
 
 TEST_F(SigadExport, TeacherFullNameKeepsItsSeparators) {
     exportCentro(
@@ -167,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
         CodeCase{"EightCharacterStem", {"Biblioteca", "Biblioteca"}, {"Bibliote", "Bibliote1"}},
         CodeCase{"AccentedInitials", {"Sala de \xC3\x89xito", "Sala de \xC3\xA9xito"},
                  {"Sd\xC9", "Sd\xE9" "1"}}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& tested) { return std::string(tested.param.label); });
 
 TEST_F(SigadExport, RoomRecord) {
     exportCentro("<aulas>"
@@ -227,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
         CodeCase{"TenCharactersFit", {"T|123|BACHI|Z"}, {"T123BACHIZ"}},
         CodeCase{"ElevenCharactersCut", {"TT|123|BACHI|Z"}, {"TT123BACIZ"}},
         CodeCase{"LetterCaseIgnored", {"m|1|eso|a", "M|1|ESO|A"}, {"m1esoa", "M1ESOA1"}}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& tested) { return std::string(tested.param.label); });
 
 TEST_F(SigadExport, GroupRecord) {
     exportCentro("<grupos>"

@@ -56,7 +56,7 @@ TEST_P(NamesLostToTheCodePage, EachKeepsItsCodeAndItsAssignments) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pairs, NamesLostToTheCodePage, ::testing::ValuesIn(qv::test::kNamePairs),
-                         [](const auto& info) { return "pair" + std::to_string(info.index); });
+                         [](const auto& tested) { return "pair" + std::to_string(tested.index); });
 
 // The same identifier, with the same lost characters, finds the first record that has it, as
 // a search of the table does; one that only Windows-1252 makes equal to it finds nothing.

@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
                "«DIA»"},
         Damage{"BinaryTypeOfTheWrongWidth", [](std::string& b) { b[descriptor(10) + 11] = 'I'; },
                "«HORA»"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& tested) { return std::string(tested.param.label); });
 
 // A field that no write-back reads may have any type: only what is read must be understood.
 TEST(DamagedSoluc, AnUnreadFieldOfAnotherTypeIsNoDamage) {

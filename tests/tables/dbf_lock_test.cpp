@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, DbfLock,
                                            LockCase{"SharedAgainstExclusive", Mode::Exclusive, Mode::Shared, false},
                                            LockCase{"ExclusiveAgainstShared", Mode::Shared, Mode::Exclusive, false},
                                            LockCase{"SharedAgainstShared", Mode::Shared, Mode::Shared, true}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& tested) { return std::string(tested.param.label); });
 
 TEST(DbfLock, ClosingReleasesTheTable) {
     TempDir dir;

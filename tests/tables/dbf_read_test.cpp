@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(Versions, DbfForeignTable,
                          ::testing::Values(Level{"DBaseIII", 0x03, 0}, Level{"DBaseIIIMemo", 0x83, 0},
                                            Level{"DBaseIVMemo", 0x8B, 0}, Level{"FoxPro", 0x30, 263},
                                            Level{"Level7", 0x04, 0}, Level{"Level7Memo", 0x8C, 0}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& tested) { return std::string(tested.param.label); });
 
 TEST(DbfForeignTable, Level7KeepsLongNames) {
     TempDir dir;
@@ -240,7 +240,7 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"FieldOfLengthZero", [](std::string& b) { b[32 + 16] = 0; }},
         Damage{"NoFieldAtAll", [](std::string& b) { b[32] = 0x0D; }},
         Damage{"EmptyFile", [](std::string& b) { b.clear(); }}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& tested) { return std::string(tested.param.label); });
 
 TEST(DbfOpen, MissingTableOrDirectory) {
     TempDir dir;

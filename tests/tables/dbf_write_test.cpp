@@ -200,7 +200,7 @@ TEST_P(DbfRoundTrip, EveryKindReadsBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, DbfRoundTrip, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Level7" : "DBaseIV"; });
+                         [](const auto& tested) { return tested.param ? "Level7" : "DBaseIV"; });
 
 // A table with one field of each kind, open with a blank record appended.
 class DbfValues : public ::testing::Test {

@@ -1,5 +1,5 @@
 // What the Gestión Aula table builders share: reading trimmed texts out of the document,
-// the platform's whole-number conversion, and a builder's own list of codes.
+// the platform's whole-number conversion, and the tables of codes.
 #pragma once
 #include <cstddef>
 #include <initializer_list>
@@ -7,7 +7,9 @@
 
 #include "shell/export_driver.h"
 #include "shell/output_table.h"
+#include "gestion_aula/code_variants.h"
 #include "tables/codes.h"
+#include "tables/local_codes.h"
 #include "tables/dbf.h"
 #include "xml/document.h"
 
@@ -41,17 +43,5 @@ using shell::OutputTable;
 
 // A table written earlier in this run, opened for the lookups of a later builder.
 void openLookup(shell::BuildContext& ctx, tables::Table& table, const std::string& name);
-
-// A builder's own list of codes: empty at its start, letter case ignored, gone at its end.
-class LocalCodes {
-public:
-    explicit LocalCodes(tables::CodeVariant variant) : allocator_(registry_, variant) {}
-    std::string allocate(const std::string& candidate) { return allocator_.allocate(candidate); }
-    const tables::CodeAllocator& allocator() const { return allocator_; }
-
-private:
-    tables::Registry registry_{tables::Registry::Compare::IgnoreCase};
-    tables::CodeAllocator allocator_;
-};
 
 }  // namespace qv::ga

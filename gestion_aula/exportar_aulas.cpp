@@ -16,8 +16,6 @@ const tables::Layout kAulat = {
     {"GA_GENERICA", tables::Kind::Text, 1},
 };
 
-const tables::CodeVariant kVariante = tables::kFerrondoVariant;
-
 // base + k fitted into 10 characters: the tail from the 10th character on stays whole and
 // the head shrinks to make room for it (all tail once it alone is 10 or longer).
 std::string codigoGenerico(const std::string& base, int k) {
@@ -33,7 +31,7 @@ std::string codigoGenerico(const std::string& base, int k) {
 
 void ExportarAulas(shell::BuildContext& ctx) {
     OutputTable tabla(ctx, "AULAT", kAulat);
-    LocalCodes codigos(kVariante);
+    tables::LocalCodes codigos(kVariante);
 
     for (const xml::Node& aula : ctx.doc.selectNodes("/datosGHC/aulas/aula")) {
         const std::string nombre = childText(aula, "nombre");

@@ -16,15 +16,13 @@ const tables::Layout kGrupost = {
     {"CURSO", tables::Kind::Text, 3},  {"GRUPO", tables::Kind::Text, 2}, {"DESCRIP", tables::Kind::Text, kAnchoDescrip},
 };
 
-// The list holds the joined code as numbered, before its cut to the first 8 and last 2
-// characters: a second BACHILLERATO2B is found and becomes BACHILLERATO2B1, cut BACHILLEB1.
-const tables::CodeVariant kVariante = tables::kFerrondoGroupsVariant;
-
 }  // namespace
 
 void ExportarGrupos(shell::BuildContext& ctx, Busquedas& busquedas) {
     OutputTable tabla(ctx, "GRUPOST", kGrupost);
-    LocalCodes codigos(kVariante);
+    // The list holds the joined code as numbered, before its cut to the first 8 and last 2
+    // characters: a second BACHILLERATO2B is found and becomes BACHILLERATO2B1, cut BACHILLEB1.
+    tables::LocalCodes codigos(kVarianteGrupos);
     for (const xml::Node& grupo : ctx.doc.selectNodes("/datosGHC/grupos/grupo")) {
         const std::string nivel = childText(grupo, "nivel");
         const std::string curso = childText(grupo, "curso");

@@ -20,9 +20,6 @@ const tables::Layout kAsignomt = {
     {"CODTAREA", tables::Kind::Text, 10}, {"ESTAREA", tables::Kind::Boolean, 0},
 };
 
-// A 10-character candidate loses its last character before the counter; a numbered code
-// longer than 10 keeps its first 8 and last 2 characters.
-const tables::CodeVariant kVariante = tables::kFerrondoVariant;
 
 // Each element of the list: written unless its text is already in ASIGNOMT (letter case
 // ignored), which the report names. Whether it is, and which record a session's subject or

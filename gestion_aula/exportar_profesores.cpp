@@ -14,10 +14,6 @@ const tables::Layout kProft = {
     {"X_EMPLEADO", tables::Kind::Text, 10},
 };
 
-// The whole name is the candidate: a 10-character one loses its last character before the
-// counter, and a longer code keeps its first 8 and last 2 characters.
-const tables::CodeVariant kVariante = tables::kFerrondoVariant;
-
 }  // namespace
 
 void ExportarProfesores(shell::BuildContext& ctx, Busquedas& busquedas) {

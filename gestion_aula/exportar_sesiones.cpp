@@ -8,6 +8,7 @@
 #include "gestion_aula/exportar.h"
 #include "base/cp1252.h"
 #include "base/text.h"
+#include "tables/sessions_pattern.h"
 
 namespace qv::ga {
 namespace {
@@ -21,18 +22,6 @@ const tables::Layout kAsigt = {
     {"NCONEX", tables::Kind::Text, 4},       {"CTAREA", tables::Kind::Text, 10},
     {"GA_SESION", tables::Kind::Integer, 0},
 };
-
-// The timetabler's pattern: one "1" per weekly session up to 13; beyond that, the number of
-// sessions over 13 followed by thirteen "1".
-std::string patronSesiones(int sesiones) {
-    std::string patron;
-    if (sesiones > 13) {
-        patron = std::to_string(sesiones - 13);
-        sesiones = 13;
-    }
-    if (sesiones > 0) patron.append(static_cast<std::size_t>(sesiones), '1');
-    return patron;
-}
 
 // Makes current the record that the text names, decided on the text's own characters, as the
 // table's builder noted them: the first whose key field holds that text exactly. An empty text
@@ -96,7 +85,7 @@ void ExportarSesiones(shell::BuildContext& ctx, const Busquedas& busquedas) {
         tabla.set("CURSO", curso);
         tabla.set("GRUPO", grupo);
         tabla.table().setReal("HORAS", numero);
-        tabla.set("SESIONES", patronSesiones(numero));
+        tabla.set("SESIONES", tables::sessionsPattern(numero));
         tabla.set("CTAREA", ctarea);
         // Without attributes the session has no identifier, and GA_SESION stays empty.
         if (id) tabla.table().setInteger("GA_SESION", toWholeNumber(trimControls(*id)));

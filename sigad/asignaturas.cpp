@@ -1,6 +1,5 @@
 // ASIGT: the SIGAD teaching assignments, translated into the short codes of the tables
 // written before it.
-#include <charconv>
 #include <cmath>
 
 #include "sigad/clipper.h"
@@ -9,6 +8,7 @@
 #include "base/error.h"
 #include "base/cp1252.h"
 #include "base/text.h"
+#include "tables/sessions_pattern.h"
 
 namespace qv::sigad {
 
@@ -24,14 +24,7 @@ const tables::Layout kLayout = {
     {"IDPROF", Kind::Text, 10},
 };
 
-constexpr int kMaxLessonMarks = 13;
 constexpr char kHalfMark = '\xBD';  // "½" in Windows-1252
-
-std::string wholeNumberText(double whole) {
-    char buf[400];
-    auto res = std::to_chars(buf, buf + sizeof buf, whole, std::chars_format::fixed, 0);
-    return std::string(buf, res.ptr);
-}
 
 struct Record {
     std::string casig, cprof, cgrup, turno, nivel, curso, grupo, ctarea;
@@ -49,12 +42,7 @@ Lessons lessonsFromHours(std::string_view nhoras, const Regional& regional) {
     if (h == 0) h = 1;
     lessons.hours = h;
 
-    double n = std::ceil(static_cast<double>(h));
-    if (n > kMaxLessonMarks) {
-        lessons.pattern = wholeNumberText(n - kMaxLessonMarks);
-        n = kMaxLessonMarks;
-    }
-    if (n > 0) lessons.pattern.append(static_cast<std::size_t>(n), '1');
+    lessons.pattern = tables::sessionsPattern(std::ceil(static_cast<double>(h)));
 
     const double w = std::trunc(static_cast<double>(h));
     if (w != 0 && static_cast<double>(h) != w) lessons.pattern += kHalfMark;

@@ -26,12 +26,11 @@ void ExportarAulas(shell::BuildContext& ctx) {
     using detail::attr;
     detail::OutputTable out(ctx, "AULAT", kLayout);
 
-    tables::Registry registry(tables::Registry::Compare::IgnoreCase);
-    tables::CodeAllocator allocator(registry, tables::kMaltesorRoomsVariant);
+    tables::LocalCodes codes(kRoomsVariant);
 
     for (const xml::Node& a : ctx.doc.selectNodes("/centro/aulas/daula")) {
         const std::string nombre = attr(a, "nombre");
-        const std::string code = allocator.allocate(roomCandidate(nombre));
+        const std::string code = codes.allocate(roomCandidate(nombre));
 
         out->append();
         out->setText("ABREV", code);
@@ -40,7 +39,7 @@ void ExportarAulas(shell::BuildContext& ctx) {
         out->setText("MAXALUM", attr(a, "capacidad_alumnos"));
         out->setText("IDAULA", attr(a, "codigo"));
         out.post();
-        out.noteCode(allocator, nombre);
+        out.noteCode(codes.allocator(), nombre);
     }
     out.finish();
 }

@@ -7,7 +7,9 @@
 
 #include "shell/export_driver.h"
 #include "shell/output_table.h"
+#include "sigad/code_variants.h"
 #include "tables/codes.h"
+#include "tables/local_codes.h"
 #include "tables/dbf.h"
 #include "xml/document.h"
 

@@ -20,8 +20,7 @@ void ExportarGrupos(shell::BuildContext& ctx, Busquedas& busquedas) {
     using detail::attr;
     detail::OutputTable out(ctx, "GRUPOST", kLayout);
 
-    tables::Registry registry(tables::Registry::Compare::IgnoreCase);
-    tables::CodeAllocator allocator(registry, tables::kMaltesorGroupsVariant);
+    tables::LocalCodes codes(kGroupsVariant);
 
     for (const xml::Node& g : ctx.doc.selectNodes("/centro/grupos/dgrupo")) {
         const std::string nombre = attr(g, "nombre");
@@ -31,7 +30,7 @@ void ExportarGrupos(shell::BuildContext& ctx, Busquedas& busquedas) {
         const std::string letra = Clipper::Right(nombre, 1);  // empty for an empty name
 
         // The whole shift goes into the code, though TURNO keeps only its first character.
-        const std::string code = allocator.allocate(Clipper::AllTrim(turno) + Clipper::AllTrim(curso) +
+        const std::string code = codes.allocate(Clipper::AllTrim(turno) + Clipper::AllTrim(curso) +
                                                     Clipper::AllTrim(nivel) + Clipper::AllTrim(letra));
 
         out->append();
@@ -44,7 +43,7 @@ void ExportarGrupos(shell::BuildContext& ctx, Busquedas& busquedas) {
         const std::string codigo = detail::attrUtf8(g, "codigo");
         out->setText("IDGRUPO", utf8ToCp1252(codigo));
         out.post();
-        out.noteCode(allocator, nombre);
+        out.noteCode(codes.allocator(), nombre);
         busquedas.gruposPorId.add(utf8ToChars(codigo), detail::kIdWidth, out->recordNumber());
     }
     out.finish();

@@ -27,7 +27,7 @@ void ExportarMaterias(shell::BuildContext& ctx, Busquedas& busquedas) {
     // taken before any subject so the closing task keeps its code alone.
     tables::Registry codigosCortos(tables::Registry::Compare::Exact);
     codigosCortos.add(kLect);
-    tables::CodeAllocator allocator(codigosCortos, tables::kMaltesorSubjectsVariant);
+    tables::CodeAllocator allocator(codigosCortos, kSubjectsVariant);
 
     const auto materias = ctx.doc.selectNodes("/centro/materias/dmaterias");
     for (std::size_t i = 0; i < materias.size(); ++i) {

@@ -19,13 +19,12 @@ void ExportarProfesores(shell::BuildContext& ctx, Busquedas& busquedas) {
     using detail::attr;
     detail::OutputTable out(ctx, "PROFT", kLayout);
 
-    tables::Registry registry(tables::Registry::Compare::IgnoreCase);
-    tables::CodeAllocator allocator(registry, tables::kMaltesorTeachersVariant);
+    tables::LocalCodes codes(kTeachersVariant);
 
     for (const xml::Node& p : ctx.doc.selectNodes("/centro/profesores/profesor")) {
         // ABREV holds 10 characters: the code is cut before it is registered, so that two
         // abbreviations that differ only after the tenth character still get different codes.
-        const std::string code = allocator.allocate(Clipper::Left(attr(p, "abrev"), tables::kCodeWidth));
+        const std::string code = codes.allocate(Clipper::Left(attr(p, "abrev"), tables::kCodeWidth));
         // The separators are written even when a part is empty.
         const std::string nombre =
             attr(p, "nombre") + ", " + attr(p, "apellido1") + " " + attr(p, "apellido2");
@@ -38,7 +37,7 @@ void ExportarProfesores(shell::BuildContext& ctx, Busquedas& busquedas) {
         const std::string codigo = detail::attrUtf8(p, "codigo");
         out->setText("IDPROF", utf8ToCp1252(codigo));
         out.post();
-        out.noteCode(allocator, nombre);
+        out.noteCode(codes.allocator(), nombre);
         busquedas.profesoresPorId.add(utf8ToChars(codigo), detail::kIdWidth, out->recordNumber());
     }
     out.finish();

@@ -100,26 +100,6 @@ struct CodeVariant {
     std::size_t columnWidth = kCodeWidth;
 };
 
-// The variant of each builder. Registries: IgnoreCase unless said otherwise.
-// Ferrondo subjects and tasks (over the shared CodigosCortos; each builder makes its own
-// allocator, the registry keeps them apart), teachers and rooms (ordinary and generic rooms
-// through one allocator).
-inline constexpr CodeVariant kFerrondoVariant{};
-// Ferrondo groups: the registry holds the codes as numbered, before the cut.
-inline constexpr CodeVariant kFerrondoGroupsVariant{.registerBeforeCut = true};
-// Maltesor subjects, over CodigosCortos (Registry::Compare::Exact): the first 10 characters
-// of the abbreviation are looked up; when free, the whole abbreviation is the code.
-inline constexpr CodeVariant kMaltesorSubjectsVariant{
-    .stem = CodeVariant::Stem::First9, .probeWidth = kCodeWidth};
-// Maltesor teachers: the builder passes the abbreviation already cut to 10 characters, so
-// that the registry holds what is written; a numbered code is not cut to 8 + 2.
-inline constexpr CodeVariant kMaltesorTeachersVariant{
-    .stem = CodeVariant::Stem::First9, .cut8plus2 = false};
-// Maltesor rooms: a stem of 8 characters.
-inline constexpr CodeVariant kMaltesorRoomsVariant{.stem = CodeVariant::Stem::First8};
-// Maltesor groups.
-inline constexpr CodeVariant kMaltesorGroupsVariant{.stem = CodeVariant::Stem::First9};
-
 // One table's allocation: a registry (shared between builders or local to one) and the codes
 // already written through this allocator, compared as the registry compares. Candidates are
 // Windows-1252 texts (CodeAllocator) or the input's own characters (NameCodeAllocator): the

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "gestion_aula/code_variants.h"
+#include "sigad/code_variants.h"
 #include "tables/codes.h"
 
 namespace qv::tables {
@@ -108,12 +110,12 @@ TEST(CachedAllocation, SameCodesAsCountingFromOne) {
         CodeVariant variant;
         Registry::Compare compare;
     } variants[] = {
-        {"Ferrondo", kFerrondoVariant, Registry::Compare::IgnoreCase},
-        {"Ferrondo groups", kFerrondoGroupsVariant, Registry::Compare::IgnoreCase},
-        {"Maltesor subjects", kMaltesorSubjectsVariant, Registry::Compare::Exact},
-        {"Maltesor teachers", kMaltesorTeachersVariant, Registry::Compare::IgnoreCase},
-        {"Maltesor rooms", kMaltesorRoomsVariant, Registry::Compare::IgnoreCase},
-        {"Maltesor groups", kMaltesorGroupsVariant, Registry::Compare::IgnoreCase},
+        {"Ferrondo", qv::ga::kVariante, Registry::Compare::IgnoreCase},
+        {"Ferrondo groups", qv::ga::kVarianteGrupos, Registry::Compare::IgnoreCase},
+        {"Maltesor subjects", qv::sigad::kSubjectsVariant, Registry::Compare::Exact},
+        {"Maltesor teachers", qv::sigad::kTeachersVariant, Registry::Compare::IgnoreCase},
+        {"Maltesor rooms", qv::sigad::kRoomsVariant, Registry::Compare::IgnoreCase},
+        {"Maltesor groups", qv::sigad::kGroupsVariant, Registry::Compare::IgnoreCase},
     };
     const std::vector<std::string> names = districtNames(160);
     for (const auto& v : variants) {

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "base/cp1252.h"
+#include "gestion_aula/code_variants.h"
+#include "sigad/code_variants.h"
 #include "tables/codes.h"
 
 namespace qv::tables {
@@ -155,7 +157,7 @@ TEST(Allocation, Ferrondo) {
          concat(concat({"ABCDEFGHIJ"}, numbered("ABCDEFGHI", 1, 9)), {"ABCDEFGH10", "ABCDEFGH11"})},
         {"empty texts", {"", ""}, {"", "1"}},
     };
-    for (const auto& c : cases) expectCodes(kFerrondoVariant, Registry::Compare::IgnoreCase, c);
+    for (const auto& c : cases) expectCodes(qv::ga::kVariante, Registry::Compare::IgnoreCase, c);
 }
 
 TEST(Allocation, FerrondoGroups) {
@@ -173,7 +175,7 @@ TEST(Allocation, FerrondoGroups) {
          {"BACHILLERATO2B", "BACHILLE2B"},
          {"BACHILLE2B", "BACHILLE21"}},
     };
-    for (const auto& c : cases) expectCodes(kFerrondoGroupsVariant, Registry::Compare::IgnoreCase, c);
+    for (const auto& c : cases) expectCodes(qv::ga::kVarianteGrupos, Registry::Compare::IgnoreCase, c);
 }
 
 TEST(Allocation, MaltesorSubjects) {
@@ -191,7 +193,7 @@ TEST(Allocation, MaltesorSubjects) {
          repeat("ABCDEFGHIJ", 12),
          concat(concat({"ABCDEFGHIJ"}, numbered("ABCDEFGHI", 1, 9)), {"ABCDEFGH10", "ABCDEFGH11"})},
     };
-    for (const auto& c : cases) expectCodes(kMaltesorSubjectsVariant, Registry::Compare::Exact, c);
+    for (const auto& c : cases) expectCodes(qv::sigad::kSubjectsVariant, Registry::Compare::Exact, c);
 }
 
 TEST(Allocation, MaltesorTeachers) {
@@ -206,7 +208,7 @@ TEST(Allocation, MaltesorTeachers) {
          repeat("ABCDEFGHIJ", 12),
          concat(concat({"ABCDEFGHIJ"}, numbered("ABCDEFGHI", 1, 9)), {"ABCDEFGH10", "ABCDEFGH11"})},
     };
-    for (const auto& c : cases) expectCodes(kMaltesorTeachersVariant, Registry::Compare::IgnoreCase, c);
+    for (const auto& c : cases) expectCodes(qv::sigad::kTeachersVariant, Registry::Compare::IgnoreCase, c);
 }
 
 TEST(Allocation, MaltesorRooms) {
@@ -216,7 +218,7 @@ TEST(Allocation, MaltesorRooms) {
         {"empty names", {"", "", ""}, {"", "1", "2"}},
         {"same long code twice", {"ABCDEFGHIJKL", "ABCDEFGHIJKL"}, {"ABCDEFGHKL", "ABCDEFGH1"}},
     };
-    for (const auto& c : cases) expectCodes(kMaltesorRoomsVariant, Registry::Compare::IgnoreCase, c);
+    for (const auto& c : cases) expectCodes(qv::sigad::kRoomsVariant, Registry::Compare::IgnoreCase, c);
 }
 
 TEST(Allocation, MaltesorGroups) {
@@ -225,7 +227,7 @@ TEST(Allocation, MaltesorGroups) {
         {"ten characters", {"M1BACHCNTA", "m1bachcnta"}, {"M1BACHCNTA", "m1bachcnt1"}},
         {"same long code twice", {"M2BACHCNTAB", "M2BACHCNTAB"}, {"M2BACHCNAB", "M2BACHCNT1"}},
     };
-    for (const auto& c : cases) expectCodes(kMaltesorGroupsVariant, Registry::Compare::IgnoreCase, c);
+    for (const auto& c : cases) expectCodes(qv::sigad::kGroupsVariant, Registry::Compare::IgnoreCase, c);
 }
 
 // Subjects and tasks allocate through two allocators over one registry: the registry alone
@@ -234,11 +236,11 @@ TEST(Allocation, SharedRegistryKeepsTwoBuildersApart) {
     Registry codigosCortos;
     std::vector<std::string> subjects;
     {
-        CodeAllocator materias(codigosCortos, kFerrondoVariant);
+        CodeAllocator materias(codigosCortos, qv::ga::kVariante);
         subjects.push_back(materias.allocate("Guardia de"));
         for (int i = 0; i < 11; ++i) subjects.push_back(materias.allocate("ABCDEFGHIJ"));
     }
-    CodeAllocator tareas(codigosCortos, kFerrondoVariant);
+    CodeAllocator tareas(codigosCortos, qv::ga::kVariante);
     EXPECT_EQ(subjects.back(), "ABCDEFGH10");
     EXPECT_EQ(tareas.allocate("Guardia de"), "Guardia d1");
     EXPECT_EQ(tareas.allocate("ABCDEFGHIJ"), "ABCDEFGH11");
@@ -263,7 +265,7 @@ TEST(Allocation, NamesLostToTheCodePageKeepTheirOwnCodes) {
     for (const auto& c : cases) {
         Registry written;
         NameRegistry own;
-        NamedCodeAllocator allocator(written, own, kFerrondoVariant);
+        NamedCodeAllocator allocator(written, own, qv::ga::kVariante);
         std::vector<std::string> gotWritten;
         std::vector<std::u32string> gotOwn;
         for (const auto& name : c.names) {
@@ -292,12 +294,12 @@ struct NamedVariant {
 
 TEST(Allocation, HundredThousandCodesStayUniqueAndShort) {
     const NamedVariant variants[] = {
-        {"Ferrondo", kFerrondoVariant, Registry::Compare::IgnoreCase},
-        {"Ferrondo groups", kFerrondoGroupsVariant, Registry::Compare::IgnoreCase},
-        {"Maltesor subjects", kMaltesorSubjectsVariant, Registry::Compare::Exact},
-        {"Maltesor teachers", kMaltesorTeachersVariant, Registry::Compare::IgnoreCase},
-        {"Maltesor rooms", kMaltesorRoomsVariant, Registry::Compare::IgnoreCase},
-        {"Maltesor groups", kMaltesorGroupsVariant, Registry::Compare::IgnoreCase},
+        {"Ferrondo", qv::ga::kVariante, Registry::Compare::IgnoreCase},
+        {"Ferrondo groups", qv::ga::kVarianteGrupos, Registry::Compare::IgnoreCase},
+        {"Maltesor subjects", qv::sigad::kSubjectsVariant, Registry::Compare::Exact},
+        {"Maltesor teachers", qv::sigad::kTeachersVariant, Registry::Compare::IgnoreCase},
+        {"Maltesor rooms", qv::sigad::kRoomsVariant, Registry::Compare::IgnoreCase},
+        {"Maltesor groups", qv::sigad::kGroupsVariant, Registry::Compare::IgnoreCase},
     };
     // Repeated candidates, long ones sharing their ends, and a stream of distinct ones.
     const std::vector<std::string> patterns = {"ABCDEFGHIJ", "abcdefghij", "ABCDEFGHI",

@@ -15,7 +15,7 @@ constexpr const char* kTitle = "Ferrondo";
 // Each call gives fresh registries.
 std::vector<shell::Builder> builders();
 
-// BImportarClick: the timetable in SOLUC written back into the Gestión Aula file.
+// What the import button does: the timetable in SOLUC written back into the Gestión Aula file.
 shell::Outcome importar(shell::Session& session);
 
 // The window's texts, positions and behaviour, and the converter behind it.

@@ -1,4 +1,4 @@
-// BImportarClick: the timetable that Quorvel left in SOLUC, written back into the Gestión Aula
+// What the import button does: the timetable that Quorvel left in SOLUC, written back into the Gestión Aula
 // file as a new `horario` element, saved beside the input as "ResultadoQuorvel" + its name.
 #include <memory>
 #include <optional>

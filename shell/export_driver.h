@@ -31,7 +31,7 @@ struct Builder {
 // Called once per run, so that each run gets fresh registries and state.
 using BuilderFactory = std::function<std::vector<Builder>()>;
 
-// BExportarClick: dialog, missing file, load (a malformed file is reported and no table is
+// What the export button does: dialog, missing file, load (a malformed file is reported and no table is
 // touched), busy cursor, the builders, "Proceso finalizado".
 Outcome exportar(Session& session, const BuilderFactory& builders);
 

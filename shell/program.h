@@ -23,18 +23,24 @@ struct Point {
 };
 
 // The main window: its client area and the controls that stand at the same place in both
-// programs, within the window or their panel. The names of the original control table are
-// given where they help to find a control in older documents.
+// programs, within the window or their panel.
+//
+// The controls are named by their role, in every toolkit. Older documents name them by kind and
+// number; for whoever compares the two:
+//   MForm      the window itself        Draw3D1    footer
+//   Draw3D2    exportPanel              Label3     exportLabel     BExportar  exportButton
+//   Draw3D3    importPanel              Label4     importLabel     BImportar  importButton
+//   Label1     versionLabel             BClose     closeButton     Button1    helpButton
 namespace layout {
 constexpr int kClientWidth = 632;
 constexpr int kClientHeight = 266;
-constexpr Rect kExportLabel{24, 24, 265, 57};    // Label3, in the export panel
-constexpr Rect kExportButton{96, 120, 89, 25};   // BExportar
-constexpr Rect kImportPanel{316, 0, 317, 169};   // Draw3D3
-constexpr Rect kImportLabel{8, 24, 305, 57};     // Label4, in the import panel
-constexpr Rect kImportButton{96, 120, 89, 25};   // BImportar
-constexpr Rect kFooterPanel{0, 168, 633, 97};    // Draw3D1
-constexpr Rect kCloseButton{256, 32, 89, 25};    // BClose, in the footer
+constexpr Rect kExportLabel{24, 24, 265, 57};    // in the export panel
+constexpr Rect kExportButton{96, 120, 89, 25};
+constexpr Rect kImportPanel{316, 0, 317, 169};
+constexpr Rect kImportLabel{8, 24, 305, 57};     // in the import panel
+constexpr Rect kImportButton{96, 120, 89, 25};
+constexpr Rect kFooterPanel{0, 168, 633, 97};
+constexpr Rect kCloseButton{256, 32, 89, 25};    // in the footer
 constexpr int kLabelPixelHeight = 16;            // Arial bold, the direction labels
 }  // namespace layout
 
@@ -44,13 +50,13 @@ constexpr int kHelpContext = 3;
 struct Program {
     std::string title;        // application title and caption of every message box
     std::string caption;      // the main window's caption
-    std::string exportText;   // label of the export panel (Label3)
-    std::string importText;   // label of the import panel (Label4)
-    std::string versionText;  // the red footer label (Label1)
+    std::string exportText;   // the export panel's label
+    std::string importText;   // the import panel's label
+    std::string versionText;  // the red label in the footer
     std::string helpFile;     // looked up beside the program
-    Rect exportPanel;         // Draw3D2
-    Rect versionLabel;        // Label1, in the footer
-    Rect helpButton;          // Button1 "F1 Ayuda", in the footer
+    Rect exportPanel;
+    Rect versionLabel;        // in the footer
+    Rect helpButton;          // "F1 Ayuda", in the footer
 
     // Ferrondo centres itself on the screen; Maltesor stands at its design position.
     bool centreOnShow = false;

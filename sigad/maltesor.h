@@ -16,7 +16,7 @@ constexpr const char* kTitle = "Maltesor";
 // ExportarAulas, ExportarGrupos, ExportarAsignaturas. Each call gives fresh registries.
 std::vector<shell::Builder> builders();
 
-// BImportarClick: the timetable in SOLUC written as a new centro file with solucion_horario.
+// What the import button does: the timetable in SOLUC written as a new centro file with solucion_horario.
 shell::Outcome importar(shell::Session& session);
 // The same with the regional settings and the clock given (the stamp fecha_exportacion is
 // made from them); importar(session) passes the environment's settings and the current time.

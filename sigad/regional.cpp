@@ -99,7 +99,8 @@ std::optional<double> parseNumber(std::string_view text, const Regional& regiona
     auto [ptr, ec] = std::from_chars(first, last, value);
     if (ptr != last) return std::nullopt;
     if (ec == std::errc::result_out_of_range) {
-        // Underflow reads as zero, as StrToFloat does; overflow is no valid number.
+        // Underflow reads as zero, as the host platform's conversion reads it; overflow is no valid
+        // number.
         if (tooLarge(plain)) return std::nullopt;
         value = 0;
     } else if (ec != std::errc()) {

@@ -21,13 +21,13 @@ struct Regional : base::RegionalSettings {
     static std::optional<Regional> fromLocale(const std::string& name);
 };
 
-// Text to number with StrToFloat's rules: blanks around the number are allowed, the decimal
+// Text to number as the platform's regional conversion reads it: blanks around the number are allowed, the decimal
 // separator is the regional one (a full stop is not accepted where the separator is a comma),
 // an optional sign and exponent; no thousands separators. nullopt when the text (the empty
 // text included) is not a number.
 std::optional<double> parseNumber(std::string_view text, const Regional& regional);
 
-// Number to text in the general format, up to 15 significant digits, like FloatToStr:
+// Number to text in the general format, up to 15 significant digits, as the platform writes it:
 // 2.5 gives "2,5" with a comma separator, 3 gives "3", 0.1 gives "0,1"; very large or very
 // small magnitudes use an exponent ("1E20", "1E-5").
 std::string formatGeneral(double value, const Regional& regional);

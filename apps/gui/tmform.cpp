@@ -219,14 +219,14 @@ void TMForm::buildControls() {
 }
 
 void TMForm::examineCommandLine(const shell::CommandLine& commandLine) {
-    if (commandLine.argumentCount != 2) return;
+    if (!commandLine.fromTimetabler()) return;
     // An unreadable handle leaves the window on its own: not embedded, and nothing written to
     // Quorvel.ini.
     if (!commandLine.handleError.empty()) {
         services_.prompter->error(this, program_.title, fromUtf8(commandLine.handleError));
         return;
     }
-    if (commandLine.NumParametros != 2) return;
+    if (!commandLine.handleRead()) return;
     // A handle that names no window only keeps the window out of the timetabler's: the
     // timetabler still waits for the run and for its outcome in Quorvel.ini.
     session_->values.NumParametros = 2;
@@ -260,7 +260,7 @@ void TMForm::showEvent(QShowEvent* event) {
     if (shownOnce_) return;
     shownOnce_ = true;
     // The count of arguments decides, not the embedding: an unreadable handle still runs.
-    if (program_.startRunOnShow && commandLine_.argumentCount == 2)
+    if (program_.startRunOnShow && commandLine_.fromTimetabler())
         QTimer::singleShot(0, this, [this] { startRequestedRun(); });
 }
 
@@ -283,7 +283,7 @@ void TMForm::startRequestedRun() {
 }
 
 void TMForm::closeEvent(QCloseEvent* event) {
-    if (session_->values.NumParametros == 2) {
+    if (session_->values.timetablerMode()) {
         try {
             shell::writeResult(localPath(services_.programPath),
                                session_->values.ResultadoTransformacion);

@@ -1,12 +1,6 @@
 // The main window of both converters: two direction panels and a footer, the timetabler's
 // mode (embedded, one run, result in Quorvel.ini) and help.
-//
-// The controls are named by their role. Older documents name them by kind and number; for
-// whoever compares the two:
-//   MForm      the window itself        Draw3D1    footer
-//   Draw3D2    exportPanel              Label3     exportLabel     BExportar  exportButton
-//   Draw3D3    importPanel              Label4     importLabel     BImportar  importButton
-//   Label1     versionLabel             BClose     closeButton     Button1    helpButton
+// The controls are named by their role (shell/program.h).
 #pragma once
 #include <functional>
 #include <memory>

@@ -40,7 +40,6 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     std::uint64_t handle = 0;
     if (parseHexHandle(args[1], handle)) {
         line.handle = handle;
-        line.NumParametros = 2;
     } else {
         line.handleError = "'$" + args[1] + "' no es un valor entero válido";
     }

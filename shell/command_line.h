@@ -11,10 +11,14 @@ enum class Mode { None, Exportar, Importar, Other };
 
 struct CommandLine {
     int argumentCount = 0;         // arguments after the program name
-    int NumParametros = 0;         // 2 when the handle was read and the window embeds
     Mode mode = Mode::None;        // meaningful only with exactly two arguments
     std::uint64_t handle = 0;      // the host's window (an X11 window id on Linux)
     std::string handleError;       // "'$…' no es un valor entero válido" when unreadable (UTF-8)
+
+    // The timetabler started the program: exactly two arguments, whatever they say.
+    bool fromTimetabler() const { return argumentCount == 2; }
+    // ... and its window's handle was read: the program takes the timetabler's mode.
+    bool handleRead() const { return fromTimetabler() && handleError.empty(); }
 };
 
 // The direction word in any letter case ("EXPORTAR", "Importar"); Other for any other word.

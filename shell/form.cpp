@@ -60,12 +60,12 @@ Form::Form(Program program, CommandLine commandLine, Window& window, std::string
 
 Form::Start Form::start(const std::function<bool(std::uint64_t)>& hostExists) {
     Start start;
-    if (commandLine_.argumentCount != 2) return start;
+    if (!commandLine_.fromTimetabler()) return start;
     if (!commandLine_.handleError.empty()) {
         start.message = commandLine_.handleError;
         return start;
     }
-    if (commandLine_.NumParametros != 2) return start;
+    if (!commandLine_.handleRead()) return start;
     session_->values.NumParametros = 2;
     if (!hostExists(commandLine_.handle)) {
         start.message = noSuchHostMessage(commandLine_.handle);
@@ -77,7 +77,7 @@ Form::Start Form::start(const std::function<bool(std::uint64_t)>& hostExists) {
 }
 
 Form::Panels Form::panels() const {
-    if (session_->values.NumParametros != 2 || !program_.panelsByMode) return Panels::Both;
+    if (!session_->values.timetablerMode() || !program_.panelsByMode) return Panels::Both;
     if (commandLine_.mode == Mode::Importar) return Panels::ImportOnly;
     if (commandLine_.mode == Mode::Exportar) return Panels::ExportOnly;
     return Panels::Both;
@@ -95,7 +95,7 @@ void Form::shown() {
     if (shownOnce_) return;
     shownOnce_ = true;
     // The count of arguments decides, not the embedding: an unreadable handle still runs.
-    if (!program_.startRunOnShow || commandLine_.argumentCount != 2) return;
+    if (!program_.startRunOnShow || !commandLine_.fromTimetabler()) return;
     if (commandLine_.mode == Mode::Importar)
         importar();
     else if (commandLine_.mode == Mode::Exportar)
@@ -126,7 +126,7 @@ void Form::importar() {
 }
 
 std::string Form::closing() {
-    if (session_->values.NumParametros != 2) return {};
+    if (!session_->values.timetablerMode()) return {};
     try {
         writeResult(programPath_, session_->values.ResultadoTransformacion);
     } catch (const std::exception& e) {

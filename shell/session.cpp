@@ -41,13 +41,13 @@ bool Session::chooseFile() {
 }
 
 Outcome Session::cancelled(const std::string& missingMessage) {
-    if (values.NumParametros == 2) return reportMissing(missingMessage, kNothingChosen);
+    if (values.timetablerMode()) return reportMissing(missingMessage, kNothingChosen);
     return Outcome::Cancelled;
 }
 
 Outcome Session::reportMissing(const std::string& message, const std::string& details) {
     window.showMessage(message, details);
-    if (values.NumParametros == 2) {
+    if (values.timetablerMode()) {
         values.ResultadoTransformacion = kResultadoSinEntrada;
         window.close();
     }
@@ -62,7 +62,7 @@ Outcome Session::finish() {
     else
         window.showMessageOfferingPage(kProcesoFinalizado, report.render(), timetablePage);
     if (disableAfterRun) window.disableButtons();
-    if (values.NumParametros == 2) window.close();
+    if (values.timetablerMode()) window.close();
     return Outcome::Completed;
 }
 

@@ -17,6 +17,10 @@ struct SharedValues {
     std::unique_ptr<xml::Document> DocXML;      // the document of the current run
     int NumParametros = 0;                      // 2 in the timetabler's mode
     int ResultadoTransformacion = kResultadoInicial;
+
+    // The timetabler's mode: one run, the outcome written to Quorvel.ini at the end. Set once,
+    // when the window is made, from the command line.
+    bool timetablerMode() const { return NumParametros == 2; }
 };
 
 }  // namespace qv::shell

@@ -58,7 +58,6 @@ bool save(const QPixmap& picture, const QString& path) {
 qv::shell::CommandLine embeddedIn(const QWidget& host, qv::shell::Mode mode) {
     qv::shell::CommandLine line;
     line.argumentCount = 2;
-    line.NumParametros = 2;
     line.mode = mode;
     line.handle = host.winId();
     return line;

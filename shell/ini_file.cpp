@@ -42,7 +42,8 @@ std::string lineBreakOf(const std::string& content) {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-std::string trim(const std::string& s) {
+// A line or a name without the blanks and tabs at both ends.
+std::string withoutSpacesAndTabs(const std::string& s) {
     std::size_t b = 0, e = s.size();
     while (b < e && isBlank(s[b])) ++b;
     while (e > b && isBlank(s[e - 1])) --e;
@@ -53,11 +54,11 @@ std::string trim(const std::string& s) {
 bool sectionHeader(std::string text, std::string& name) {
     static const std::string bom = "\xEF\xBB\xBF";
     if (text.compare(0, bom.size(), bom) == 0) text.erase(0, bom.size());
-    text = trim(text);
+    text = withoutSpacesAndTabs(text);
     if (text.empty() || text[0] != '[') return false;
     std::size_t close = text.find(']');
     if (close == std::string::npos) return false;
-    name = trim(text.substr(1, close - 1));
+    name = withoutSpacesAndTabs(text.substr(1, close - 1));
     return true;
 }
 
@@ -101,12 +102,12 @@ std::string setIniValue(const std::string& content, const std::string& section,
             continue;
         }
         if (!inTarget) continue;
-        const std::string trimmed = trim(text);
+        const std::string trimmed = withoutSpacesAndTabs(text);
         if (trimmed.empty()) continue;
         lastFilled = i;
         if (trimmed[0] == ';' || trimmed[0] == '#') continue;
         std::size_t eq = text.find('=');
-        if (eq == std::string::npos || !base::equalNoCase(trim(text.substr(0, eq)), key)) continue;
+        if (eq == std::string::npos || !base::equalNoCase(withoutSpacesAndTabs(text.substr(0, eq)), key)) continue;
         // Keep the key as written and the blanks after '='; only the value changes.
         std::size_t valueStart = line.begin + eq + 1;
         while (valueStart < line.end && isBlank(content[valueStart])) ++valueStart;

@@ -24,12 +24,14 @@ enum class Kind {
     Boolean,  // L: T or F
 };
 
-struct Field {
+// A field of a table to be created: what createTable makes of it (Table::Field, below, is a
+// field of an open table, found by its name).
+struct FieldSpec {
     std::string name;  // upper case; may be longer than 10 characters (then level 7)
     Kind kind;
     int width = 0;     // for Text only: 1 to 254
 };
-using Layout = std::vector<Field>;
+using Layout = std::vector<FieldSpec>;
 
 // A column as stored in a table being read.
 struct Column {

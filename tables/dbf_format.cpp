@@ -50,7 +50,7 @@ struct StoredField {
     int decimals;
 };
 
-StoredField storedField(const Field& f) {
+StoredField storedField(const FieldSpec& f) {
     switch (f.kind) {
     case Kind::Text: return {base::upperAscii(f.name), 'C', f.width, 0};
     case Kind::Integer: return {base::upperAscii(f.name), 'N', kIntegerWidth, 0};
@@ -82,7 +82,7 @@ std::vector<unsigned char> emptyTableFile(const std::string& table, const Layout
     std::vector<StoredField> fields;
     bool level7 = false;
     std::size_t recordLength = 1;  // the deletion flag
-    for (const Field& f : layout) {
+    for (const FieldSpec& f : layout) {
         StoredField s = storedField(f);
         if (s.name.empty()) fail("un campo no tiene nombre.");
         if (s.name.size() > kLongNameMax)

@@ -9,7 +9,8 @@ namespace qv::xml::detail {
 
 namespace {
 
-std::string trimmed(const char* text) {
+// libxml2's text without the white space (its line ends too) at both ends; null is empty.
+std::string withoutWhitespace(const char* text) {
     std::string s = text ? text : "";
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.pop_back();
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.erase(0, 1);
@@ -27,7 +28,7 @@ std::string openedOn(int line) { return line > 0 ? " de la línea " + std::to_st
 
 // The trailing number of "... invalid Char value 1" or "... xmlChar value 0".
 std::string characterCode(const char* message) {
-    const std::string text = trimmed(message);
+    const std::string text = withoutWhitespace(message);
     std::size_t start = text.size();
     while (start > 0 && std::isdigit(static_cast<unsigned char>(text[start - 1]))) --start;
     if (start == text.size()) return {};
@@ -51,7 +52,7 @@ std::string describeParseError(const xmlError& error) {
     case XML_ERR_INVALID_CHAR:
         if (startsWith(error.message, "Input is not proper UTF-8"))
             return "el texto no está escrito en la codificación que declara el archivo (UTF-8 si no declara "
-                   "ninguna): " + trimmed(error.str1);
+                   "ninguna): " + withoutWhitespace(error.str1);
         return "hay un carácter que no se permite en un archivo XML" + characterCode(error.message);
     case XML_ERR_INVALID_ENCODING:
         return "el texto no está escrito en la codificación que declara el archivo (UTF-8 si no declara ninguna)";
@@ -82,7 +83,7 @@ std::string describeParseError(const xmlError& error) {
     default:
         break;
     }
-    return "error del analizador XML: " + trimmed(error.message);
+    return "error del analizador XML: " + withoutWhitespace(error.message);
 }
 
 }  // namespace qv::xml::detail

@@ -31,7 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 using qv::shell::Outcome;
 using qv::sigad::Regional;
-using qv::tables::Field;
+using qv::tables::FieldSpec;
 using qv::tables::Kind;
 using qv::tables::Layout;
 using qv::tables::Table;
@@ -95,7 +95,7 @@ const Layout kAsigt = [] {
     Layout l = text({{"CASIG", 10}, {"CPROF", 10}, {"CGRUP", 10}, {"CAULA", 10}, {"TURNO", 1},
                      {"NIVEL", 5}, {"CURSO", 3}, {"GRUPO", 2}});
     l.push_back({"HORAS", Kind::Real});
-    for (const Field& f : text({{"SESIONES", 20}, {"CTAREA", 10}, {"NCONEX", 4}, {"IDCURSO", 10},
+    for (const FieldSpec& f : text({{"SESIONES", 20}, {"CTAREA", 10}, {"NCONEX", 4}, {"IDCURSO", 10},
                                 {"IDGRUP", 10}, {"IDASIG", 10}, {"IDPROF", 10}}))
         l.push_back(f);
     return l;

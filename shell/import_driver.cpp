@@ -28,7 +28,7 @@ void writePage(Session& session, const std::string& input, const std::string& ou
     const std::string page = timetableViewPath(output);
     base::removeAbandonedTemporaries(page);
     try {
-        writeTimetableView(page, renderTimetableViewFiles(output, input, session.report.skipped(), true));
+        writeTimetableViewFiles(page, output, input, session.report.skipped(), true);
         session.timetablePage = page;
     } catch (...) {
         session.report.note("Página del horario no escrita: " + failureMessage(std::current_exception()));

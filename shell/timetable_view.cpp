@@ -4,8 +4,12 @@
 #include <array>
 #include <charconv>
 #include <cstdlib>
-#include <map>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 
 #include "base/cp1252.h"
@@ -15,6 +19,7 @@
 #include "base/system_error.h"
 #include "base/text.h"
 #include "shell/write_back.h"
+#include "xml/element_stream.h"
 
 namespace qv::shell {
 
@@ -27,6 +32,31 @@ constexpr std::array<const char*, kKinds> kKindTitle = {"Grupos", "Profesores", 
 constexpr std::array<const char*, kKinds> kKindOne = {"Grupo", "Profesor", "Aula"};
 
 // Everything below is Windows-1252, as the document service gives it, until the page is written.
+
+// The texts that placements show, each kept once: a large school places hundreds of thousands
+// of sessions under a few thousand names, and a placement holds only their numbers.
+class Texts {
+public:
+    static constexpr std::uint32_t kEmpty = 0;
+
+    Texts() { id({}); }
+    Texts(const Texts&) = delete;
+    Texts& operator=(const Texts&) = delete;
+
+    std::uint32_t id(std::string_view text) {
+        if (const auto it = ids_.find(text); it != ids_.end()) return it->second;
+        const auto n = static_cast<std::uint32_t>(all_.size());
+        all_.emplace_back(text);  // a deque: the texts stay where the index's views see them
+        ids_.emplace(all_.back(), n);
+        return n;
+    }
+    const std::string& operator[](std::uint32_t id) const { return all_[id]; }
+
+private:
+    std::deque<std::string> all_;
+    std::unordered_map<std::string_view, std::uint32_t> ids_;
+};
+
 struct Entity {
     std::string key;   // what placements name it by
     std::string name;  // what the school calls it
@@ -40,12 +70,12 @@ struct Period {
 };
 
 struct Placement {
-    int day = 0;              // 0 is Monday
-    std::size_t period = 0;   // index into Timetable::periods
-    std::string subject;
-    std::string subjectKey;                // the session or subject it places
-    std::array<std::string, kKinds> key;   // empty: none (an anonymous room, an unknown group)
-    std::array<std::string, kKinds> name;  // what the cell shows for each kind
+    int day = 0;                 // 0 is Monday
+    std::uint32_t period = 0;    // index into Timetable::periods
+    std::uint32_t subject = 0;   // the texts, by their number in Timetable::texts
+    std::uint32_t subjectKey = 0;              // the session or subject it places
+    std::array<std::uint32_t, kKinds> key{};   // empty: none (an anonymous room, an unknown group)
+    std::array<std::uint32_t, kKinds> name{};  // what the cell shows for each kind
 };
 
 struct Missing {
@@ -56,6 +86,7 @@ struct Missing {
 
 struct Timetable {
     std::string format;
+    Texts texts;
     std::set<int> days;
     std::vector<Period> periods;
     std::vector<Placement> placements;
@@ -95,15 +126,15 @@ std::string dayName(int day) {
     return utf8ToCp1252("Día ") + std::to_string(day + 1);
 }
 
-std::size_t periodIndex(Timetable& t, const std::string& key, const std::string& label) {
+std::uint32_t periodIndex(Timetable& t, const std::string& key, const std::string& label) {
     for (std::size_t i = 0; i < t.periods.size(); ++i)
-        if (t.periods[i].key == key) return i;
+        if (t.periods[i].key == key) return static_cast<std::uint32_t>(i);
     Period p;
     p.key = key;
     p.label = label;
     p.numeric = parseNumber(key, p.order);
     t.periods.push_back(p);
-    return t.periods.size() - 1;
+    return static_cast<std::uint32_t>(t.periods.size() - 1);
 }
 
 void sortPeriods(Timetable& t) {
@@ -116,10 +147,10 @@ void sortPeriods(Timetable& t) {
         if (pa.numeric) return pa.order < pb.order;
         return pa.key < pb.key;
     });
-    std::vector<std::size_t> newIndex(order.size());
+    std::vector<std::uint32_t> newIndex(order.size());
     std::vector<Period> sorted;
     for (std::size_t i = 0; i < order.size(); ++i) {
-        newIndex[order[i]] = i;
+        newIndex[order[i]] = static_cast<std::uint32_t>(i);
         sorted.push_back(t.periods[order[i]]);
     }
     t.periods = std::move(sorted);
@@ -143,10 +174,12 @@ const Entity* findEntity(const Timetable& t, Kind kind, const std::string& key) 
 // the text the result gives, so that nothing placed goes unseen.
 void addUnknownEntities(Timetable& t) {
     for (const auto& p : t.placements)
-        for (std::size_t k = 0; k < kKinds; ++k)
-            if (!p.key[k].empty() && !findEntity(t, static_cast<Kind>(k), p.key[k]))
-                addEntity(t, static_cast<Kind>(k), p.key[k],
-                          p.key[k] + utf8ToCp1252(" (no está en el archivo de origen)"));
+        for (std::size_t k = 0; k < kKinds; ++k) {
+            if (p.key[k] == Texts::kEmpty) continue;
+            const std::string& key = t.texts[p.key[k]];
+            if (!findEntity(t, static_cast<Kind>(k), key))
+                addEntity(t, static_cast<Kind>(k), key, key + utf8ToCp1252(" (no está en el archivo de origen)"));
+        }
 }
 
 // The first element at the end of `path` below `node` in document order, following every child
@@ -159,205 +192,289 @@ xml::Node firstOnPath(const xml::Node& node, const std::vector<const char*>& pat
     return {};
 }
 
-std::string nameOr(const std::map<std::string, std::string>& names, const std::string& key) {
-    const auto it = names.find(key);
-    return it != names.end() ? it->second : key;
-}
+// What a format reads: the elements it takes from the input and from the result, each by its
+// path and the reader's step for one of them. The input's elements of different paths may come
+// in any order among themselves (as the file has them, or path by path); every one of the
+// input's comes before the result's.
+class FormatReader {
+public:
+    struct Source {
+        const char* path;
+        std::function<void(const xml::Node&)> take;
+    };
+    virtual ~FormatReader() = default;
+    // Where the result holds its timetable, the element whose presence makes it a result.
+    virtual const char* timetablePath() const = 0;
+    virtual std::vector<Source> inputSources() = 0;
+    virtual std::vector<Source> resultSources() = 0;
+    // Once the result holds its timetable.
+    void sawTimetable() { sawTimetable_ = true; }
+    // After the last element: what is missing, or a result without a timetable refused.
+    virtual void finish() = 0;
+
+protected:
+    explicit FormatReader(Timetable& t) : t_(t) {}
+    // The name of a key, or the key itself.
+    std::uint32_t nameOr(const std::unordered_map<std::string, std::uint32_t>& names, const std::string& key) {
+        const auto it = names.find(key);
+        return it != names.end() ? it->second : t_.texts.id(key);
+    }
+
+    Timetable& t_;
+    bool sawTimetable_ = false;
+};
 
 // --- Gestión Aula: `horario/tramo` of the result, sessions, teachers and frames of the input.
 
-void readGestionAula(const xml::Document& result, const xml::Document& input, Timetable& t) {
-    t.format = "Gestión Aula";
-    if (!result.selectSingleNode("/datosGHC/horario"))
-        throw Error("El archivo de resultado no contiene ningún horario (elemento «horario»).");
+class GestionAulaReader : public FormatReader {
+public:
+    explicit GestionAulaReader(Timetable& t) : FormatReader(t) { t.format = "Gestión Aula"; }
 
+    const char* timetablePath() const override { return "/datosGHC/horario"; }
+    std::vector<Source> inputSources() override {
+        return {{"/datosGHC/marcosDeHorario/marcoHorario/tramo", [this](const xml::Node& n) { frame(n); }},
+                {"/datosGHC/sesionesLectivas/sesion", [this](const xml::Node& n) { session(n); }},
+                {"/datosGHC/profesores/profesor", [this](const xml::Node& n) { teacher(n); }},
+                {"/datosGHC/grupos/grupo", [this](const xml::Node& n) { group(n); }},
+                {"/datosGHC/aulas/aula", [this](const xml::Node& n) { room(n); }}};
+    }
+    std::vector<Source> resultSources() override {
+        return {{"/datosGHC/horario/tramo", [this](const xml::Node& n) { placement(n); }}};
+    }
+
+    void finish() override {
+        if (!sawTimetable_)
+            throw Error("El archivo de resultado no contiene ningún horario (elemento «horario»).");
+        for (const auto& s : sessions_) {
+            if (static_cast<double>(s.placed) < s.wanted)
+                t_.missing.push_back({t_.texts[s.subject] + " - " +
+                                          (s.group == Texts::kEmpty ? "sin grupo" : t_.texts[s.group]) + " - " +
+                                          (s.teacher == Texts::kEmpty ? "sin profesor"
+                                                                      : t_.texts[nameOr(teacherNames_, t_.texts[s.teacher])]),
+                                      s.wanted, s.placed});
+        }
+    }
+
+private:
     // The periods and their times, from the input's time frames.
-    for (const auto& tramo : input.selectNodes("/datosGHC/marcosDeHorario/marcoHorario/tramo")) {
+    void frame(const xml::Node& tramo) {
         long long day = 0, index = 0;
-        if (!parseInt(tramo.childText("dia"), day) || !parseInt(tramo.childText("indice"), index))
-            continue;
-        t.days.insert(static_cast<int>(day));
+        if (!parseInt(tramo.childText("dia"), day) || !parseInt(tramo.childText("indice"), index)) return;
+        t_.days.insert(static_cast<int>(day));
         const std::string start = trimmed(tramo.childText("horaEntrada")).substr(0, 5);
         const std::string end = trimmed(tramo.childText("horaSalida")).substr(0, 5);
         std::string label = std::to_string(index) + utf8ToCp1252("ª");
         if (!start.empty() || !end.empty()) label += " " + start + "-" + end;
-        periodIndex(t, std::to_string(index), label);
+        periodIndex(t_, std::to_string(index), label);
     }
 
-    struct Session {
-        std::string subject, teacher, group;
-        double wanted = 1;
-        std::size_t placed = 0;
-    };
-    std::map<std::string, Session> sessions;
-    std::vector<std::string> sessionOrder;
-    for (const auto& s : input.selectNodes("/datosGHC/sesionesLectivas/sesion")) {
+    void session(const xml::Node& s) {
         // The session's identifier is its first attribute, whatever its name.
         const std::string id = s.attributeCount() > 0 ? trimmed(s.attributeValue(0).value_or("")) : "";
-        if (id.empty() || sessions.count(id)) continue;
+        if (id.empty() || sessionIndex_.count(id)) return;
         Session session;
-        session.subject = trimmed(s.childText("materia"));
-        if (session.subject.empty()) session.subject = trimmed(s.childText("tarea"));
-        session.teacher = trimmed(s.childText("profesor"));
-        session.group = trimmed(s.childText("grupo"));
+        std::string subject = trimmed(s.childText("materia"));
+        if (subject.empty()) subject = trimmed(s.childText("tarea"));
+        session.subject = t_.texts.id(subject);
+        session.teacher = t_.texts.id(trimmed(s.childText("profesor")));
+        session.group = t_.texts.id(trimmed(s.childText("grupo")));
         const xml::Node hours = firstOnPath(s, {"distribucionSemanal", "distribucionVariable", "numSesiones"});
         double wanted = 0;
         if (hours && parseNumber(hours.text(), wanted)) session.wanted = wanted;
-        sessions[id] = session;
-        sessionOrder.push_back(id);
+        sessionIndex_.emplace(id, sessions_.size());
+        sessions_.push_back(session);
     }
 
-    std::map<std::string, std::string> teacherNames;
-    for (const auto& p : input.selectNodes("/datosGHC/profesores/profesor")) {
+    void teacher(const xml::Node& p) {
         const std::string key = trimmed(p.childText("nombre"));
         std::string name = trimmed(p.childText("nombreCompleto"));
         if (name.empty()) name = key;
-        if (!key.empty() && !teacherNames.count(key)) teacherNames[key] = name;
-        addEntity(t, kTeacher, key, name);
+        if (!key.empty()) teacherNames_.try_emplace(key, t_.texts.id(name));
+        addEntity(t_, kTeacher, key, name);
     }
-    for (const auto& g : input.selectNodes("/datosGHC/grupos/grupo")) {
+
+    void group(const xml::Node& g) {
         const std::string name = trimmed(g.childText("nombre"));
-        addEntity(t, kGroup, name, name);
+        addEntity(t_, kGroup, name, name);
     }
-    for (const auto& a : input.selectNodes("/datosGHC/aulas/aula")) {
+
+    void room(const xml::Node& a) {
         const std::string name = trimmed(a.childText("nombre"));
-        addEntity(t, kRoom, name, name);
+        addEntity(t_, kRoom, name, name);
     }
 
-    for (const auto& horario : result.selectNodes("/datosGHC/horario"))
-        for (const auto& tramo : horario.children("tramo")) {
-            const auto aula = tramo.firstChild("aula");
-            const std::string sessionId = trimmed(aula.childText("sesion"));
-            const std::string teacher = trimmed(aula.childText("profesor"));
-            long long day = 0, index = 0;
-            const std::string dayText = tramo.attribute("dia").value_or("");
-            const std::string indexText = tramo.attribute("indice").value_or("");
-            const auto session = sessions.find(sessionId);
-            Placement p;
-            p.subjectKey = sessionId;
-            if (session != sessions.end()) {
-                p.subject = session->second.subject;
-                p.key[kGroup] = session->second.group;
-                ++session->second.placed;
-            } else {
-                p.subject = utf8ToCp1252("Sesión ") + (sessionId.empty() ? "sin identificador" : sessionId) +
-                            utf8ToCp1252(" (no está en el archivo de origen)");
-            }
-            p.name[kGroup] = p.key[kGroup];
-            p.key[kTeacher] = teacher;
-            p.name[kTeacher] = teacher.empty() ? std::string() : nameOr(teacherNames, teacher);
-            if (auto room = aula.attribute("id")) {
-                p.key[kRoom] = trimmed(*room);
-                p.name[kRoom] = p.key[kRoom];
-            } else if (auto anonymous = aula.attribute("anonima")) {
-                // A generic room is one of several alike: it has no grid and clashes with nothing.
-                p.name[kRoom] = trimmed(*anonymous).empty() ? utf8ToCp1252("aula genérica")
-                                                             : trimmed(*anonymous) + utf8ToCp1252(" (genérica)");
-            }
-            if (!parseInt(dayText, day) || !parseInt(indexText, index) || day < -1000 || day > 1000) {
-                t.unplaceable.push_back(p.subject + ": dia \"" + dayText + "\", indice \"" + indexText + "\"");
-                continue;
-            }
-            p.day = static_cast<int>(day);
-            t.days.insert(p.day);
-            p.period = periodIndex(t, std::to_string(index), std::to_string(index) + utf8ToCp1252("ª"));
-            t.placements.push_back(p);
+    void placement(const xml::Node& tramo) {
+        const auto aula = tramo.firstChild("aula");
+        const std::string sessionId = trimmed(aula.childText("sesion"));
+        const std::string teacher = trimmed(aula.childText("profesor"));
+        long long day = 0, index = 0;
+        const std::string dayText = tramo.attribute("dia").value_or("");
+        const std::string indexText = tramo.attribute("indice").value_or("");
+        const auto found = sessionIndex_.find(sessionId);
+        Placement p;
+        p.subjectKey = t_.texts.id(sessionId);
+        if (found != sessionIndex_.end()) {
+            Session& session = sessions_[found->second];
+            p.subject = session.subject;
+            p.key[kGroup] = session.group;
+            ++session.placed;
+        } else {
+            p.subject = t_.texts.id(utf8ToCp1252("Sesión ") + (sessionId.empty() ? "sin identificador" : sessionId) +
+                                    utf8ToCp1252(" (no está en el archivo de origen)"));
         }
-
-    for (const auto& id : sessionOrder) {
-        const Session& s = sessions[id];
-        if (static_cast<double>(s.placed) < s.wanted)
-            t.missing.push_back({s.subject + " - " + (s.group.empty() ? "sin grupo" : s.group) + " - " +
-                                     (s.teacher.empty() ? "sin profesor" : nameOr(teacherNames, s.teacher)),
-                                 s.wanted, s.placed});
+        p.name[kGroup] = p.key[kGroup];
+        p.key[kTeacher] = t_.texts.id(teacher);
+        p.name[kTeacher] = teacher.empty() ? Texts::kEmpty : nameOr(teacherNames_, teacher);
+        if (auto room = aula.attribute("id")) {
+            p.key[kRoom] = t_.texts.id(trimmed(*room));
+            p.name[kRoom] = p.key[kRoom];
+        } else if (auto anonymous = aula.attribute("anonima")) {
+            // A generic room is one of several alike: it has no grid and clashes with nothing.
+            p.name[kRoom] = t_.texts.id(trimmed(*anonymous).empty()
+                                            ? utf8ToCp1252("aula genérica")
+                                            : trimmed(*anonymous) + utf8ToCp1252(" (genérica)"));
+        }
+        if (!parseInt(dayText, day) || !parseInt(indexText, index) || day < -1000 || day > 1000) {
+            t_.unplaceable.push_back(t_.texts[p.subject] + ": dia \"" + dayText + "\", indice \"" + indexText + "\"");
+            return;
+        }
+        p.day = static_cast<int>(day);
+        t_.days.insert(p.day);
+        p.period = periodIndex(t_, std::to_string(index), std::to_string(index) + utf8ToCp1252("ª"));
+        t_.placements.push_back(p);
     }
-}
+
+    struct Session {
+        std::uint32_t subject = 0, teacher = 0, group = 0;
+        double wanted = 1;
+        std::size_t placed = 0;
+    };
+    std::vector<Session> sessions_;  // in the input's order, the first of each identifier
+    std::unordered_map<std::string, std::size_t> sessionIndex_;
+    std::unordered_map<std::string, std::uint32_t> teacherNames_;
+};
 
 // --- SIGAD: `solucion_horario/dsolucion` of the result, the identifiers' names in the input.
 
-void readSigad(const xml::Document& result, const xml::Document& input, Timetable& t) {
-    t.format = "SIGAD";
-    if (!result.selectSingleNode("/centro/solucion_horario"))
-        throw Error("El archivo de resultado no contiene ningún horario (elemento «solucion_horario»).");
+class SigadReader : public FormatReader {
+public:
+    explicit SigadReader(Timetable& t) : FormatReader(t) {
+        t.format = "SIGAD";
+        // Monday to Friday always: a school week with a free day still shows it.
+        for (int d = 0; d < 5; ++d) t.days.insert(d);
+    }
 
-    auto names = [&](const std::string& path, Kind kind, auto nameOf) {
-        std::map<std::string, std::string> map;
-        for (const auto& n : input.selectNodes(path)) {
-            const std::string code = trimmed(n.attribute("codigo").value_or(""));
-            const std::string name = nameOf(n);
-            if (!code.empty() && !map.count(code)) map[code] = name.empty() ? code : name;
-            if (kind != kKinds) addEntity(t, kind, code, name);
+    const char* timetablePath() const override { return "/centro/solucion_horario"; }
+    std::vector<Source> inputSources() override {
+        return {{"/centro/materias/dmaterias", [this](const xml::Node& n) { subject(n); }},
+                {"/centro/grupos/dgrupo", [this](const xml::Node& n) { group(n); }},
+                {"/centro/profesores/profesor", [this](const xml::Node& n) { teacher(n); }},
+                {"/centro/aulas/daula", [this](const xml::Node& n) { room(n); }},
+                {"/centro/asignaturas/dasignatura", [this](const xml::Node& n) { assignment(n); }}};
+    }
+    std::vector<Source> resultSources() override {
+        return {{"/centro/solucion_horario/dsolucion", [this](const xml::Node& n) { placement(n); }}};
+    }
+
+    void finish() override {
+        if (!sawTimetable_)
+            throw Error("El archivo de resultado no contiene ningún horario (elemento «solucion_horario»).");
+        for (const auto& a : assignments_) {
+            const auto counted = placedTogether_.find(a.together);
+            const std::size_t placed = counted == placedTogether_.end() ? 0 : counted->second;
+            if (static_cast<double>(placed) < a.wanted)
+                t_.missing.push_back({t_.texts[nameOr(subjects_, t_.texts[a.together[0]])] + " - " +
+                                          (a.together[1] == Texts::kEmpty ? "sin grupo" : entityName(kGroup, a.together[1])) +
+                                          " - " +
+                                          (a.together[2] == Texts::kEmpty ? "sin profesor"
+                                                                          : entityName(kTeacher, a.together[2])),
+                                      a.wanted, placed});
         }
-        return map;
+    }
+
+private:
+    // A subject, a group and a teacher, whose placements are counted together.
+    using Together = std::array<std::uint32_t, 3>;
+    struct TogetherHash {
+        std::size_t operator()(const Together& t) const {
+            return std::hash<std::uint64_t>()((std::uint64_t{t[0]} << 32 | t[1]) * 0x9E3779B97F4A7C15ull ^ t[2]);
+        }
     };
-    auto plainName = [](const xml::Node& n) { return trimmed(n.attribute("nombre").value_or("")); };
-    const auto subjects = names("/centro/materias/dmaterias", kKinds, plainName);
-    names("/centro/grupos/dgrupo", kGroup, plainName);
-    names("/centro/profesores/profesor", kTeacher, [](const xml::Node& n) {
+
+    // The first name of a code stands.
+    void name(const xml::Node& n, Kind kind, const std::string& name,
+              std::unordered_map<std::string, std::uint32_t>* names = nullptr) {
+        const std::string code = trimmed(n.attribute("codigo").value_or(""));
+        if (names && !code.empty()) names->try_emplace(code, t_.texts.id(name.empty() ? code : name));
+        if (kind != kKinds) addEntity(t_, kind, code, name);
+    }
+    static std::string plainName(const xml::Node& n) { return trimmed(n.attribute("nombre").value_or("")); }
+
+    void subject(const xml::Node& n) { name(n, kKinds, plainName(n), &subjects_); }
+    void group(const xml::Node& n) { name(n, kGroup, plainName(n)); }
+    void room(const xml::Node& n) { name(n, kRoom, plainName(n)); }
+    void teacher(const xml::Node& n) {
         std::string full;
         for (const char* part : {"nombre", "apellido1", "apellido2"}) {
             const std::string p = trimmed(n.attribute(part).value_or(""));
             if (!p.empty()) full += (full.empty() ? "" : " ") + p;
         }
-        return full.empty() ? trimmed(n.attribute("abrev").value_or("")) : full;
-    });
-    names("/centro/aulas/daula", kRoom, plainName);
-    auto entityName = [&](Kind kind, const std::string& key) {
-        const Entity* e = findEntity(t, kind, key);
-        return e ? e->name : key;
-    };
+        name(n, kTeacher, full.empty() ? trimmed(n.attribute("abrev").value_or("")) : full);
+    }
 
-    // Monday to Friday always: a school week with a free day still shows it.
-    for (int d = 0; d < 5; ++d) t.days.insert(d);
+    // What each subject, group and teacher asks for, compared with what was placed at the end.
+    void assignment(const xml::Node& a) {
+        const std::string group = trimmed(a.attribute("cgrupo").value_or(""));
+        const std::string subject = trimmed(a.attribute("casig").value_or(""));
+        const std::string teacher = trimmed(a.attribute("cprofe").value_or(""));
+        double wanted = 0;
+        if (!parseNumber(a.attribute("nhoras").value_or(""), wanted)) return;
+        const Together together = {t_.texts.id(subject), t_.texts.id(group), t_.texts.id(teacher)};
+        assignments_.push_back({together, wanted});
+        placedTogether_.try_emplace(together, 0);
+    }
 
-    for (const auto& d : result.selectNodes("/centro/solucion_horario/dsolucion")) {
+    std::string entityName(Kind kind, std::uint32_t key) const {
+        const Entity* e = findEntity(t_, kind, t_.texts[key]);
+        return e ? e->name : t_.texts[key];
+    }
+
+    void placement(const xml::Node& d) {
         Placement p;
         const std::string subject = trimmed(d.attribute("casig").value_or(""));
-        p.subject = nameOr(subjects, subject);
-        p.subjectKey = subject;
+        p.subject = nameOr(subjects_, subject);
+        p.subjectKey = t_.texts.id(subject);
         const std::array<const char*, kKinds> attrs = {"cgrupo", "cprofe", "caula"};
         for (std::size_t k = 0; k < kKinds; ++k) {
-            p.key[k] = trimmed(d.attribute(attrs[k]).value_or(""));
-            p.name[k] = p.key[k].empty() ? std::string() : entityName(static_cast<Kind>(k), p.key[k]);
+            const std::string key = trimmed(d.attribute(attrs[k]).value_or(""));
+            p.key[k] = t_.texts.id(key);
+            p.name[k] = key.empty() ? Texts::kEmpty : t_.texts.id(entityName(static_cast<Kind>(k), p.key[k]));
         }
         const std::string dayText = d.attribute("dia").value_or("");
         const std::string hour = trimmed(d.attribute("hora").value_or(""));
         long long day = 0;
         if (!parseInt(dayText, day) || day < -1000 || day > 1000 || hour.empty()) {
-            t.unplaceable.push_back(p.subject + ": dia \"" + dayText + "\", hora \"" + hour + "\"");
-            continue;
+            t_.unplaceable.push_back(t_.texts[p.subject] + ": dia \"" + dayText + "\", hora \"" + hour + "\"");
+            return;
         }
+        // Counted only where the input asks for the three together, placed ones only.
+        if (const auto counted = placedTogether_.find({p.subjectKey, p.key[kGroup], p.key[kTeacher]});
+            counted != placedTogether_.end())
+            ++counted->second;
         p.day = static_cast<int>(day) - 1;  // SIGAD counts Monday as 1
-        t.days.insert(p.day);
-        p.period = periodIndex(t, hour, hour);
-        t.placements.push_back(p);
+        t_.days.insert(p.day);
+        p.period = periodIndex(t_, hour, hour);
+        t_.placements.push_back(p);
     }
 
-    // The placements of each subject, group and teacher together, counted once.
-    auto together = [](const std::string& subject, const std::string& group, const std::string& teacher) {
-        std::string key = subject;
-        key.push_back('\0');
-        key += group;
-        key.push_back('\0');
-        return key += teacher;
-    };
-    std::unordered_map<std::string, std::size_t> placedTogether;
-    for (const auto& p : t.placements) ++placedTogether[together(p.subjectKey, p.key[kGroup], p.key[kTeacher])];
-    for (const auto& a : input.selectNodes("/centro/asignaturas/dasignatura")) {
-        const std::string group = trimmed(a.attribute("cgrupo").value_or(""));
-        const std::string subject = trimmed(a.attribute("casig").value_or(""));
-        const std::string teacher = trimmed(a.attribute("cprofe").value_or(""));
+    std::unordered_map<std::string, std::uint32_t> subjects_;
+    struct Assignment {
+        Together together;
         double wanted = 0;
-        if (!parseNumber(a.attribute("nhoras").value_or(""), wanted)) continue;
-        const auto counted = placedTogether.find(together(subject, group, teacher));
-        const std::size_t placed = counted == placedTogether.end() ? 0 : counted->second;
-        if (static_cast<double>(placed) < wanted)
-            t.missing.push_back({nameOr(subjects, subject) + " - " +
-                                     (group.empty() ? "sin grupo" : entityName(kGroup, group)) + " - " +
-                                     (teacher.empty() ? "sin profesor" : entityName(kTeacher, teacher)),
-                                 wanted, placed});
-    }
-}
+    };
+    std::vector<Assignment> assignments_;  // in the input's order
+    std::unordered_map<Together, std::size_t, TogetherHash> placedTogether_;
+};
 
 // --- The page.
 
@@ -422,49 +539,84 @@ std::string cellId(std::size_t kind, std::size_t entity, int day, std::size_t pe
            (day < 0 ? "m" + std::to_string(-day) : std::to_string(day)) + "-" + std::to_string(period);
 }
 
-std::string render(const Timetable& t, const std::string& resultName, const std::string& inputName,
-                   const std::vector<std::string>& leftOut, bool withLeftOut) {
-    // cells[kind][entity][(day, period)] = placements there
-    using Cells = std::map<std::pair<int, std::size_t>, std::vector<std::size_t>>;
-    std::array<std::vector<Cells>, kKinds> cells;
-    for (std::size_t k = 0; k < kKinds; ++k) {
-        cells[k].resize(t.entities[k].size());
-        std::map<std::string, std::size_t> index;
-        for (std::size_t e = 0; e < t.entities[k].size(); ++e) index.emplace(t.entities[k][e].key, e);
-        for (std::size_t i = 0; i < t.placements.size(); ++i) {
-            const auto& p = t.placements[i];
-            if (p.key[k].empty()) continue;
-            const auto it = index.find(p.key[k]);
-            if (it != index.end()) cells[k][it->second][{p.day, p.period}].push_back(i);
-        }
+// Where the page goes as it is made: a text, or a file written as the page grows (a large
+// school's page runs to hundreds of megabytes).
+class PageOut {
+public:
+    explicit PageOut(std::string& text) : text_(&text) {}
+    explicit PageOut(base::AtomicFile& file) : file_(&file) {}
+
+    PageOut& operator+=(std::string_view piece) {
+        if (file_) file_->write(piece);
+        else text_->append(piece);
+        return *this;
     }
+
+private:
+    std::string* text_ = nullptr;
+    base::AtomicFile* file_ = nullptr;
+};
+
+// A placement in one cell of one kind's grids.
+struct Cell {
+    std::uint32_t entity;
+    int day;
+    std::uint32_t period;
+    std::uint32_t placement;
+};
+
+bool sameCell(const Cell& a, const Cell& b) {
+    return a.entity == b.entity && a.day == b.day && a.period == b.period;
+}
+
+// The cells of one kind: grid by grid, in each by day and period, and in a cell the placements
+// in their order. Made for one kind at a time, so that a large school's three kinds of grid
+// are never all held at once.
+std::vector<Cell> cellsOf(const Timetable& t, std::size_t kind) {
+    std::vector<Cell> cells;
+    for (std::size_t i = 0; i < t.placements.size(); ++i) {
+        const auto& p = t.placements[i];
+        if (p.key[kind] == Texts::kEmpty) continue;
+        const auto it = t.entityIndex[kind].find(t.texts[p.key[kind]]);
+        if (it != t.entityIndex[kind].end())
+            cells.push_back({static_cast<std::uint32_t>(it->second), p.day, p.period, static_cast<std::uint32_t>(i)});
+    }
+    std::sort(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) {
+        return std::tie(a.entity, a.day, a.period, a.placement) < std::tie(b.entity, b.day, b.period, b.placement);
+    });
+    return cells;
+}
+
+void render(const Timetable& t, const std::string& resultName, const std::string& inputName,
+            const std::vector<std::string>& leftOut, bool withLeftOut, PageOut& html) {
     auto when = [&](int day, std::size_t period) {
         return esc(dayName(day)) + ", " + esc(t.periods[period].label);
     };
     auto describe = [&](const Placement& p, std::size_t except) {
-        std::string text = esc(p.subject);
+        std::string text = esc(t.texts[p.subject]);
         for (std::size_t k = 0; k < kKinds; ++k)
-            if (k != except && !p.name[k].empty()) text += " · " + esc(p.name[k]);
+            if (k != except && p.name[k] != Texts::kEmpty) text += " · " + esc(t.texts[p.name[k]]);
         return text;
     };
 
     std::string clashes;
     std::size_t clashCount = 0;
-    for (std::size_t k = 0; k < kKinds; ++k)
-        for (std::size_t e = 0; e < cells[k].size(); ++e)
-            for (const auto& [slot, list] : cells[k][e]) {
-                if (list.size() < 2) continue;
-                ++clashCount;
-                clashes += "<li><a href=\"#" + cellId(k, e, slot.first, slot.second) + "\">" +
-                           escapeUtf8(kKindOne[k]) + " " + esc(t.entities[k][e].name) + ", " +
-                           when(slot.first, slot.second) + "</a>: " + std::to_string(list.size()) +
-                           " clases a la vez (";
-                for (std::size_t i = 0; i < list.size(); ++i)
-                    clashes += (i ? "; " : "") + describe(t.placements[list[i]], k);
-                clashes += ")</li>\n";
-            }
+    for (std::size_t k = 0; k < kKinds; ++k) {
+        const std::vector<Cell> cells = cellsOf(t, k);
+        for (std::size_t first = 0, last = 0; first < cells.size(); first = last) {
+            while (last < cells.size() && sameCell(cells[first], cells[last])) ++last;
+            if (last - first < 2) continue;
+            const Cell& cell = cells[first];
+            ++clashCount;
+            clashes += "<li><a href=\"#" + cellId(k, cell.entity, cell.day, cell.period) + "\">" +
+                       escapeUtf8(kKindOne[k]) + " " + esc(t.entities[k][cell.entity].name) + ", " +
+                       when(cell.day, cell.period) + "</a>: " + std::to_string(last - first) + " clases a la vez (";
+            for (std::size_t i = first; i < last; ++i)
+                clashes += (i > first ? "; " : "") + describe(t.placements[cells[i].placement], k);
+            clashes += ")</li>\n";
+        }
+    }
 
-    std::string html;
     html += "<!DOCTYPE html>\n<html lang=\"es\">\n<head>\n<meta charset=\"utf-8\">\n";
     html += "<title>Horario - " + escapeUtf8(resultName) + "</title>\n<style>" + std::string(kStyle) +
             "</style>\n</head>\n<body>\n";
@@ -530,29 +682,38 @@ std::string render(const Timetable& t, const std::string& resultName, const std:
     const std::array<const char*, kKinds> kindClass = {"grupo", "profesor", "aula"};
     for (std::size_t k = 0; k < kKinds; ++k) {
         html += "<h2>" + escapeUtf8(kKindTitle[k]) + "</h2>\n";
+        const std::vector<Cell> cells = cellsOf(t, k);
+        std::size_t next = 0;  // the first cell of the grid being written
         for (std::size_t e = 0; e < t.entities[k].size(); ++e) {
+            const auto gridBegin = cells.begin() + static_cast<std::ptrdiff_t>(next);
+            while (next < cells.size() && cells[next].entity == e) ++next;
+            const auto gridEnd = cells.begin() + static_cast<std::ptrdiff_t>(next);
             html += "<div class=\"rejilla " + std::string(kindClass[k]) + "\" id=\"r" + std::to_string(k) +
                     "-" + std::to_string(e) + "\">\n";
             html += "<h3>" + escapeUtf8(kKindOne[k]) + ": " + esc(t.entities[k][e].name) + "</h3>\n";
             html += "<table>\n<thead><tr><th>Hora</th>";
             for (const int day : t.days) html += "<th>" + esc(dayName(day)) + "</th>";
             html += "</tr></thead>\n<tbody>\n";
-            for (std::size_t p = 0; p < t.periods.size(); ++p) {
+            for (std::uint32_t p = 0; p < t.periods.size(); ++p) {
                 html += "<tr><th>" + esc(t.periods[p].label) + "</th>";
                 for (const int day : t.days) {
-                    const auto it = cells[k][e].find({day, p});
-                    if (it == cells[k][e].end()) {
+                    auto first = std::lower_bound(gridBegin, gridEnd, std::pair(day, p), [](const Cell& c, const auto& slot) {
+                        return std::pair(c.day, c.period) < slot;
+                    });
+                    auto last = first;
+                    while (last != gridEnd && last->day == day && last->period == p) ++last;
+                    if (first == last) {
                         html += "<td></td>";
                         continue;
                     }
-                    html += "<td class=\"lleno" + std::string(it->second.size() > 1 ? " choque" : "") +
+                    html += "<td class=\"lleno" + std::string(last - first > 1 ? " choque" : "") +
                             "\" id=\"" + cellId(k, e, day, p) + "\">";
-                    for (const std::size_t i : it->second) {
-                        const auto& pl = t.placements[i];
-                        html += "<div class=\"clase\"><span class=\"materia\">" + esc(pl.subject) + "</span>";
+                    for (auto c = first; c != last; ++c) {
+                        const auto& pl = t.placements[c->placement];
+                        html += "<div class=\"clase\"><span class=\"materia\">" + esc(t.texts[pl.subject]) + "</span>";
                         for (std::size_t other = 0; other < kKinds; ++other)
-                            if (other != k && !pl.name[other].empty())
-                                html += "<span class=\"detalle\">" + esc(pl.name[other]) + "</span>";
+                            if (other != k && pl.name[other] != Texts::kEmpty)
+                                html += "<span class=\"detalle\">" + esc(t.texts[pl.name[other]]) + "</span>";
                         html += "</div>";
                     }
                     html += "</td>";
@@ -563,7 +724,93 @@ std::string render(const Timetable& t, const std::string& resultName, const std:
         }
     }
     html += "</body>\n</html>\n";
-    return html;
+}
+
+// The reading of one format into its timetable.
+struct Reading {
+    Timetable t;
+    std::unique_ptr<FormatReader> reader;
+};
+
+std::unique_ptr<Reading> readingFor(const std::string& root) {
+    auto reading = std::make_unique<Reading>();
+    if (root == "datosGHC") reading->reader = std::make_unique<GestionAulaReader>(reading->t);
+    else if (root == "centro") reading->reader = std::make_unique<SigadReader>(reading->t);
+    else return nullptr;
+    return reading;
+}
+
+// What the page shows once everything is read.
+void complete(Reading& reading) {
+    Timetable& t = reading.t;
+    reading.reader->finish();
+    if (t.days.empty())
+        for (int d = 0; d < 5; ++d) t.days.insert(d);
+    addUnknownEntities(t);
+    sortPeriods(t);
+}
+
+void checkRoots(const std::string& resultRoot, const std::string& inputRoot, const std::string& resultName,
+                const std::string& inputName) {
+    if (resultRoot != "datosGHC" && resultRoot != "centro")
+        throw Error("El archivo " + base::quoted(resultName) +
+                    " no es un resultado de Gestión Aula (datosGHC) ni de SIGAD (centro).");
+    if (inputRoot != resultRoot)
+        throw Error("El archivo de origen " + base::quoted(inputName) + " no es del mismo tipo que el resultado " +
+                    base::quoted(resultName) + ".");
+}
+
+// The two documents read whole, path by path.
+std::unique_ptr<Reading> readTrees(const xml::Document& result, const xml::Document& input,
+                                   const std::string& resultName, const std::string& inputName) {
+    const std::string resultRoot = result.documentElement().name();
+    checkRoots(resultRoot, input.documentElement().name(), resultName, inputName);
+    auto reading = readingFor(resultRoot);
+    FormatReader& reader = *reading->reader;
+    for (auto& source : reader.inputSources())
+        for (const auto& n : input.selectNodes(source.path)) source.take(n);
+    if (result.selectSingleNode(reader.timetablePath())) reader.sawTimetable();
+    for (auto& source : reader.resultSources())
+        for (const auto& n : result.selectNodes(source.path)) source.take(n);
+    complete(*reading);
+    return reading;
+}
+
+// The two files read as streams, the input first, without either's tree; none when they cannot
+// be read so or are not a result and its input of one format, which their trees then say.
+std::unique_ptr<Reading> readStreams(const std::string& resultPath, const std::string& inputPath) {
+    if (!base::fileExists(resultPath) || !base::fileExists(inputPath)) return nullptr;
+    // The input under both formats' paths: only those under its root meet anything, and the
+    // root then says which reading goes on with the result.
+    std::array<std::unique_ptr<Reading>, 2> readings = {readingFor("datosGHC"), readingFor("centro")};
+    std::vector<std::string> paths;
+    std::vector<std::function<void(const xml::Node&)>> takes;
+    for (const auto& reading : readings)
+        for (auto& source : reading->reader->inputSources()) {
+            paths.emplace_back(source.path);
+            takes.push_back(std::move(source.take));
+        }
+    std::string inputRoot;
+    if (!xml::streamElements(inputPath, paths, [&](std::size_t i, const xml::Node& n) { takes[i](n); }, inputRoot))
+        return nullptr;
+    const std::size_t format = inputRoot == "datosGHC" ? 0 : inputRoot == "centro" ? 1 : readings.size();
+    if (format == readings.size()) return nullptr;
+    Reading& reading = *readings[format];
+    FormatReader& reader = *reading.reader;
+
+    // The result's timetable element, then what it holds.
+    paths.assign(1, reader.timetablePath());
+    takes.assign(1, [&reader](const xml::Node&) { reader.sawTimetable(); });
+    for (auto& source : reader.resultSources()) {
+        paths.emplace_back(source.path);
+        takes.push_back(std::move(source.take));
+    }
+    std::string resultRoot;
+    if (!xml::streamElements(resultPath, paths, [&](std::size_t i, const xml::Node& n) { takes[i](n); }, resultRoot) ||
+        resultRoot != inputRoot)
+        return nullptr;
+    complete(reading);
+    return std::move(readings[format]);
 }
 
 }  // namespace
@@ -571,38 +818,43 @@ std::string render(const Timetable& t, const std::string& resultName, const std:
 std::string renderTimetableView(const xml::Document& result, const xml::Document& input,
                                 const std::string& resultName, const std::string& inputName,
                                 const std::vector<std::string>& leftOut, bool withLeftOut) {
-    const std::string resultRoot = result.documentElement().name();
-    const std::string inputRoot = input.documentElement().name();
-    if (resultRoot != "datosGHC" && resultRoot != "centro")
-        throw Error("El archivo " + base::quoted(resultName) +
-                    " no es un resultado de Gestión Aula (datosGHC) ni de SIGAD (centro).");
-    if (inputRoot != resultRoot)
-        throw Error("El archivo de origen " + base::quoted(inputName) + " no es del mismo tipo que el resultado " +
-                    base::quoted(resultName) + ".");
-    Timetable t;
-    if (resultRoot == "datosGHC")
-        readGestionAula(result, input, t);
-    else
-        readSigad(result, input, t);
-    if (t.days.empty())
-        for (int d = 0; d < 5; ++d) t.days.insert(d);
-    addUnknownEntities(t);
-    sortPeriods(t);
-    return render(t, resultName, inputName, leftOut, withLeftOut);
+    const auto reading = readTrees(result, input, resultName, inputName);
+    std::string html;
+    PageOut out(html);
+    render(reading->t, resultName, inputName, leftOut, withLeftOut, out);
+    return html;
 }
 
-std::string renderTimetableViewFiles(const std::string& resultPath, const std::string& inputPath,
-                                     const std::vector<std::string>& leftOut, bool withLeftOut) {
-    auto load = [](xml::Document& doc, const std::string& path) {
-        if (!base::fileExists(path)) throw Error("No existe el archivo " + base::quoted(path) + ".");
-        const auto loaded = doc.load(path);
-        if (!loaded.ok) throw Error(invalidXmlMessage(loaded));
-    };
-    xml::Document result, input;
-    load(result, resultPath);
-    load(input, inputPath);
-    return renderTimetableView(result, input, base::fileNameOf(resultPath), base::fileNameOf(inputPath), leftOut,
-                               withLeftOut);
+void writeTimetableViewFiles(const std::string& pagePath, const std::string& resultPath,
+                             const std::string& inputPath, const std::vector<std::string>& leftOut,
+                             bool withLeftOut) {
+    const std::string resultName = base::fileNameOf(resultPath);
+    const std::string inputName = base::fileNameOf(inputPath);
+    std::unique_ptr<Reading> reading = readStreams(resultPath, inputPath);
+    if (!reading) {
+        // A file the stream cannot take (missing, not well-formed, with a document type) or
+        // files that are not a result and its input: read whole, which says what is wrong.
+        auto load = [](xml::Document& doc, const std::string& path) {
+            if (!base::fileExists(path)) throw Error("No existe el archivo " + base::quoted(path) + ".");
+            const auto loaded = doc.load(path);
+            if (!loaded.ok) throw Error(invalidXmlMessage(loaded));
+        };
+        xml::Document result, input;
+        load(result, resultPath);
+        load(input, inputPath);
+        reading = readTrees(result, input, resultName, inputName);
+    }
+
+    base::AtomicFile file(pagePath);
+    std::error_code error = file.create();
+    if (!error) {
+        PageOut out(file);
+        render(reading->t, resultName, inputName, leftOut, withLeftOut, out);
+        error = file.commit();
+    }
+    if (error)
+        throw Error("No se ha podido escribir el horario " + base::quoted(pagePath) + ": " +
+                    base::systemMessage(error) + ".");
 }
 
 std::string timetableViewPath(const std::string& resultPath) {
@@ -620,18 +872,6 @@ std::string timetableInputOf(const std::string& resultPath) {
     const std::string name = base::fileNameOf(resultPath);
     if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return {};
     return resultPath.substr(0, resultPath.size() - name.size()) + name.substr(prefix.size());
-}
-
-void writeTimetableView(const std::string& path, const std::string& html) {
-    base::AtomicFile file(path);
-    std::error_code error = file.create();
-    if (!error) {
-        file.write(html);
-        error = file.commit();
-    }
-    if (error)
-        throw Error("No se ha podido escribir el horario " + base::quoted(path) + ": " +
-                    base::systemMessage(error) + ".");
 }
 
 }  // namespace qv::shell

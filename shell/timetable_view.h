@@ -20,10 +20,14 @@ std::string renderTimetableView(const xml::Document& result, const xml::Document
                                 const std::string& resultName, const std::string& inputName,
                                 const std::vector<std::string>& leftOut, bool withLeftOut);
 
-// The same from the two files; a file that cannot be read or is not well-formed stops it with
-// qv::Error naming the file.
-std::string renderTimetableViewFiles(const std::string& resultPath, const std::string& inputPath,
-                                     const std::vector<std::string>& leftOut, bool withLeftOut);
+// The same page from the two files, written to `pagePath` whole or not at all. The files are
+// read as streams and the page written as it is made, so that neither file's tree nor the
+// page is ever held whole; a file the stream cannot take is read whole, as the documents above.
+// A file that cannot be read or is not well-formed stops it with qv::Error naming the file; a
+// page that cannot be written, with the system's reason.
+void writeTimetableViewFiles(const std::string& pagePath, const std::string& resultPath,
+                             const std::string& inputPath, const std::vector<std::string>& leftOut,
+                             bool withLeftOut);
 
 // Where the page of a result file goes: beside it, the same name with ".html" in place of its
 // extension (never the result file itself).
@@ -32,8 +36,5 @@ std::string timetableViewPath(const std::string& resultPath);
 // The school's file that a result file was made from, by its name ("ResultadoQuorvel" + the
 // input's name, in the same folder); empty when the name does not have that form.
 std::string timetableInputOf(const std::string& resultPath);
-
-// Writes the page whole or not at all; a failure throws qv::Error with the system's reason.
-void writeTimetableView(const std::string& path, const std::string& html);
 
 }  // namespace qv::shell

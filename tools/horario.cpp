@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
         return 64;
     }
     try {
-        qv::shell::writeTimetableView(output, qv::shell::renderTimetableViewFiles(result, input, {}, false));
+        qv::shell::writeTimetableViewFiles(output, result, input, {}, false);
     } catch (const qv::Error& e) {
         std::cerr << e.what() << "\n";
         return 2;

@@ -218,20 +218,22 @@ TEST(TimetableView, DocumentsThatAreNotAResultAndItsInputAreRefused) {
     }
 }
 
-TEST(TimetableView, FilesThatCannotBeReadStopWithTheirName) {
+TEST(TimetableView, FilesThatCannotBeReadStopWithTheirNameAndWriteNoPage) {
     TempDir dir;
     const std::string good = dir.write("ResultadoQuorvelcentro.xml", kGestionAulaResult);
     const std::string broken = dir.write("roto.xml", "<datosGHC><horario>");
     const std::string missing = dir.file("no-esta.xml");
+    const std::string pagePath = dir.file("horario.html");
     for (const auto& [result, input] : {std::pair{good, missing}, std::pair{missing, good}, std::pair{good, broken}}) {
         try {
-            qv::shell::renderTimetableViewFiles(result, input, {}, false);
+            qv::shell::writeTimetableViewFiles(pagePath, result, input, {}, false);
             ADD_FAILURE() << result << " " << input;
         } catch (const qv::Error& e) {
             const std::string bad = result == good ? input : result;
             EXPECT_NE(std::string(e.what()).find(std::filesystem::path(bad).filename().string()), std::string::npos)
                 << e.what();
         }
+        EXPECT_FALSE(std::filesystem::exists(pagePath)) << result << " " << input;
     }
 }
 
@@ -253,13 +255,20 @@ TEST(TimetableView, ThePageGoesBesideTheResultAndNeverReplacesIt) {
     }
 }
 
-TEST(TimetableView, WritingThePageReportsAFolderThatIsNotThere) {
+TEST(TimetableView, WritingThePageReportsAFolderThatIsNotThereAndKeepsAnEarlierPage) {
     TempDir dir;
+    const std::string result = dir.write("ResultadoQuorvelcentro.xml", kGestionAulaResult);
+    const std::string input = dir.write("centro.xml", kGestionAulaInput);
     const std::string path = dir.file("horario.html");
-    qv::shell::writeTimetableView(path, "<p>uno</p>");
-    EXPECT_EQ(qv::test::readFile(path), "<p>uno</p>");
-    EXPECT_THROW(qv::shell::writeTimetableView(dir.file("falta/horario.html"), "x"), qv::Error);
-    EXPECT_EQ(qv::test::readFile(path), "<p>uno</p>");
+    qv::shell::writeTimetableViewFiles(path, result, input, {}, false);
+    const std::string written = qv::test::readFile(path);
+    EXPECT_NE(written.find("Lucía García"), std::string::npos);
+    EXPECT_THROW(qv::shell::writeTimetableViewFiles(dir.file("falta/horario.html"), result, input, {}, false),
+                 qv::Error);
+    // A pair that is refused leaves the earlier page as it was.
+    const std::string other = dir.write("otro.xml", "<centro/>");
+    EXPECT_THROW(qv::shell::writeTimetableViewFiles(path, result, other, {}, false), qv::Error);
+    EXPECT_EQ(qv::test::readFile(path), written);
 }
 
 TEST(TimetableView, TheParserCheckCatchesABrokenPage) {

@@ -423,7 +423,7 @@ void Document::removeRoot() {
 }
 
 void Document::appendRoot(Node element) {
-    xmlNodePtr e = element.raw();
+    xmlNodePtr e = element.node_;
     if (!doc_ || !isElement(e) || e->doc != doc_ || xmlDocGetRootElement(doc_)) return;
     if (e->parent) xmlUnlinkNode(e);
     forgetOrphan(e);

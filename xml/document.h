@@ -61,9 +61,8 @@ public:
     void setText(const std::string& value);
     void appendChild(Node child);
 
-    _xmlNode* raw() const { return node_; }
-
 private:
+    friend class Document;  // which adds a node to its own tree and saves around one
     _xmlNode* node_ = nullptr;
 };
 
@@ -74,37 +73,22 @@ private:
 // texts are Windows-1252.
 class ElementWriter {
 public:
+    virtual ~ElementWriter() = default;
     ElementWriter(const ElementWriter&) = delete;
     ElementWriter& operator=(const ElementWriter&) = delete;
 
     // Opens an element inside the one open, or at the top of the content.
-    void start(std::string_view name);
+    virtual void start(std::string_view name) = 0;
     // An attribute of the element just opened, before its content; each name once.
-    void attribute(std::string_view name, std::string_view value);
+    virtual void attribute(std::string_view name, std::string_view value) = 0;
     void attribute(std::string_view name, long long value);
     // A text inside the open element; an empty text adds nothing, as Node::setText("").
-    void text(std::string_view value);
+    virtual void text(std::string_view value) = 0;
     // Closes the open element.
-    void end();
+    virtual void end() = 0;
 
-    enum class Step : unsigned char { Start, Attribute, Text, End };
-    struct Item {
-        Step step;
-        std::string name;
-        std::string value;
-    };
-
-private:
-    friend class Document;
-    // `deliver` receives each element at the top of the content, whole, once it is closed.
-    explicit ElementWriter(std::function<void(const std::vector<Item>&, std::size_t)> deliver)
-        : deliver_(std::move(deliver)) {}
-    Item& push(Step step, std::string_view name);
-
-    std::function<void(const std::vector<Item>&, std::size_t)> deliver_;
-    std::vector<Item> items_;  // the element being written; slots are reused
-    std::size_t used_ = 0;
-    int depth_ = 0;
+protected:
+    ElementWriter() = default;
 };
 
 struct LoadResult {

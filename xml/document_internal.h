@@ -9,6 +9,10 @@
 #include <libxml/tree.h>
 #include <libxml/xmlIO.h>
 
+namespace qv::base {
+class AtomicFile;
+}
+
 namespace qv::xml::detail {
 
 inline const char* asChars(const xmlChar* s) { return reinterpret_cast<const char*>(s); }
@@ -55,6 +59,23 @@ inline DocState* stateOf(xmlDocPtr doc) { return doc ? static_cast<DocState*>(do
 // came before: markers can be found in the written bytes, and pieces written apart can be put
 // together. In save.cpp.
 bool streamable(const char* encoding);
+
+// Saving, shared by the whole document's save and the streamed one (streamed_save.cpp). In
+// save.cpp.
+// Creates the file that becomes its target when complete; false with the message when it cannot.
+bool createOutput(base::AtomicFile& file, std::string& message);
+// Puts the complete file in the target's place; false with the message when it cannot.
+bool commitOutput(base::AtomicFile& file, std::string& message);
+// libxml2's serialization of the whole document into a writer, with the content that a root
+// read by loadCopy left in its file.
+bool serialize(xmlDocPtr doc, xmlOutputWriteCallback write, void* context);
+// Whether what libxml2 writes in `encoding` can be read again.
+bool readsBack(const char* encoding);
+std::string cannotSerialize(const std::string& path);
+// The message for a document whose declared encoding would give an output that cannot be read.
+std::string unreadableEncoding(const std::string& path, const char* encoding);
+// A comment's text that no document holds by chance, to find a place in libxml2's output.
+std::string markerText();
 
 // Writes the content of the root of the file at `path` (what lies between its start and end
 // tags) as libxml2 writes it when it saves the whole document in `encoding`; false when the

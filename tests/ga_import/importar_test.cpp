@@ -2,6 +2,7 @@
 // engine (and one SOLUC written byte by byte as the timetabler writes it), the output compared
 // as XML trees, element and attribute order included.
 #include <gtest/gtest.h>
+#include <libxml/parser.h>
 #include <libxml/tree.h>
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -127,25 +129,25 @@ void canonical(const xmlNode* n, std::string& out) {
     }
 }
 
-std::string canonicalOf(const qv::xml::Document& doc) {
+// The text parsed by libxml2 itself, with the encoders the converters register (a Document
+// registers them), as one string.
+std::string canonicalText(const std::string& xml) {
+    const qv::xml::Document registersEncoders;
+    xmlDocPtr doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, XML_PARSE_NONET);
+    EXPECT_NE(doc, nullptr);
     std::string out;
-    qv::xml::Node root = doc.documentElement();
-    if (root) canonical(root.raw(), out);  // the root and what follows it at document level
+    if (doc) {
+        if (const xmlNode* root = xmlDocGetRootElement(doc))
+            canonical(root, out);  // the root and what follows it at document level
+        xmlFreeDoc(doc);
+    }
     return out;
 }
 
 std::string canonicalFile(const std::string& path) {
-    qv::xml::Document doc;
-    auto r = doc.load(path);
-    EXPECT_TRUE(r.ok) << path << ": " << r.message;
-    return canonicalOf(doc);
-}
-
-std::string canonicalText(const std::string& xml) {
-    qv::xml::Document doc;
-    auto r = doc.loadFromMemory(xml);
-    EXPECT_TRUE(r.ok) << r.message;
-    return canonicalOf(doc);
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(in.good()) << path;
+    return canonicalText(std::string(std::istreambuf_iterator<char>(in), {}));
 }
 
 // The input text with the given content inserted as the root's last child.

@@ -1,0 +1,628 @@
+// Saving a document with the children of one element written into the file as it is written,
+// never held as nodes: Document::save with an ElementWriter.
+//
+// What this save guarantees, and what it relies on:
+//  1. The file is byte for byte what saving the whole document would write had every element
+//     given to the ElementWriter been added to the container as nodes by Node's own calls
+//     (tests/xml/streamed_save_test.cpp compares the two).
+//  2. The content is streamed only where the declared encoding writes every ASCII character as
+//     its own byte and nothing depends on what came before (`streamable`): there the marker can
+//     be found in libxml2's bytes and pieces written apart can be put together. Under any other
+//     encoding, or a container in a default namespace (where nodes declare xmlns=""), the
+//     content is added as nodes for the length of the save and removed again.
+//  3. The document is serialised once by libxml2 with a comment of random text as the
+//     container's last child; that comment is taken out of the tree before anything else
+//     happens. What precedes it in the bytes goes to the file at once; the byte just before it
+//     (the '>' of the container's start tag or the end of its last child) and everything after
+//     it wait until the content is written. This relies on libxml2 writing a comment as
+//     "<!--text-->" and a container with children as its start tag, children and end tag.
+//  4. An element at the top of the content reaches the file once it is closed, whole: as bytes
+//     made here where its names are plain and its values hold no control character and no
+//     attribute twice (escaped as libxml2 escapes attributes and text, in the same encoding);
+//     otherwise made as nodes and written by libxml2's save with the document's encoding. So
+//     every unusual case is libxml2's own output.
+//  5. Bytes made here: without a declared encoding, characters beyond ASCII as "&#xHEX;"; in
+//     UTF-8 as they are; in ISO-8859-1 as its bytes and "&#DECIMAL;" for the rest; in any other
+//     encoding they pass as UTF-8 through libxml2's encoder for that encoding.
+//  6. An empty content leaves the container as the whole save writes it: "<x/>" where it had no
+//     children (its end tag dropped up to the first '>'), else as it was.
+//  7. The file is written beside its target and renamed over it only when complete: an
+//     exception from the content or any failure leaves no file and the earlier one untouched.
+#include "xml/document.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <libxml/tree.h>
+#include <libxml/xmlIO.h>
+#include <libxml/xmlsave.h>
+
+#include "base/cp1252.h"
+#include "base/file.h"
+#include "xml/document_internal.h"
+
+namespace qv::xml {
+
+using namespace detail;
+
+namespace {
+
+// One call made on the ElementWriter.
+enum class Step : unsigned char { Start, Attribute, Text, End };
+struct Item {
+    Step step;
+    std::string name;
+    std::string value;
+};
+
+
+// The serialized document split at a marker that stands where the streamed content goes: what
+// comes before it goes to the file at once; the byte just before it and everything after it
+// wait until the content is written.
+struct SplitOutput {
+    base::AtomicFile* file;
+    std::string marker;
+    bool found = false;
+    char lastBefore = 0;
+    std::string held;
+
+    void write(const char* data, std::size_t size) {
+        const std::size_t searchFrom = held.size() < marker.size() ? 0 : held.size() - marker.size() + 1;
+        held.append(data, size);
+        if (found) return;
+        // Boyer-Moore-Horspool: the marker is long and mostly unlike XML, so the search
+        // skips most of the output rather than stopping at every '<'.
+        const auto hit = std::search(held.begin() + static_cast<std::ptrdiff_t>(searchFrom), held.end(),
+                                     std::boyer_moore_horspool_searcher(marker.begin(), marker.end()));
+        const std::size_t at = hit == held.end() ? std::string::npos : static_cast<std::size_t>(hit - held.begin());
+        if (at != std::string::npos && at > 0) {
+            file->write(held.data(), at - 1);
+            lastBefore = held[at - 1];
+            held.erase(0, at + marker.size());
+            found = true;
+            return;
+        }
+        // Keep enough to recognise a marker cut between two pieces, and the byte before it.
+        const std::size_t keep = marker.size() + 1;
+        if (held.size() > keep + (1 << 16)) {
+            file->write(held.data(), held.size() - keep);
+            held.erase(0, held.size() - keep);
+        }
+    }
+};
+
+int writeToSplit(void* context, const char* data, int size) {
+    if (size > 0) static_cast<SplitOutput*>(context)->write(data, static_cast<std::size_t>(size));
+    return size;
+}
+
+// The streamed content's output: the byte held back before the marker goes first, once the
+// content turns out not to be empty.
+struct ContentOutput {
+    SplitOutput* split;
+    bool wroteAny = false;
+};
+
+int writeContent(void* context, const char* data, int size) {
+    if (size <= 0) return size;
+    auto* out = static_cast<ContentOutput*>(context);
+    if (!out->wroteAny) {
+        out->split->file->write(&out->split->lastBefore, 1);
+        out->wroteAny = true;
+    }
+    out->split->file->write(data, static_cast<std::size_t>(size));
+    return size;
+}
+
+// What a byte asks of the writer.
+enum : unsigned char {
+    kEscapedInAttribute = 1,  // \n \r \t " < > &
+    kEscapedInText = 2,       // < > & \r
+    kBeyondAscii = 4,
+    kControl = 8,             // below 0x20 but tab and line ends: libxml2 treats them its own way
+    kNameStart = 16,          // A-Z a-z _
+    kNameChar = 32,           // and 0-9 - .
+};
+
+constexpr std::array<unsigned char, 256> makeByteClasses() {
+    std::array<unsigned char, 256> t{};
+    for (int c = 0; c < 0x20; ++c) t[c] = kControl;
+    t['\t'] = kEscapedInAttribute;
+    t['\n'] = kEscapedInAttribute;
+    t['\r'] = kEscapedInAttribute | kEscapedInText;
+    t['"'] = kEscapedInAttribute;
+    for (unsigned char c : {'<', '>', '&'}) t[c] = kEscapedInAttribute | kEscapedInText;
+    for (int c = 0x80; c < 0x100; ++c) t[c] = kBeyondAscii;
+    for (int c = 'A'; c <= 'Z'; ++c) t[c] = kNameStart | kNameChar;
+    for (int c = 'a'; c <= 'z'; ++c) t[c] = kNameStart | kNameChar;
+    t['_'] = kNameStart | kNameChar;
+    for (int c = '0'; c <= '9'; ++c) t[c] = kNameChar;
+    t['-'] = kNameChar;
+    t['.'] = kNameChar;
+    return t;
+}
+
+constexpr std::array<unsigned char, 256> kByteClass = makeByteClasses();
+
+unsigned char classesOf(std::string_view s) {
+    unsigned char any = 0;
+    for (char c : s) any |= kByteClass[static_cast<unsigned char>(c)];
+    return any;
+}
+
+// A name that needs no checking by libxml2: a letter or "_", then letters, digits, "_-.".
+bool simpleName(std::string_view name) {
+    if (name.empty() || !(kByteClass[static_cast<unsigned char>(name[0])] & kNameStart)) return false;
+    for (char c : name)
+        if (!(kByteClass[static_cast<unsigned char>(c)] & kNameChar)) return false;
+    return true;
+}
+
+// How the streamed content's bytes are made. Where libxml2's own output would be a plain
+// function of the text, the bytes are made here; any other encoding goes through libxml2's
+// encoder from UTF-8.
+enum class Output {
+    CharRefs,  // no encoding named: UTF-8 with everything beyond ASCII as "&#xHEX;"
+    Utf8,      // UTF-8 as it is
+    Latin1,    // ISO-8859-1: what it lacks as "&#DECIMAL;", as libxml2's encoder writes it
+    Encoder,   // UTF-8 for libxml2's encoder
+};
+
+Output outputFor(const xmlChar* encoding) {
+    if (!encoding) return Output::CharRefs;
+    std::string e;
+    for (const xmlChar* c = encoding; *c; ++c) e.push_back(static_cast<char>(std::toupper(*c)));
+    if (e == "UTF-8" || e == "UTF8") return Output::Utf8;
+    if (e == "ISO-8859-1") return Output::Latin1;
+    return Output::Encoder;
+}
+
+char* putNumber(char* p, char32_t cp, unsigned base) {
+    char digits[12];
+    int n = 0;
+    do {
+        digits[n++] = "0123456789ABCDEF"[cp % base];
+        cp /= base;
+    } while (cp != 0);
+    while (n > 0) *p++ = digits[--n];
+    return p;
+}
+
+char* put(char* p, std::string_view s) {
+    // Names and values are short: copies of a fixed size, which compile to plain moves,
+    // rather than a call to memcpy for a few bytes.
+    const std::size_t n = s.size();
+    if (n >= 8 && n <= 16) {
+        std::memcpy(p, s.data(), 8);
+        std::memcpy(p + n - 8, s.data() + n - 8, 8);
+    } else if (n >= 4 && n < 8) {
+        std::memcpy(p, s.data(), 4);
+        std::memcpy(p + n - 4, s.data() + n - 4, 4);
+    } else if (n < 4) {
+        for (std::size_t i = 0; i < n; ++i) p[i] = s[i];
+    } else {
+        std::memcpy(p, s.data(), n);
+    }
+    return p + n;
+}
+
+// A character beyond ASCII (at most 8 bytes).
+char* putHigh(char* p, unsigned char byte, Output output) {
+    const char32_t cp = cp1252CodePoint(byte);
+    switch (output) {
+        case Output::CharRefs:
+            p = put(p, "&#x");
+            p = putNumber(p, cp, 16);
+            *p++ = ';';
+            return p;
+        case Output::Latin1:
+            if (cp < 0x100) {
+                *p++ = static_cast<char>(cp);
+                return p;
+            }
+            p = put(p, "&#");
+            p = putNumber(p, cp, 10);
+            *p++ = ';';
+            return p;
+        case Output::Utf8:
+        case Output::Encoder:
+            break;
+    }
+    if (cp < 0x800) {
+        *p++ = static_cast<char>(0xC0 | (cp >> 6));
+        *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        *p++ = static_cast<char>(0xE0 | (cp >> 12));
+        *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    return p;
+}
+
+// The most bytes that one byte of a value can become.
+constexpr std::size_t kMostPerByte = 8;
+
+// An attribute value (Windows-1252) as libxml2 writes it (xmlAttrSerializeTxtContent).
+char* putAttributeValue(char* p, std::string_view cp1252, unsigned char classes, Output output) {
+    if (!(classes & (kEscapedInAttribute | kBeyondAscii))) return put(p, cp1252);
+    for (char c : cp1252) {
+        switch (c) {
+            case '\n': p = put(p, "&#10;"); break;
+            case '\r': p = put(p, "&#13;"); break;
+            case '\t': p = put(p, "&#9;"); break;
+            case '"': p = put(p, "&quot;"); break;
+            case '<': p = put(p, "&lt;"); break;
+            case '>': p = put(p, "&gt;"); break;
+            case '&': p = put(p, "&amp;"); break;
+            default:
+                if (static_cast<unsigned char>(c) >= 0x80) p = putHigh(p, static_cast<unsigned char>(c), output);
+                else *p++ = c;
+        }
+    }
+    return p;
+}
+
+// Text (Windows-1252) as libxml2 writes it: with an encoding, only markup and carriage
+// returns are escaped (xmlEscapeContent); without one, carriage returns and everything beyond
+// ASCII become character references (xmlEscapeEntities).
+char* putText(char* p, std::string_view cp1252, unsigned char classes, Output output) {
+    if (!(classes & (kEscapedInText | kBeyondAscii))) return put(p, cp1252);
+    for (char c : cp1252) {
+        switch (c) {
+            case '<': p = put(p, "&lt;"); break;
+            case '>': p = put(p, "&gt;"); break;
+            case '&': p = put(p, "&amp;"); break;
+            case '\r': p = put(p, output == Output::CharRefs ? "&#xD;" : "&#13;"); break;
+            default:
+                if (static_cast<unsigned char>(c) >= 0x80) p = putHigh(p, static_cast<unsigned char>(c), output);
+                else *p++ = c;
+        }
+    }
+    return p;
+}
+
+// Writes the elements that an ElementRecorder delivers: straight as text where they hold
+// nothing unusual, else made as nodes and written by libxml2 (or, when the content cannot be
+// streamed, made as nodes and left in the container until the document is written whole).
+class ContentEmitter {
+public:
+    // out: the buffer that the content is written through, and the writer beneath it; none
+    // when the content is left in the container as nodes.
+    ContentEmitter(xmlDocPtr doc, xmlNodePtr container, xmlOutputBufferPtr out = nullptr,
+                   xmlOutputWriteCallback write = nullptr, void* context = nullptr)
+        : doc_(doc), container_(container), out_(out), write_(write), context_(context),
+          output_(outputFor(doc->encoding)) {}
+
+    void operator()(const std::vector<Item>& items, std::size_t n) {
+        if (out_ && direct(items, n)) {
+            if (text_.size() >= (1 << 15)) flush();
+            return;
+        }
+        xmlNodePtr top = build(items, n);
+        if (!top) return;
+        if (!out_) {
+            xmlAddChild(container_, top);
+            keepOutOfDefaultNamespace(container_, top);
+            added_.push_back(top);
+            return;
+        }
+        // Written by a save context of the document's own settings, which xmlNodeDumpOutput
+        // would not keep (without an encoding it escapes otherwise).
+        flush();
+        xmlOutputBufferFlush(out_);
+        if (xmlSaveCtxtPtr ctxt = xmlSaveToIO(write_, nullptr, context_,
+                                              doc_->encoding ? asChars(doc_->encoding) : nullptr,
+                                              XML_SAVE_AS_XML)) {
+            xmlSaveTree(ctxt, top);
+            xmlSaveClose(ctxt);
+        }
+        xmlFreeNode(top);
+    }
+
+    void flush() {
+        if (out_ && !text_.empty()) {
+            if (output_ == Output::Encoder) xmlOutputBufferWrite(out_, static_cast<int>(text_.size()), text_.data());
+            else write_(context_, text_.data(), static_cast<int>(text_.size()));
+        }
+        text_.clear();
+    }
+
+    // The nodes left in the container (content that is not streamed).
+    const std::vector<xmlNodePtr>& added() const { return added_; }
+
+private:
+    // Appends the element as text, or returns false (and appends nothing) when it needs
+    // libxml2: an unusual name or character, an attribute after content or set twice.
+    bool direct(const std::vector<Item>& items, std::size_t n) {
+        std::size_t most = 0;
+        for (std::size_t i = 0; i < n; ++i) most += 2 * items[i].name.size() + kMostPerByte * items[i].value.size() + 8;
+        const std::size_t mark = text_.size();
+        text_.resize(mark + most);
+        char* p = text_.data() + mark;
+        auto refuse = [&] {
+            text_.resize(mark);
+            return false;
+        };
+        bool open = false;  // the start tag of the innermost element is not closed yet
+        std::uint64_t seen = 0;  // a sketch of the attribute names of the open start tag
+        names_.clear();
+        for (std::size_t i = 0; i < n; ++i) {
+            const Item& item = items[i];
+            switch (item.step) {
+                case Step::Start:
+                    if (!simpleName(item.name)) return refuse();
+                    if (open) *p++ = '>';
+                    *p++ = '<';
+                    p = put(p, item.name);
+                    names_.push_back(&item.name);
+                    open = true;
+                    seen = 0;
+                    break;
+                case Step::Attribute: {
+                    if (!open || !simpleName(item.name)) return refuse();
+                    // A name set twice: compared in full only when the sketch says it may be.
+                    const std::uint64_t bit = std::uint64_t{1}
+                                              << ((item.name.size() * 7 + static_cast<unsigned char>(item.name.front()) +
+                                                   static_cast<unsigned char>(item.name.back()) * 3) & 63);
+                    if (seen & bit) {
+                        for (std::size_t j = i; j-- > 0 && items[j].step == Step::Attribute;)
+                            if (items[j].name == item.name) return refuse();
+                    }
+                    seen |= bit;
+                    const unsigned char classes = classesOf(item.value);
+                    if (classes & kControl) return refuse();
+                    *p++ = ' ';
+                    p = put(p, item.name);
+                    *p++ = '=';
+                    *p++ = '"';
+                    p = putAttributeValue(p, item.value, classes, output_);
+                    *p++ = '"';
+                    break;
+                }
+                case Step::Text: {
+                    const unsigned char classes = classesOf(item.value);
+                    if (classes & kControl) return refuse();
+                    if (open) *p++ = '>';
+                    open = false;
+                    p = putText(p, item.value, classes, output_);
+                    break;
+                }
+                case Step::End:
+                    if (open) {
+                        *p++ = '/';
+                        *p++ = '>';
+                    } else {
+                        *p++ = '<';
+                        *p++ = '/';
+                        p = put(p, *names_.back());
+                        *p++ = '>';
+                    }
+                    names_.pop_back();
+                    open = false;
+                    break;
+            }
+        }
+        text_.resize(static_cast<std::size_t>(p - text_.data()));
+        return true;
+    }
+
+    // The element as nodes, made as Node's own calls make them: an element with a name that
+    // createElement refuses is not made, nor anything inside it.
+    xmlNodePtr build(const std::vector<Item>& items, std::size_t n) {
+        xmlNodePtr top = nullptr;
+        xmlNodePtr current = nullptr;
+        int skipping = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const Item& item = items[i];
+            if (skipping > 0) {
+                if (item.step == Step::Start) ++skipping;
+                if (item.step == Step::End) --skipping;
+                continue;
+            }
+            switch (item.step) {
+                case Step::Start: {
+                    const std::string name = cp1252ToUtf8(item.name);
+                    if (!validName(name)) {
+                        skipping = 1;
+                        break;
+                    }
+                    xmlNodePtr e = xmlNewDocNode(doc_, nullptr, asXml(name), nullptr);
+                    if (current) xmlAddChild(current, e);
+                    else top = e;
+                    current = e;
+                    break;
+                }
+                case Step::Attribute:
+                    Node(current).setAttribute(item.name, item.value);
+                    break;
+                case Step::Text:
+                    if (xmlNodePtr t = xmlNewDocText(doc_, asXml(cp1252ToUtf8(item.value))))
+                        if (!xmlAddChild(current, t)) xmlFreeNode(t);
+                    break;
+                case Step::End:
+                    current = current->parent;
+                    break;
+            }
+        }
+        return top;
+    }
+
+    xmlDocPtr doc_;
+    xmlNodePtr container_;
+    xmlOutputBufferPtr out_;
+    xmlOutputWriteCallback write_;
+    void* context_;
+    Output output_;
+    std::string text_;
+    std::vector<const std::string*> names_;  // the elements open in direct()
+    std::vector<xmlNodePtr> added_;
+};
+
+
+// Keeps the calls for each element at the top of the content until it closes, then hands it on
+// whole: whether it can be written as bytes made here is known only once all of it is seen.
+class ElementRecorder final : public ElementWriter {
+public:
+    // `emitter` takes each element; none discards them.
+    explicit ElementRecorder(ContentEmitter* emitter) : emitter_(emitter) {}
+
+    using ElementWriter::attribute;
+
+    void start(std::string_view name) override {
+        push(Step::Start, name);
+        ++depth_;
+    }
+
+    void attribute(std::string_view name, std::string_view value) override {
+        if (depth_ == 0) return;
+        push(Step::Attribute, name).value.assign(value);
+    }
+
+    void text(std::string_view value) override {
+        if (depth_ == 0 || value.empty()) return;
+        push(Step::Text, {}).value.assign(value);
+    }
+
+    void end() override {
+        if (depth_ == 0) return;
+        push(Step::End, {});
+        if (--depth_ == 0) {
+            if (emitter_) (*emitter_)(items_, used_);
+            used_ = 0;
+        }
+    }
+
+private:
+    Item& push(Step step, std::string_view name) {
+        if (used_ == items_.size()) items_.emplace_back();
+        Item& item = items_[used_++];
+        item.step = step;
+        item.name.assign(name);
+        item.value.clear();
+        return item;
+    }
+
+    ContentEmitter* emitter_;
+    std::vector<Item> items_;  // the element being written; slots are reused
+    std::size_t used_ = 0;
+    int depth_ = 0;
+};
+
+}  // namespace
+
+void ElementWriter::attribute(std::string_view name, long long value) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    attribute(name, std::string_view(digits, static_cast<std::size_t>(end - digits)));
+}
+
+SaveResult Document::save(const std::string& path, Node container,
+                          const std::function<void(ElementWriter&)>& content) {
+    xmlNodePtr parent = container.node_;
+    if (!doc_ || !isElement(parent) || parent->doc != doc_) {
+        // Nowhere to put it: the content is written to nothing, as writes to a null node are.
+        ElementRecorder discard(nullptr);
+        content(discard);
+        return save(path);
+    }
+
+    const char* encoding = doc_->encoding ? asChars(doc_->encoding) : nullptr;
+    // Refused before the content is made, which may take long.
+    if (encoding && !readsBack(encoding)) {
+        SaveResult refused;
+        refused.message = unreadableEncoding(path, encoding);
+        return refused;
+    }
+    // Streamed elements are written as they come, with no namespace declaration of their own:
+    // a container in a default namespace takes the nodes instead, which declare xmlns="".
+    if (!streamable(encoding) || underDefaultNamespace(parent)) {
+        // The content as nodes in the container for the length of the save.
+        ContentEmitter emitter(doc_, parent);
+        struct Cleanup {
+            const ContentEmitter& emitter;
+            ~Cleanup() {
+                for (xmlNodePtr n : emitter.added()) {
+                    xmlUnlinkNode(n);
+                    xmlFreeNode(n);
+                }
+            }
+        } cleanup{emitter};
+        ElementRecorder writer(&emitter);
+        content(writer);
+        return save(path);
+    }
+
+    SaveResult result;
+    base::AtomicFile file(path);
+    if (!createOutput(file, result.message)) return result;
+
+    // The document up to the container's end, with a comment of unique text as its last child
+    // where the content goes; the comment is gone again before anything else happens.
+    SplitOutput split{&file, {}, false, 0, {}};
+    const bool containerWasEmpty = parent->children == nullptr;
+    {
+        const std::string text = markerText();
+        xmlNodePtr marker = xmlNewDocComment(doc_, asXml(text));
+        if (!marker || !xmlAddChild(parent, marker)) {
+            if (marker) xmlFreeNode(marker);
+            result.message = cannotSerialize(path);
+            return result;
+        }
+        split.marker = "<!--" + text + "-->";
+        const bool ok = serialize(doc_, writeToSplit, &split);
+        xmlUnlinkNode(marker);
+        xmlFreeNode(marker);
+        if (!ok || !split.found) {
+            result.message = cannotSerialize(path);
+            return result;
+        }
+    }
+
+    ContentOutput contentOut{&split};
+    xmlCharEncodingHandlerPtr handler = encoding ? xmlFindCharEncodingHandler(encoding) : nullptr;
+    xmlOutputBufferPtr out = xmlOutputBufferCreateIO(writeContent, nullptr, &contentOut, handler);
+    if (!out) {
+        result.message = cannotSerialize(path);
+        return result;
+    }
+    struct CloseOutput {
+        xmlOutputBufferPtr& out;
+        ~CloseOutput() {
+            if (out) xmlOutputBufferClose(out);
+        }
+    } closeOutput{out};
+    ContentEmitter emitter(doc_, parent, out, writeContent, &contentOut);
+    ElementRecorder writer(&emitter);
+    content(writer);
+    emitter.flush();
+    const bool closed = xmlOutputBufferClose(out) >= 0;
+    out = nullptr;
+    if (!closed) {
+        result.message = cannotSerialize(path);
+        return result;
+    }
+
+    std::string_view rest = split.held;
+    if (!contentOut.wroteAny) {
+        if (containerWasEmpty) {
+            // An element without children is written as an empty-element tag: "<x/>", not
+            // "<x></x>"; its end tag, the rest up to the first '>', goes.
+            file.write("/>");
+            rest.remove_prefix(std::min(rest.size(), rest.find('>') + 1));
+        } else {
+            file.write(&split.lastBefore, 1);
+        }
+    }
+    file.write(rest);
+    result.ok = commitOutput(file, result.message);
+    return result;
+}
+
+}  // namespace qv::xml

@@ -5,8 +5,8 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update
-# clang and libfuzzer-14-dev build the fuzz targets (scripts/fuzz.sh); valgrind and linux-perf count
-# the instructions that qv-bench reports.
+# clang and libfuzzer-14-dev build the fuzz targets (scripts/fuzz.sh), clang-tidy checks the code
+# (scripts/tidy.sh); valgrind and linux-perf count the instructions that qv-bench reports.
 # fp-compiler and fp-units-misc build the help compiler on Free Pascal's CHM library; fp-utils
 # brings chmls, with which the tests read the compiled help back.
 $SUDO apt-get install -y --no-install-recommends \
@@ -17,7 +17,7 @@ $SUDO apt-get install -y --no-install-recommends \
     xvfb x11-utils xdotool fonts-liberation libx11-dev \
     locales \
     fp-compiler fp-units-misc fp-utils \
-    clang libfuzzer-14-dev \
+    clang clang-tidy libfuzzer-14-dev \
     valgrind linux-perf
 # The SIGAD converter formats numbers and dates by the user's locale; its tests run under es_ES.
 if ! locale -a 2>/dev/null | grep -qi '^es_ES\.utf-\?8$'; then

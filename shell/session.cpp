@@ -7,7 +7,7 @@
 
 namespace qv::shell {
 
-std::string failureMessage(std::exception_ptr failure) {
+std::string failureMessage(const std::exception_ptr& failure) {
     try {
         std::rethrow_exception(failure);
     } catch (const std::bad_alloc&) {

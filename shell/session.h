@@ -19,7 +19,7 @@ enum class Outcome {
 
 // The message for any exception that stops a run: its text, or what it means when it has none
 // worth showing (out of memory, an exception of no known kind).
-std::string failureMessage(std::exception_ptr failure);
+std::string failureMessage(const std::exception_ptr& failure);
 
 // The details of a missing input: the file, or the SOLUC table in the exchange folder.
 std::string missingFileDetails(const std::string& path);

@@ -12,6 +12,7 @@ public:
     explicit LocalCodes(CodeVariant variant) : allocator_(registry_, variant) {}
     LocalCodes(const LocalCodes&) = delete;  // the allocator refers to the registry beside it
     LocalCodes& operator=(const LocalCodes&) = delete;
+    ~LocalCodes() = default;
 
     std::string allocate(const std::string& candidate) { return allocator_.allocate(candidate); }
     const CodeAllocator& allocator() const { return allocator_; }

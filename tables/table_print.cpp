@@ -11,7 +11,7 @@ namespace {
 using Rows = std::vector<std::vector<std::string>>;
 
 // A value without the blanks at both ends: a number is stored right-aligned.
-std::string withoutSpaces(std::string s) {
+std::string withoutSpaces(const std::string& s) {
     const std::size_t begin = s.find_first_not_of(' ');
     if (begin == std::string::npos) return {};
     return s.substr(begin, s.find_last_not_of(' ') - begin + 1);
@@ -113,7 +113,7 @@ void printRecords(Table& table, PrintFormat format, std::ostream& out) {
         auto& row = rows.emplace_back();
         for (std::size_t i = 0; i < columns.size(); ++i) {
             std::string value = table.text(fields[i]);
-            if (columns[i].type != 'C') value = withoutSpaces(std::move(value));
+            if (columns[i].type != 'C') value = withoutSpaces(value);
             row.push_back(cp1252ToUtf8(value));
         }
     }

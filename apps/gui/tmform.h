@@ -39,6 +39,7 @@ public:
     TMForm(Program program, const shell::CommandLine& commandLine, Services services = {},
            QWidget* parent = nullptr);
     ~TMForm() override;
+    Q_DISABLE_COPY_MOVE(TMForm)
 
     // What the direction buttons and the help button do.
     void runExport();

@@ -9,11 +9,18 @@
 
 namespace qv::ga {
 
-std::string trimmedText(const xml::Node& node) { return trimControls(node.text()); }
-
 // Trimming the UTF-8 bytes of code 0 to 32 trims the same characters: every byte of a longer
-// character is 0x80 or above.
-std::string trimmedTextUtf8(const xml::Node& node) { return trimControls(node.textUtf8()); }
+// character is 0x80 or above, and none becomes a control in Windows-1252. Most texts lie in one
+// piece in the document: they are trimmed there and copied once.
+std::string trimmedText(const xml::Node& node) {
+    if (const auto inPlace = node.textUtf8InPlace()) return utf8ToCp1252(trimControls(*inPlace));
+    return trimControls(node.text());
+}
+
+std::string trimmedTextUtf8(const xml::Node& node) {
+    if (const auto inPlace = node.textUtf8InPlace()) return trimControls(*inPlace);
+    return trimControls(node.textUtf8());
+}
 
 std::string childTextUtf8(const xml::Node& node, const char* name) {
     const xml::Node found = node.firstChild(name);

@@ -32,9 +32,18 @@ bool encontrar(tables::Table& tabla, const tables::RecordsByName& registros, con
 
 // The field of the record that the text names; empty when none.
 std::string buscar(tables::Table& tabla, const tables::RecordsByName& registros, const std::string& utf8,
-                   const char* campo) {
+                   tables::Table::Field campo) {
     return encontrar(tabla, registros, utf8) ? tabla.text(campo) : std::string();
 }
+
+// The columns of ASIGT, found once for all the sessions.
+struct Columnas {
+    explicit Columnas(const shell::OutputTable& t)
+        : casig(t.field("CASIG")), cprof(t.field("CPROF")), cgrup(t.field("CGRUP")), nivel(t.field("NIVEL")),
+          curso(t.field("CURSO")), grupo(t.field("GRUPO")), horas(t.field("HORAS")),
+          sesiones(t.field("SESIONES")), ctarea(t.field("CTAREA")), gaSesion(t.field("GA_SESION")) {}
+    tables::Table::Field casig, cprof, cgrup, nivel, curso, grupo, horas, sesiones, ctarea, gaSesion;
+};
 
 }  // namespace
 
@@ -44,6 +53,11 @@ void ExportarSesiones(shell::BuildContext& ctx, const Busquedas& busquedas) {
     openLookup(ctx, grupos, "GRUPOST");
     openLookup(ctx, profesores, "PROFT");
     openLookup(ctx, asignaturas, "ASIGNOMT");
+    const Columnas columna(tabla);
+    const tables::Table::Field codAsignatura = asignaturas.field("COD");
+    const tables::Table::Field abrevProfesor = profesores.field("ABREV");
+    const tables::Table::Field abrevGrupo = grupos.field("ABREV"), nivelGrupo = grupos.field("NIVEL"),
+                               cursoGrupo = grupos.field("CURSO"), grupoGrupo = grupos.field("GRUPO");
 
     for (const xml::Node& sesion : ctx.doc.selectNodes("/datosGHC/sesionesLectivas/sesion")) {
         // The identifier is the first attribute, whatever its name.
@@ -57,17 +71,17 @@ void ExportarSesiones(shell::BuildContext& ctx, const Busquedas& busquedas) {
                                                          "\" no está en ASIGNOMT"));
             continue;
         }
-        const std::string casig = asignaturas.text("COD");
+        const std::string casig = asignaturas.text(codAsignatura);
 
         const std::string cprof =
-            buscar(profesores, busquedas.profesoresPorCodigo, childTextUtf8(sesion, "profesor"), "ABREV");
+            buscar(profesores, busquedas.profesoresPorCodigo, childTextUtf8(sesion, "profesor"), abrevProfesor);
 
         std::string cgrup, nivel, curso, grupo;
         if (encontrar(grupos, busquedas.gruposPorNombre, childTextUtf8(sesion, "grupo"))) {
-            cgrup = grupos.text("ABREV");
-            nivel = grupos.text("NIVEL");
-            curso = grupos.text("CURSO");
-            grupo = grupos.text("GRUPO");
+            cgrup = grupos.text(abrevGrupo);
+            nivel = grupos.text(nivelGrupo);
+            curso = grupos.text(cursoGrupo);
+            grupo = grupos.text(grupoGrupo);
         }
 
         std::string horas = childText(sesion, {"distribucionSemanal", "distribucionVariable", "numSesiones"});
@@ -75,20 +89,20 @@ void ExportarSesiones(shell::BuildContext& ctx, const Busquedas& busquedas) {
         const int numero = toWholeNumber(horas);
 
         const std::string ctarea =
-            buscar(asignaturas, busquedas.asignaturasPorCodigo, childTextUtf8(sesion, "tarea"), "COD");
+            buscar(asignaturas, busquedas.asignaturasPorCodigo, childTextUtf8(sesion, "tarea"), codAsignatura);
 
         tabla.append();
-        tabla.set("CASIG", casig);
-        tabla.set("CPROF", cprof);
-        tabla.set("CGRUP", cgrup);
-        tabla.set("NIVEL", nivel);
-        tabla.set("CURSO", curso);
-        tabla.set("GRUPO", grupo);
-        tabla.table().setReal("HORAS", numero);
-        tabla.set("SESIONES", tables::sessionsPattern(numero));
-        tabla.set("CTAREA", ctarea);
+        tabla.set(columna.casig, casig);
+        tabla.set(columna.cprof, cprof);
+        tabla.set(columna.cgrup, cgrup);
+        tabla.set(columna.nivel, nivel);
+        tabla.set(columna.curso, curso);
+        tabla.set(columna.grupo, grupo);
+        tabla.table().setReal(columna.horas, numero);
+        tabla.set(columna.sesiones, tables::sessionsPattern(numero));
+        tabla.set(columna.ctarea, ctarea);
         // Without attributes the session has no identifier, and GA_SESION stays empty.
-        if (id) tabla.table().setInteger("GA_SESION", toWholeNumber(trimControls(*id)));
+        if (id) tabla.table().setInteger(columna.gaSesion, toWholeNumber(trimControls(*id)));
         tabla.post();
     }
 

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "shell/export_driver.h"
 #include "tables/codes.h"
@@ -23,6 +24,9 @@ public:
     tables::Table* operator->() { return &table_; }
     void append() { table_.append(); }
     void set(const std::string& field, const std::string& value) { table_.setText(field, value); }
+    // A column found once, for a builder that sets it in every record.
+    tables::Table::Field field(std::string_view name) const { return table_.field(name); }
+    void set(tables::Table::Field field, std::string_view value) { table_.setText(field, value); }
     void post();
 
     // When the code the allocator just gave had to be numbered to stay unique, the report

@@ -26,8 +26,22 @@ const tables::Layout kLayout = {
 
 constexpr char kHalfMark = '\xBD';  // "½" in Windows-1252
 
+// The values an assignment takes from the tables written before it: views into those tables'
+// records, read after the last move to each record and written before the next.
 struct Record {
-    std::string casig, cprof, cgrup, turno, nivel, curso, grupo, ctarea;
+    std::string_view casig, cprof, cgrup, turno, nivel, curso, grupo, ctarea;
+};
+
+// ASIGT's columns, found once for all the assignments.
+struct Columns {
+    explicit Columns(const shell::OutputTable& t)
+        : casig(t.field("CASIG")), cprof(t.field("CPROF")), cgrup(t.field("CGRUP")), caula(t.field("CAULA")),
+          turno(t.field("TURNO")), nivel(t.field("NIVEL")), curso(t.field("CURSO")), grupo(t.field("GRUPO")),
+          horas(t.field("HORAS")), sesiones(t.field("SESIONES")), ctarea(t.field("CTAREA")),
+          nconex(t.field("NCONEX")), idcurso(t.field("IDCURSO")), idgrup(t.field("IDGRUP")),
+          idasig(t.field("IDASIG")), idprof(t.field("IDPROF")) {}
+    tables::Table::Field casig, cprof, cgrup, caula, turno, nivel, curso, grupo, horas, sesiones, ctarea, nconex,
+        idcurso, idgrup, idasig, idprof;
 };
 }  // namespace
 
@@ -56,22 +70,27 @@ void ExportarAsignaturas(shell::BuildContext& ctx, const Regional& regional, con
     grupos.open(ctx.dir, "GRUPOST", tables::Table::Mode::Exclusive);
     materias.open(ctx.dir, "ASIGNOMT", tables::Table::Mode::Exclusive);
     profesores.open(ctx.dir, "PROFT", tables::Table::Mode::Exclusive);
+    const Columns column(out);
+    const tables::Table::Field groupCode = grupos.field("ABREV"), groupShift = grupos.field("TURNO"),
+                               groupLevel = grupos.field("NIVEL"), groupYear = grupos.field("CURSO"),
+                               groupLetter = grupos.field("GRUPO");
+    const tables::Table::Field subjectCode = materias.field("COD"), subjectTask = materias.field("CODTAREA");
+    const tables::Table::Field teacherCode = profesores.field("ABREV");
 
     const auto asignaturas = ctx.doc.selectNodes("/centro/asignaturas/dasignatura");
     for (std::size_t i = 0; i < asignaturas.size(); ++i) {
         const xml::Node& a = asignaturas[i];
         // The identifiers as the document holds them: the records are found on their own
         // characters, and the table receives their Windows-1252 form.
-        const auto cgrupoUtf8 = detail::attrUtf8IfPresent(a, "cgrupo");
-        const auto casigUtf8 = detail::attrUtf8IfPresent(a, "casig");
-        const auto cprofeUtf8 = detail::attrUtf8IfPresent(a, "cprofe");
+        const auto [cgrupoUtf8, casigUtf8, cprofeUtf8, nhorasUtf8] =
+            detail::attrsUtf8IfPresent<4>(a, {"cgrupo", "casig", "cprofe", "nhoras"});
         const auto cp1252Of = [](const std::optional<std::string>& utf8) {
             return utf8 ? std::optional<std::string>(utf8ToCp1252(*utf8)) : std::nullopt;
         };
         const auto cgrupo = cp1252Of(cgrupoUtf8);
         const auto casig = cp1252Of(casigUtf8);
         const auto cprofe = cp1252Of(cprofeUtf8);
-        const auto nhoras = detail::attrIfPresent(a, "nhoras");
+        const auto nhoras = cp1252Of(nhorasUtf8);
 
         // An assignment needs all four values; one that lacks any is named and passed over.
         std::string missing;
@@ -87,18 +106,19 @@ void ExportarAsignaturas(shell::BuildContext& ctx, const Regional& regional, con
 
         Record r;
         if (busquedas.gruposPorId.go(grupos, utf8ToChars(*cgrupoUtf8))) {
-            r.cgrup = grupos.text("ABREV");
-            r.turno = grupos.text("TURNO");
-            r.nivel = grupos.text("NIVEL");
-            r.curso = grupos.text("CURSO");
-            r.grupo = grupos.text("GRUPO");
+            r.cgrup = grupos.textView(groupCode);
+            r.turno = grupos.textView(groupShift);
+            r.nivel = grupos.textView(groupLevel);
+            r.curso = grupos.textView(groupYear);
+            r.grupo = grupos.textView(groupLetter);
         }
         const bool subjectFound = busquedas.materiasPorId.go(materias, utf8ToChars(*casigUtf8));
         if (subjectFound) {
-            r.casig = materias.text("COD");
-            r.ctarea = materias.text("CODTAREA");
+            r.casig = materias.textView(subjectCode);
+            r.ctarea = materias.textView(subjectTask);
         }
-        if (busquedas.profesoresPorId.go(profesores, utf8ToChars(*cprofeUtf8))) r.cprof = profesores.text("ABREV");
+        if (busquedas.profesoresPorId.go(profesores, utf8ToChars(*cprofeUtf8)))
+            r.cprof = profesores.textView(teacherCode);
 
         // A bad hour count stops the export even when the subject is unknown.
         const Lessons lessons = lessonsFromHours(*nhoras, regional);
@@ -111,22 +131,22 @@ void ExportarAsignaturas(shell::BuildContext& ctx, const Regional& regional, con
         }
 
         out->append();
-        out->setText("CASIG", r.casig);
-        out->setText("CPROF", r.cprof);
-        out->setText("CGRUP", r.cgrup);
-        out->setText("CAULA", "");
-        out->setText("TURNO", r.turno);
-        out->setText("NIVEL", r.nivel);
-        out->setText("CURSO", r.curso);
-        out->setText("GRUPO", r.grupo);
-        out->setReal("HORAS", lessons.hours);
-        out->setText("SESIONES", lessons.pattern);
-        out->setText("CTAREA", r.ctarea);
-        out->setText("NCONEX", "");
-        out->setText("IDCURSO", "");
-        out->setText("IDGRUP", *cgrupo);
-        out->setText("IDASIG", *casig);
-        out->setText("IDPROF", *cprofe);
+        out.set(column.casig, r.casig);
+        out.set(column.cprof, r.cprof);
+        out.set(column.cgrup, r.cgrup);
+        out.set(column.caula, "");
+        out.set(column.turno, r.turno);
+        out.set(column.nivel, r.nivel);
+        out.set(column.curso, r.curso);
+        out.set(column.grupo, r.grupo);
+        out->setReal(column.horas, lessons.hours);
+        out.set(column.sesiones, lessons.pattern);
+        out.set(column.ctarea, r.ctarea);
+        out.set(column.nconex, "");
+        out.set(column.idcurso, "");
+        out.set(column.idgrup, *cgrupo);
+        out.set(column.idasig, *casig);
+        out.set(column.idprof, *cprofe);
         out.post();
     }
 

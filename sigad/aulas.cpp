@@ -23,21 +23,20 @@ std::string roomCandidate(const std::string& name) {
 }  // namespace
 
 void ExportarAulas(shell::BuildContext& ctx) {
-    using detail::attr;
     detail::OutputTable out(ctx, "AULAT", kLayout);
 
     tables::LocalCodes codes(kRoomsVariant);
 
     for (const xml::Node& a : ctx.doc.selectNodes("/centro/aulas/daula")) {
-        const std::string nombre = attr(a, "nombre");
+        const auto [nombre, capacidad, codigo] = detail::attrs<3>(a, {"nombre", "capacidad_alumnos", "codigo"});
         const std::string code = codes.allocate(roomCandidate(nombre));
 
         out->append();
         out->setText("ABREV", code);
         out->setText("NOMBRE", nombre);
         // The table layer turns the text into a number; an empty capacity leaves it blank.
-        out->setText("MAXALUM", attr(a, "capacidad_alumnos"));
-        out->setText("IDAULA", attr(a, "codigo"));
+        out->setText("MAXALUM", capacidad);
+        out->setText("IDAULA", codigo);
         out.post();
         out.noteCode(codes.allocator(), nombre);
     }

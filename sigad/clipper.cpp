@@ -17,7 +17,9 @@ std::string LTrim(std::string_view text) {
 }
 
 std::string AllTrim(std::string_view text) {
-    return LTrim(RTrim(text));
+    while (!text.empty() && text.back() == kBlank) text.remove_suffix(1);
+    while (!text.empty() && text.front() == kBlank) text.remove_prefix(1);
+    return std::string(text);
 }
 
 std::string Left(std::string_view text, long long n) {

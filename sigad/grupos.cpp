@@ -17,16 +17,12 @@ const tables::Layout kLayout = {
 }  // namespace
 
 void ExportarGrupos(shell::BuildContext& ctx, Busquedas& busquedas) {
-    using detail::attr;
     detail::OutputTable out(ctx, "GRUPOST", kLayout);
 
     tables::LocalCodes codes(kGroupsVariant);
 
     for (const xml::Node& g : ctx.doc.selectNodes("/centro/grupos/dgrupo")) {
-        const std::string nombre = attr(g, "nombre");
-        const std::string nivel = attr(g, "codigo_nivel");
-        const std::string turno = attr(g, "turno");
-        const std::string curso = attr(g, "curso");
+        const auto [nombre, nivel, turno, curso] = detail::attrs<4>(g, {"nombre", "codigo_nivel", "turno", "curso"});
         const std::string letra = Clipper::Right(nombre, 1);  // empty for an empty name
 
         // The whole shift goes into the code, though TURNO keeps only its first character.

@@ -20,7 +20,6 @@ constexpr const char* kLect = "LECT";
 }  // namespace
 
 void ExportarMaterias(shell::BuildContext& ctx, Busquedas& busquedas) {
-    using detail::attr;
     detail::OutputTable out(ctx, "ASIGNOMT", kLayout);
 
     // CodigosCortos: sorted and case-sensitive, so MAT and mat are different codes. LECT is
@@ -32,9 +31,8 @@ void ExportarMaterias(shell::BuildContext& ctx, Busquedas& busquedas) {
     const auto materias = ctx.doc.selectNodes("/centro/materias/dmaterias");
     for (std::size_t i = 0; i < materias.size(); ++i) {
         const xml::Node& m = materias[i];
-        const std::string abrev = attr(m, "abrev");
-        const std::string nombre = attr(m, "nombre");
-        const std::string actividad = attr(m, "codigo_actividad");
+        const auto [abrev, nombre, actividad, denivel, decurso] =
+            detail::attrs<5>(m, {"abrev", "nombre", "codigo_actividad", "denivel", "decurso"});
         const std::string codigoUtf8 = detail::attrUtf8(m, "codigo");
         const std::string codigo = utf8ToCp1252(codigoUtf8);
 
@@ -50,8 +48,8 @@ void ExportarMaterias(shell::BuildContext& ctx, Busquedas& busquedas) {
         out->setText("COD", code);
         out->setText("CODLARGO", Clipper::Left(nombre, 10));
         out->setText("NOMBRE", nombre);
-        out->setText("DENIVEL", attr(m, "denivel"));
-        out->setText("DECURSO", attr(m, "decurso"));
+        out->setText("DENIVEL", denivel);
+        out->setText("DECURSO", decurso);
         out->setText("CODTAREA", actividad);
         out->setBoolean("ESTAREA", false);
         out->setText("IDASIG", codigo);

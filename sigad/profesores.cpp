@@ -16,24 +16,24 @@ const tables::Layout kLayout = {
 }  // namespace
 
 void ExportarProfesores(shell::BuildContext& ctx, Busquedas& busquedas) {
-    using detail::attr;
     detail::OutputTable out(ctx, "PROFT", kLayout);
 
     tables::LocalCodes codes(kTeachersVariant);
 
     for (const xml::Node& p : ctx.doc.selectNodes("/centro/profesores/profesor")) {
+        const auto [abrev, nombrePropio, apellido1, apellido2, documento, departamento] =
+            detail::attrs<6>(p, {"abrev", "nombre", "apellido1", "apellido2", "documento", "departamen"});
         // ABREV holds 10 characters: the code is cut before it is registered, so that two
         // abbreviations that differ only after the tenth character still get different codes.
-        const std::string code = codes.allocate(Clipper::Left(attr(p, "abrev"), tables::kCodeWidth));
+        const std::string code = codes.allocate(Clipper::Left(abrev, tables::kCodeWidth));
         // The separators are written even when a part is empty.
-        const std::string nombre =
-            attr(p, "nombre") + ", " + attr(p, "apellido1") + " " + attr(p, "apellido2");
+        const std::string nombre = nombrePropio + ", " + apellido1 + " " + apellido2;
 
         out->append();
         out->setText("ABREV", code);
         out->setText("NOMBRE", nombre);
-        out->setText("DNI", attr(p, "documento"));
-        out->setText("DEPART", attr(p, "departamen"));
+        out->setText("DNI", documento);
+        out->setText("DEPART", departamento);
         const std::string codigo = detail::attrUtf8(p, "codigo");
         out->setText("IDPROF", utf8ToCp1252(codigo));
         out.post();

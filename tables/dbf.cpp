@@ -380,6 +380,11 @@ std::string Table::Impl::textAt(std::size_t col) const {
     return textOf(currentRecord(), col);
 }
 
+std::string_view Table::Impl::textViewAt(std::size_t col) const {
+    requireReadable(col);
+    return textViewOf(currentRecord(), col);
+}
+
 bool Table::Impl::isBlankAt(std::size_t col) const {
     requireReadable(col);
     const char* rec = currentRecord();

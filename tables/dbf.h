@@ -73,6 +73,13 @@ public:
     bool hasField(std::string_view field) const;
     std::size_t recordCount() const;  // records on disk, deleted ones included
 
+    // A field found once by name, to set or read it in every record of a long loop without
+    // finding it again each time; valid while the table stays open.
+    struct Field {
+        std::size_t column;
+    };
+    Field field(std::string_view name) const;  // fails as setting or reading by that name fails
+
     // Writing: append a blank record, set its fields, post it.
     void append();
     // Text into a Text field, cut to its width. Into an Integer field: an empty text leaves the
@@ -83,6 +90,11 @@ public:
     void setInteger(std::string_view field, long long value);
     void setReal(std::string_view field, double value);
     void setBoolean(std::string_view field, bool value);
+    // The same by a field found once; messages name it as the table does.
+    void setText(Field field, std::string_view value);
+    void setInteger(Field field, long long value);
+    void setReal(Field field, double value);
+    void setBoolean(Field field, bool value);
     void post();
 
     // Navigation in stored order; deleted records are skipped.
@@ -103,13 +115,11 @@ public:
     double real(std::string_view field) const;        // blank is 0
     bool boolean(std::string_view field) const;       // T, t, Y, y
 
-    // A field found once by name, to read it in every record of a long loop without finding
-    // it again each time; valid while the table stays open.
-    struct Field {
-        std::size_t column;
-    };
-    Field field(std::string_view name) const;  // fails as the readings above fail
     std::string text(Field field) const;
+    // The text of a field as text() gives it, for a caller that only compares it or hands it
+    // on, without a copy: valid until the same field is read again, or the table is moved to
+    // another record, written or closed.
+    std::string_view textView(Field field) const;
     bool isBlank(Field field) const;
     long long integer(Field field) const;
     double real(Field field) const;

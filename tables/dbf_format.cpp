@@ -348,79 +348,73 @@ static long long wholeFromText(std::string_view value, std::string_view field) {
     return *v;
 }
 
-void Table::setText(std::string_view field, std::string_view value) {
-    Impl& t = *impl_;
-    t.requireOpen();
-    const std::size_t col = t.column(field);
-    const Column& c = t.columns[col];
+void Table::Impl::setTextAt(std::size_t col, std::string_view value, std::string_view field) {
+    const Column& c = columns[col];
     switch (c.type) {
     case 'N':
     case 'F': {
-        if (value.empty()) return t.blank(col, field);
+        if (value.empty()) return blank(col, field);
         if (c.decimals == 0) {
             const long long v = wholeFromText(value, field);
-            return t.storeRight(col, formatWhole(v), field, "'" + shownValue(value) + "'");
+            return storeRight(col, formatWhole(v), field, "'" + shownValue(value) + "'");
         }
         auto v = parseNumber(value);
         if (!v) throw Error("'" + shownValue(value) + "' no es un valor numérico válido para el campo '" + u8(field) + "'");
-        return t.storeRight(col, formatReal(*v, c.decimals), field, "'" + shownValue(value) + "'");
+        return storeRight(col, formatReal(*v, c.decimals), field, "'" + shownValue(value) + "'");
     }
     case 'L': {
-        if (value.empty()) return t.blank(col, field);
+        if (value.empty()) return blank(col, field);
         const std::string v = base::upperAscii(std::string(trimBoth(value)));
-        if (v == "T" || v == "Y" || v == "S" || v == "TRUE" || v == "1") return t.store(col, "T", field);
-        if (v == "F" || v == "N" || v == "FALSE" || v == "0") return t.store(col, "F", field);
+        if (v == "T" || v == "Y" || v == "S" || v == "TRUE" || v == "1") return store(col, "T", field);
+        if (v == "F" || v == "N" || v == "FALSE" || v == "0") return store(col, "F", field);
         throw Error("'" + shownValue(value) + "' no es un valor lógico válido para el campo '" + u8(field) + "'");
     }
     case 'C':
     case 'D':
-        return t.store(col, value, field);
+        return store(col, value, field);
     case 'I':
     case '+':
     case 'O': {
         if (value.empty()) {
-            t.editable(col, field);
-            std::memset(t.pending.data() + t.offsets[col], 0, static_cast<std::size_t>(c.width));
+            editable(col, field);
+            std::memset(pending.data() + offsets[col], 0, static_cast<std::size_t>(c.width));
             return;
         }
         if (c.type == 'O') {
             auto v = parseNumber(value);
             if (!v)
                 throw Error("'" + shownValue(value) + "' no es un valor numérico válido para el campo '" + u8(field) + "'");
-            return setReal(field, *v);
+            return setRealAt(col, *v, field);
         }
-        return setInteger(field, wholeFromText(value, field));
+        return setIntegerAt(col, wholeFromText(value, field), field);
     }
     default:
-        t.unsupported(col, field);
+        unsupported(col, field);
     }
 }
 
-void Table::setInteger(std::string_view field, long long value) {
-    Impl& t = *impl_;
-    t.requireOpen();
-    const std::size_t col = t.column(field);
-    const Column& c = t.columns[col];
+void Table::Impl::setIntegerAt(std::size_t col, long long value, std::string_view field) {
+    const Column& c = columns[col];
     const std::string shown = formatWhole(value);
     switch (c.type) {
     case 'N':
     case 'F':
-        return t.storeRight(col, c.decimals == 0 ? shown : formatReal(static_cast<double>(value), c.decimals), field,
+        return storeRight(col, c.decimals == 0 ? shown : formatReal(static_cast<double>(value), c.decimals), field,
                             shown);
     case 'C':
         // A number cut to the column would be another number: refuse rather than cut.
         if (shown.size() > static_cast<std::size_t>(c.width))
-            t.doesNotFit(shown, field);
-        return t.store(col, shown, field);
+            doesNotFit(shown, field);
+        return store(col, shown, field);
     case 'L':
-        return t.store(col, value != 0 ? "T" : "F", field);
+        return store(col, value != 0 ? "T" : "F", field);
     case 'I':
     case '+': {
         if (c.width != 4 || value < INT32_MIN || value > INT32_MAX)
-            t.doesNotFit(shown, field);
-        auto* p = reinterpret_cast<unsigned char*>(t.editable(col, field));
+            doesNotFit(shown, field);
+        auto* p = reinterpret_cast<unsigned char*>(editable(col, field));
         std::uint32_t u = static_cast<std::uint32_t>(static_cast<std::int32_t>(value));
-        if (t.level7) {
+        if (level7) {
             u ^= 0x80000000u;
             for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(u >> (24 - 8 * i));
         } else {
@@ -429,41 +423,38 @@ void Table::setInteger(std::string_view field, long long value) {
         return;
     }
     case 'O':
-        return setReal(field, static_cast<double>(value));
+        return setRealAt(col, static_cast<double>(value), field);
     default:
-        t.unsupported(col, field);
+        unsupported(col, field);
     }
 }
 
-void Table::setReal(std::string_view field, double value) {
-    Impl& t = *impl_;
-    t.requireOpen();
-    const std::size_t col = t.column(field);
-    const Column& c = t.columns[col];
+void Table::Impl::setRealAt(std::size_t col, double value, std::string_view field) {
+    const Column& c = columns[col];
     if (!std::isfinite(value))
-        t.doesNotFit(shownReal(value), field);
+        doesNotFit(shownReal(value), field);
     if (c.type == 'N' || c.type == 'F') {
         char buf[400];
         const std::string_view formatted = formatReal(value, c.decimals, buf);
-        if (formatted.size() > static_cast<std::size_t>(c.width)) t.doesNotFit(shownReal(value), field);
-        return t.storeRight(col, formatted, field, {});
+        if (formatted.size() > static_cast<std::size_t>(c.width)) doesNotFit(shownReal(value), field);
+        return storeRight(col, formatted, field, {});
     }
     const std::string shown = shownReal(value);
     switch (c.type) {
     case 'C':
         if (shown.size() > static_cast<std::size_t>(c.width))
-            t.doesNotFit(shown, field);
-        return t.store(col, shown, field);
+            doesNotFit(shown, field);
+        return store(col, shown, field);
     case 'L':
-        return t.store(col, value != 0 ? "T" : "F", field);
+        return store(col, value != 0 ? "T" : "F", field);
     case 'I':
     case '+':
         if (std::fabs(value) > 4e9)
-            t.doesNotFit(shown, field);
-        return setInteger(field, std::llround(value));
+            doesNotFit(shown, field);
+        return setIntegerAt(col, std::llround(value), field);
     case 'O': {
-        if (c.width != 8 || !t.level7) t.unsupported(col, field);
-        auto* p = reinterpret_cast<unsigned char*>(t.editable(col, field));
+        if (c.width != 8 || !level7) unsupported(col, field);
+        auto* p = reinterpret_cast<unsigned char*>(editable(col, field));
         std::uint64_t u;
         std::memcpy(&u, &value, sizeof u);
         u = (u & 0x8000000000000000ull) ? ~u : (u ^ 0x8000000000000000ull);
@@ -471,27 +462,59 @@ void Table::setReal(std::string_view field, double value) {
         return;
     }
     default:
-        t.unsupported(col, field);
+        unsupported(col, field);
     }
 }
 
-void Table::setBoolean(std::string_view field, bool value) {
-    Impl& t = *impl_;
-    t.requireOpen();
-    const std::size_t col = t.column(field);
-    switch (t.columns[col].type) {
+void Table::Impl::setBooleanAt(std::size_t col, bool value, std::string_view field) {
+    switch (columns[col].type) {
     case 'L':
     case 'C':
-        return t.store(col, value ? "T" : "F", field);
+        return store(col, value ? "T" : "F", field);
     case 'N':
     case 'F':
     case 'I':
     case '+':
     case 'O':
-        return setInteger(field, value ? 1 : 0);
+        return setIntegerAt(col, value ? 1 : 0, field);
     default:
-        t.unsupported(col, field);
+        unsupported(col, field);
     }
+}
+
+// By name, the name as the caller wrote it in messages; by a field found once, the column's own.
+void Table::setText(std::string_view field, std::string_view value) {
+    impl_->requireOpen();
+    impl_->setTextAt(impl_->column(field), value, field);
+}
+void Table::setInteger(std::string_view field, long long value) {
+    impl_->requireOpen();
+    impl_->setIntegerAt(impl_->column(field), value, field);
+}
+void Table::setReal(std::string_view field, double value) {
+    impl_->requireOpen();
+    impl_->setRealAt(impl_->column(field), value, field);
+}
+void Table::setBoolean(std::string_view field, bool value) {
+    impl_->requireOpen();
+    impl_->setBooleanAt(impl_->column(field), value, field);
+}
+
+void Table::setText(Field f, std::string_view value) {
+    const std::size_t col = impl_->columnOf(f);
+    impl_->setTextAt(col, value, impl_->columns[col].name);
+}
+void Table::setInteger(Field f, long long value) {
+    const std::size_t col = impl_->columnOf(f);
+    impl_->setIntegerAt(col, value, impl_->columns[col].name);
+}
+void Table::setReal(Field f, double value) {
+    const std::size_t col = impl_->columnOf(f);
+    impl_->setRealAt(col, value, impl_->columns[col].name);
+}
+void Table::setBoolean(Field f, bool value) {
+    const std::size_t col = impl_->columnOf(f);
+    impl_->setBooleanAt(col, value, impl_->columns[col].name);
 }
 
 }  // namespace qv::tables

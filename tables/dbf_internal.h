@@ -204,21 +204,32 @@ struct Table::Impl {
         return columns[col].type == 'C' ? trimRight(s) : trimBoth(s);
     }
 
+    // A binary number as text.
+    std::string binaryText(const char* rec, std::size_t col) const {
+        auto v = binaryNumber(rec, col);
+        if (!v) return {};
+        if (columns[col].type == 'O') {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%.15g", *v);
+            return buf;
+        }
+        return formatWhole(static_cast<long long>(*v));
+    }
+
     // The value as text: character columns without their trailing padding, numbers and the
     // rest without blanks on either side.
     std::string textOf(const char* rec, std::size_t col) const {
-        if (isBinary(col)) {
-            auto v = binaryNumber(rec, col);
-            if (!v) return {};
-            if (columns[col].type == 'O') {
-                char buf[64];
-                std::snprintf(buf, sizeof buf, "%.15g", *v);
-                return buf;
-            }
-            return formatWhole(static_cast<long long>(*v));
-        }
-        std::string_view s = raw(rec, col);
-        return std::string(columns[col].type == 'C' ? trimRight(s) : trimBoth(s));
+        if (isBinary(col)) return binaryText(rec, col);
+        return std::string(storedText(rec, col));
+    }
+    // The same in place where the record holds it as text; a binary number is written into
+    // its column's slot of `shownNumbers`, so that its view stays valid until that column is
+    // read again.
+    mutable std::vector<std::string> shownNumbers;
+    std::string_view textViewOf(const char* rec, std::size_t col) const {
+        if (!isBinary(col)) return storedText(rec, col);
+        if (shownNumbers.size() != columns.size()) shownNumbers.resize(columns.size());
+        return shownNumbers[col] = binaryText(rec, col);
     }
 
     // dbf.cpp: fields by name, records, posting.
@@ -241,6 +252,11 @@ struct Table::Impl {
     void store(std::size_t col, std::string_view value, std::string_view field);
     void storeRight(std::size_t col, std::string_view value, std::string_view field, const std::string& shown);
     void blank(std::size_t col, std::string_view field);
+    // The settings of the public interface, on a column found already.
+    void setTextAt(std::size_t col, std::string_view value, std::string_view field);
+    void setIntegerAt(std::size_t col, long long value, std::string_view field);
+    void setRealAt(std::size_t col, double value, std::string_view field);
+    void setBooleanAt(std::size_t col, bool value, std::string_view field);
     [[noreturn]] void doesNotFit(const std::string& shown, std::string_view field) const;
     [[noreturn]] void unsupported(std::size_t col, std::string_view field) const;
     std::optional<double> binaryNumber(const char* rec, std::size_t col) const;
@@ -260,6 +276,7 @@ struct Table::Impl {
     // dbf.cpp: reading the current record by column; `field` names the column in messages.
     std::size_t columnOf(Field f) const;
     std::string textAt(std::size_t col) const;
+    std::string_view textViewAt(std::size_t col) const;
     bool isBlankAt(std::size_t col) const;
     bool booleanAt(std::size_t col, std::string_view field) const;
     long long integerAt(std::size_t col, std::string_view field) const;

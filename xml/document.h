@@ -4,6 +4,8 @@
 // values read from the document are converted from UTF-8 on the way in, and values
 // written are converted back on the way out. File paths are the platform's own (UTF-8).
 #pragma once
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -34,6 +36,10 @@ public:
     // The same text as the document holds it, UTF-8: every character, those beyond
     // Windows-1252 too. Whether two names are the same is decided on this text.
     std::string textUtf8() const;
+    // The same without a copy, where the document holds it in one piece (an element with one
+    // text child, or none): valid while the node is unchanged. Nullopt where the text is
+    // made of several nodes; textUtf8 then puts it together.
+    std::optional<std::string_view> textUtf8InPlace() const;
 
     // Attributes by name and by position.
     std::optional<std::string> attribute(std::string_view name) const;
@@ -52,6 +58,15 @@ public:
     // An attribute's value as the document holds it, UTF-8, for a value that is only carried
     // from one document to another: every character survives, those beyond Windows-1252 too.
     std::optional<std::string> attributeUtf8(std::string_view name) const;
+    // Several attributes as attributeUtf8 gives each, in one pass over the element's
+    // attributes: values[i] for names[i] (ASCII), nullopt where the element lacks it.
+    void attributesUtf8(const std::string_view* names, std::optional<std::string>* values, std::size_t count) const;
+    template <std::size_t N>
+    std::array<std::optional<std::string>, N> attributesUtf8(const std::array<std::string_view, N>& names) const {
+        std::array<std::optional<std::string>, N> values;
+        attributesUtf8(names.data(), values.data(), N);
+        return values;
+    }
 
     // Writing. Attribute order is the order of first setting.
     void setAttribute(const std::string& name, const std::string& value);

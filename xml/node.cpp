@@ -35,13 +35,19 @@ std::string takeXmlStringUtf8(xmlChar* s) {
 // The text of a node and its descendants, as xmlNodeGetContent gives it, Windows-1252 or
 // UTF-8. Most elements and attributes hold one text node or none: their text is read in
 // place, without the copy that xmlNodeGetContent makes.
-std::string contentOf(const xmlNode* n, bool utf8 = false) {
+std::optional<std::string_view> contentInPlace(const xmlNode* n) {
     if (n->type == XML_ELEMENT_NODE || n->type == XML_ATTRIBUTE_NODE) {
         const xmlNode* c = n->children;
-        if (!c) return {};
+        if (!c) return std::string_view();
         if (!c->next && (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) && c->content)
-            return utf8 ? std::string(asChars(c->content)) : utf8ToCp1252(asChars(c->content));
+            return std::string_view(asChars(c->content));
     }
+    return std::nullopt;
+}
+
+std::string contentOf(const xmlNode* n, bool utf8 = false) {
+    if (const std::optional<std::string_view> inPlace = contentInPlace(n))
+        return utf8 ? std::string(*inPlace) : utf8ToCp1252(*inPlace);
     xmlChar* content = xmlNodeGetContent(const_cast<xmlNode*>(n));
     return utf8 ? takeXmlStringUtf8(content) : takeXmlString(content);
 }
@@ -142,6 +148,11 @@ std::string Node::textUtf8() const {
     return contentOf(node_, true);
 }
 
+std::optional<std::string_view> Node::textUtf8InPlace() const {
+    if (!node_) return std::string_view();
+    return contentInPlace(node_);
+}
+
 std::optional<std::string> Node::attribute(std::string_view name) const {
     if (xmlAttrPtr a = attributeNamed(node_, name)) return attributeText(a);
     return std::nullopt;
@@ -150,10 +161,22 @@ std::optional<std::string> Node::attribute(std::string_view name) const {
 std::optional<std::string> Node::attributeUtf8(std::string_view name) const {
     xmlAttrPtr a = attributeNamed(node_, name);
     if (!a) return std::nullopt;
-    xmlChar* value = xmlNodeGetContent(reinterpret_cast<xmlNode*>(a));
-    std::string out = value ? asChars(value) : "";
-    xmlFree(value);
-    return out;
+    return contentOf(reinterpret_cast<const xmlNode*>(a), true);
+}
+
+void Node::attributesUtf8(const std::string_view* names, std::optional<std::string>* values,
+                          std::size_t count) const {
+    for (std::size_t i = 0; i < count; ++i) values[i].reset();
+    if (!isElement(node_)) return;
+    std::size_t missing = count;
+    for (xmlAttrPtr a = node_->properties; a && missing > 0; a = a->next) {
+        for (std::size_t i = 0; i < count; ++i) {
+            // The first attribute of a name is its value, as attributeUtf8 finds it.
+            if (values[i] || !hasQualifiedName(a->name, a->ns, names[i])) continue;
+            values[i] = contentOf(reinterpret_cast<const xmlNode*>(a), true);
+            --missing;
+        }
+    }
 }
 
 bool Node::hasAttribute(std::string_view name) const {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/temp_dir.h"
@@ -117,6 +118,8 @@ TEST_P(DbfForeignTable, ReadsEveryLiveRecord) {
         ASSERT_FALSE(t.eof());
         EXPECT_EQ(t.text("NOMBRE"), e.name);
         EXPECT_EQ(t.text("HORAS"), e.hoursText);
+        for (const char* field : {"NOMBRE", "HORAS", "CUENTA", "ACTIVO", "NOTA"})
+            EXPECT_EQ(t.textView(t.field(field)), t.text(field)) << field;
         EXPECT_EQ(t.isBlank("HORAS"), e.hoursText.empty());
         EXPECT_DOUBLE_EQ(t.real("HORAS"), e.hours);
         EXPECT_EQ(t.integer("CUENTA"), e.count);
@@ -170,13 +173,17 @@ TEST(DbfForeignTable, Level7BinaryNumbersReadWithTheirSign) {
     for (const Expected e : {Expected{3, "3"}, Expected{-2, "-2"}}) {
         SCOPED_TRACE(e.text);
         ASSERT_FALSE(t.eof());
+        std::vector<std::string_view> views;
         for (const char* field : {"ENTERO", "AUTOINC", "DOBLE"}) {
             SCOPED_TRACE(field);
             EXPECT_EQ(t.integer(field), e.whole);
             EXPECT_DOUBLE_EQ(t.real(field), static_cast<double>(e.whole));
             EXPECT_EQ(t.text(field), e.text);
             EXPECT_FALSE(t.isBlank(field));
+            views.push_back(t.textView(t.field(field)));
         }
+        // Each number's text stays while the others are read.
+        for (const std::string_view view : views) EXPECT_EQ(view, e.text);
         t.next();
     }
     EXPECT_TRUE(t.eof());

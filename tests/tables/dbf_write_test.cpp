@@ -3,7 +3,9 @@
 
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/platform.h"
@@ -318,6 +320,63 @@ TEST_F(DbfValues, UnknownFieldNamesFieldAndTable) {
         EXPECT_NE(m.find("NOMBRES"), std::string::npos) << m;
         EXPECT_NE(m.find("AULAT"), std::string::npos) << m;
     }
+}
+
+// A field found once is set as its name sets it, and refused with the same words.
+TEST_F(DbfValues, AFieldFoundOnceIsSetAsByItsName) {
+    struct Case {
+        const char* field;
+        std::function<void(Table&, std::string_view)> byName;
+        std::function<void(Table&, Table::Field)> byField;
+    };
+    const Case cases[] = {
+        {"NOMBRE", [](Table& t, std::string_view f) { t.setText(f, std::string(95, 'n')); },
+         [](Table& t, Table::Field f) { t.setText(f, std::string(95, 'n')); }},
+        {"MAXALUM", [](Table& t, std::string_view f) { t.setText(f, " -12 "); },
+         [](Table& t, Table::Field f) { t.setText(f, " -12 "); }},
+        {"MAXALUM", [](Table& t, std::string_view f) { t.setInteger(f, 77); },
+         [](Table& t, Table::Field f) { t.setInteger(f, 77); }},
+        {"HORAS", [](Table& t, std::string_view f) { t.setReal(f, 2.5); },
+         [](Table& t, Table::Field f) { t.setReal(f, 2.5); }},
+        {"ESTAREA", [](Table& t, std::string_view f) { t.setBoolean(f, true); },
+         [](Table& t, Table::Field f) { t.setBoolean(f, true); }},
+        {"ESTAREA", [](Table& t, std::string_view f) { t.setText(f, "n"); },
+         [](Table& t, Table::Field f) { t.setText(f, "n"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        c.byName(table, c.field);
+        table.post();
+        table.append();
+        c.byField(table, table.field(c.field));
+        table.post();
+        table.append();
+    }
+    reread();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        const std::string byName = table.text(c.field);
+        table.next();
+        EXPECT_EQ(table.text(c.field), byName);
+        EXPECT_FALSE(byName.empty());
+        table.next();
+    }
+
+    const Table::Field maxalum = table.field("MAXALUM");
+    try {
+        table.setText(maxalum, "12");
+        ADD_FAILURE() << "accepted without a record appended";
+    } catch (const qv::Error& e) {
+        EXPECT_NE(std::string(e.what()).find("no hay ning\xC3\xBAn registro a\xC3\xB1""adido"), std::string::npos) << e.what();
+    }
+    table.append();
+    try {
+        table.setText(maxalum, "12a");
+        ADD_FAILURE() << "accepted";
+    } catch (const qv::Error& e) {
+        EXPECT_STREQ(e.what(), "'12a' no es un valor entero v\xC3\xA1lido para el campo 'MAXALUM'");
+    }
+    EXPECT_THROW(table.setReal(Table::Field{4}, 1.0), qv::Error);  // the table has four fields
 }
 
 TEST_F(DbfValues, OnlyPostedRecordsAreWritten) {

@@ -5,11 +5,13 @@
 #include <libxml/tree.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/temp_dir.h"
@@ -106,6 +108,30 @@ TEST(XmlText, TextGathersAllDescendantsAndExpandsInternalEntities) {
     EXPECT_EQ(doc.documentElement().textUtf8(), "\xE7\x8E\x8B\xE6\x9D\x8E\xF0\x9F\x98\x80");
     EXPECT_EQ(doc.documentElement().firstChild("b").textUtf8(), "\xE6\x9D\x8E");
     EXPECT_EQ(Node().textUtf8(), "");
+}
+
+// The text of a node read where it lies is textUtf8's, and where it lies in several pieces
+// the caller is told to put it together.
+TEST(XmlText, TextInPlaceIsTheWholeTextOrNothing) {
+    Document doc;
+    ASSERT_TRUE(doc.loadFromMemory("<r><uno> a\xC3\xB1 </uno><cdata><![CDATA[<x>]]></cdata><vacio/>"
+                                   "<partes>a<b>b</b></partes><entidad>a&amp;b</entidad><comentario>a<!-- c --></comentario>"
+                                   "</r>")
+                    .ok);
+    const Node r = doc.documentElement();
+    for (const char* whole : {"uno", "cdata", "vacio"}) {
+        SCOPED_TRACE(whole);
+        const auto inPlace = r.firstChild(whole).textUtf8InPlace();
+        ASSERT_TRUE(inPlace.has_value());
+        EXPECT_EQ(*inPlace, r.firstChild(whole).textUtf8());
+    }
+    EXPECT_EQ(r.firstChild("uno").textUtf8InPlace(), " a\xC3\xB1 ");
+    for (const char* pieces : {"partes", "comentario"})
+        EXPECT_FALSE(r.firstChild(pieces).textUtf8InPlace().has_value()) << pieces;
+    // libxml2 joins "a&amp;b" into one text node: either answer must be the whole text.
+    const Node entidad = r.firstChild("entidad");
+    EXPECT_EQ(entidad.textUtf8InPlace().value_or(entidad.textUtf8()), "a&b");
+    EXPECT_EQ(Node().textUtf8InPlace(), "");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -326,6 +352,24 @@ TEST_F(XmlQueries, AttributesByNameAndByPosition) {
     EXPECT_FALSE(g.hasAttribute("nombre"));
     EXPECT_FALSE(g.attributeValue(4).has_value());
     EXPECT_EQ(g.attributeName(4), "");
+}
+
+// Read together in one pass, every attribute is what reading it alone gives: in any order,
+// absent or empty, asked twice, with a prefix, with an entity in its value.
+TEST_F(XmlQueries, SeveralAttributesAtOnceAsEachAlone) {
+    const Node g = doc_.selectSingleNode("/datosGHC/general");
+    const std::array<std::string_view, 7> names = {"x:c", "nombre", "a", "vacio", "b", "a", "c"};
+    const auto values = g.attributesUtf8(names);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(values[i], g.attributeUtf8(names[i]));
+    }
+    EXPECT_EQ(values[0], "3");
+    EXPECT_FALSE(values[1].has_value());
+    EXPECT_EQ(values[2], "uno & dos");
+    EXPECT_EQ(values[3], "");
+    EXPECT_FALSE(values[6].has_value());  // "c" is only there with its prefix
+    for (const auto& value : Node().attributesUtf8(names)) EXPECT_FALSE(value.has_value());
 }
 
 // ---------------------------------------------------------------------------------------

@@ -160,6 +160,13 @@ std::optional<std::basic_string<Char>> familyOf(const BasicRegistry<Char>& regis
     return family;
 }
 
+// How many decimal digits a counter has.
+std::size_t digitCount(std::uint64_t k) {
+    std::size_t digits = 1;
+    for (; k >= 10; k /= 10) ++digits;
+    return digits;
+}
+
 // A counter's decimal digits as units of the text.
 template <class Text>
 Text digitsOf(std::uint64_t k) {
@@ -175,70 +182,124 @@ bool BasicCodeAllocator<Char>::clashes(const Text& code) const {
 }
 
 template <class Char>
+std::optional<typename BasicCodeAllocator<Char>::Text> BasicCodeAllocator<Char>::ownCode(const Text& candidate) const {
+    const Text probe = variant_.probeWidth != 0 ? candidate.substr(0, variant_.probeWidth) : candidate;
+    if (registry_.find(probe)) return std::nullopt;
+    Text code = cutCode(candidate, variant_);
+    if (clashes(code)) return std::nullopt;
+    return code;
+}
+
+template <class Char>
+std::optional<typename BasicCodeAllocator<Char>::Text> BasicCodeAllocator<Char>::numberedCode(
+    const Text& stem, const Text& digits, const Text& numbered) const {
+    Text code = cutCode(numbered, variant_);
+    if (!clashes(code)) return code;
+    // While the cut keeps the counter whole, the next counter gives a new code. Once it drops
+    // digits (8 + 2 from the hundredth on, or the column's cut), counters repeat their codes,
+    // so the code takes the whole counter instead.
+    if (!cutDropsDigits(numbered.size(), digits.size(), variant_)) return std::nullopt;
+    Text whole = keepCounter(stem, digits, variant_.columnWidth);
+    if (whole == code || clashes(whole)) return std::nullopt;
+    return whole;
+}
+
+template <class Char>
+std::uint64_t BasicCodeAllocator<Char>::firstCutThatMayBeFree(const Text& stem, std::uint64_t k, std::uint64_t limit) {
+    const std::size_t digits = digitCount(k);
+    auto cutFree = [&](std::uint64_t j) { return !clashes(cutCode(stem + digitsOf<Text>(j), variant_)); };
+    if (variant_.cut8plus2 && stem.size() + digits > kCodeWidth) {
+        // The stem's first 8 characters and the counter's last two: a cycle of 100 counters,
+        // provided the stem has its 8 characters (else the counter's first digits fill them).
+        if (stem.size() < 8 || variant_.columnWidth != kCodeWidth) return k;
+        const Text first8 = registry_.key(stem.substr(0, 8));
+        if (endingsTaken_.count(first8) != 0) return limit;
+        std::uint64_t j = k;
+        for (; j < limit && j - k < 100; ++j)
+            if (cutFree(j)) return j;
+        if (j - k == 100) endingsTaken_.insert(first8);
+        return limit;
+    }
+    // The column's cut: the stem and the counter's first digits, the same over each run of
+    // counters that share them.
+    const std::size_t dropped = stem.size() + digits - variant_.columnWidth;
+    if (dropped > digits) return cutFree(k) ? k : limit;
+    const std::uint64_t run = lowestWithDigits(dropped + 1);
+    for (std::uint64_t j = k; j < limit; j = (j / run + 1) * run)
+        if (cutFree(j)) return j;
+    return limit;
+}
+
+template <class Char>
+typename BasicCodeAllocator<Char>::Text BasicCodeAllocator<Char>::commit(const Text& numbered, const Text& code) {
+    registry_.add(variant_.registerBeforeCut ? numbered : code);
+    written_.add(code);
+    lastCode_ = code;
+    return code;
+}
+
+template <class Char>
 typename BasicCodeAllocator<Char>::Text BasicCodeAllocator<Char>::allocate(const Text& candidate) {
     lastWanted_ = cutCode(candidate, variant_);
-    lastNumbered_ = true;
-    auto commit = [this](const Text& numbered, const Text& code) {
-        registry_.add(variant_.registerBeforeCut ? numbered : code);
-        written_.add(code);
-        lastCode_ = code;
-        return code;
-    };
-
-    const Text probe = variant_.probeWidth != 0 ? candidate.substr(0, variant_.probeWidth) : candidate;
-    if (!registry_.find(probe)) {
-        Text code = cutCode(candidate, variant_);
-        if (!clashes(code)) {
-            lastNumbered_ = false;
-            return commit(candidate, code);
-        }
+    if (const std::optional<Text> own = ownCode(candidate)) {
+        lastNumbered_ = false;
+        return commit(candidate, *own);
     }
+    lastNumbered_ = true;
 
+    // Counting from 1, the first counter whose code is free. What the memories below skip is
+    // only what that count would have refused, since the registry and the written codes only
+    // grow: a code once taken stays taken.
     const Text stem = stemOf(candidate, variant_.stem);
     std::uint64_t& next = nextCounter_.try_emplace(registry_.key(stem), 1).first->second;
+    // The memories that apply to counters of one length, found when the count reaches it.
+    std::size_t length = 0;
+    std::uint64_t* familyFloor = nullptr;
+    std::uint64_t* wholeFloor = nullptr;
     for (std::uint64_t k = next;; ++k) {
+        if (const std::size_t digits = digitCount(k); digits != length) {
+            length = digits;
+            familyFloor = nullptr;
+            if (const auto family = familyOf(registry_, stem, length, variant_))
+                familyFloor = &familyNext_.try_emplace(*family, lowestWithDigits(length)).first->second;
+            wholeFloor = nullptr;
+            if (length < variant_.columnWidth && cutDropsDigits(stem.size() + length, length, variant_)) {
+                Text begins = registry_.key(stem.substr(0, std::min(stem.size(), variant_.columnWidth - length)));
+                begins.push_back(static_cast<Char>(length));
+                wholeFloor = &wholeNext_.try_emplace(std::move(begins), lowestWithDigits(length)).first->second;
+            }
+        }
+
+        // Counters refused for every stem of the family.
+        if (familyFloor && k < *familyFloor) {
+            k = *familyFloor - 1;  // the loop steps on to the floor
+            continue;
+        }
+        // Where the cut drops digits, counters whose whole counter's code is taken, for every
+        // stem that begins alike, and whose cut is taken too.
+        if (wholeFloor && k < *wholeFloor) {
+            const std::uint64_t free = firstCutThatMayBeFree(stem, k, *wholeFloor);
+            if (free != k) {
+                k = free - 1;
+                continue;
+            }
+        }
+
         const Text digits = digitsOf<Text>(k);
         const Text numbered = stem + digits;
-        if (const auto family = familyOf(registry_, stem, digits.size(), variant_)) {
-            std::uint64_t& floor =
-                familyNext_.try_emplace(*family, lowestWithDigits(digits.size())).first->second;
-            if (k < floor) {
-                k = floor - 1;  // the loop steps on to the floor
-                continue;
-            }
-            // The family's test first: a counter that it rejects is rejected for every stem of
-            // the family for good, since the registry and the written codes only grow.
-            Text code = cutCode(numbered, variant_);
-            bool free = !clashes(code);
-            if (!free && cutDropsDigits(numbered.size(), digits.size(), variant_)) {
-                Text whole = keepCounter(stem, digits, variant_.columnWidth);
-                if (whole != code && !clashes(whole)) {
-                    code = std::move(whole);
-                    free = true;
-                }
-            }
-            if (!free) {
-                if (floor == k) floor = k + 1;
-                continue;
-            }
-            if (registry_.find(numbered)) continue;
-            next = k;
-            return commit(numbered, code);
+        const std::optional<Text> code = numberedCode(stem, digits, numbered);
+        if (!code) {
+            // A counter refused for one stem of the family is refused for all of them for good.
+            // Where the cut drops digits, a counter is refused only when its whole counter's
+            // code is taken, and that code is taken for every stem that begins alike.
+            if (familyFloor && *familyFloor == k) *familyFloor = k + 1;
+            if (wholeFloor && *wholeFloor == k) *wholeFloor = k + 1;
+            continue;
         }
         if (registry_.find(numbered)) continue;
-        Text code = cutCode(numbered, variant_);
-        if (clashes(code)) {
-            // While the cut keeps the counter whole, the next counter gives a new code. Once
-            // it drops digits (8 + 2 from the hundredth on, or the column's cut), counters
-            // repeat their codes, so the code takes the whole counter instead.
-            if (!cutDropsDigits(numbered.size(), digits.size(), variant_)) continue;
-            Text whole = keepCounter(stem, digits, variant_.columnWidth);
-            if (whole == code || clashes(whole)) continue;
-            code = whole;
-        }
         // Every counter below k is taken for good; k itself may still offer its other form.
         next = k;
-        return commit(numbered, code);
+        return commit(numbered, *code);
     }
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -122,6 +123,14 @@ public:
 
 private:
     bool clashes(const Text& code) const;
+    // The steps of allocate: the candidate's own code where it is free; the code of one
+    // counter, its cut or else its whole counter, where one is free; the first counter from k
+    // on whose cut may be free, where every counter below `limit` has its whole counter's code
+    // taken; the bookkeeping of the code given.
+    std::optional<Text> ownCode(const Text& candidate) const;
+    std::optional<Text> numberedCode(const Text& stem, const Text& digits, const Text& numbered) const;
+    std::uint64_t firstCutThatMayBeFree(const Text& stem, std::uint64_t k, std::uint64_t limit);
+    Text commit(const Text& numbered, const Text& code);
 
     BasicRegistry<Char>& registry_;
     CodeVariant variant_;
@@ -135,6 +144,15 @@ private:
     // their 8th character (a name with a site number) meet the same clashes; without this
     // each new stem would walk again through every counter its family has used.
     std::unordered_map<Text, std::uint64_t> familyNext_;
+    // Where the cut would drop digits, the code keeps the whole counter behind the stem's first
+    // characters, whichever stem they begin: per those characters (comparison form) and counter
+    // length, the lowest counter whose such code is not yet known to be taken. Stems that differ
+    // past them (rooms "Aula 204 …", "Aula 205 …") would each walk again every counter that the
+    // others took.
+    std::unordered_map<Text, std::uint64_t> wholeNext_;
+    // The first 8 characters (comparison form) of stems whose 100 codes cut to 8 + 2 are all
+    // taken: their cut is never free again.
+    std::unordered_set<Text> endingsTaken_;
     bool lastNumbered_ = false;
     Text lastWanted_;
     Text lastCode_;

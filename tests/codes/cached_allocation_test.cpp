@@ -85,8 +85,11 @@ private:
 // the 10-character cut and the 8 + 2 cut bring back together), the name in small letters,
 // and names that share their first characters.
 std::vector<std::string> districtNames(int sites) {
+    // Rooms and teachers whose names differ only in their 8th or 9th character: codes that keep
+    // their whole counter behind the first 7 are shared between them.
     const char* const bases[] = {"GARC\xCD" "A L", "ALVAREZ P", "HERNANDEZ", "Aula 101", "Laboratorio de F\xEDsica",
-                                 "ESO1A", "BACH2B", "Optativa de Ampliaci\xF3n", "MAT"};
+                                 "ESO1A", "BACH2B", "Optativa de Ampliaci\xF3n", "MAT", "Aula 102", "Aula 205",
+                                 "RAMOS N", "RAMOS M"};
     std::vector<std::string> names;
     for (int site = 0; site < sites; ++site) {
         for (const char* base : bases) {

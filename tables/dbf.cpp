@@ -1,6 +1,33 @@
 // The table engine: creating and opening tables, locking, appending and posting records,
 // moving through them and reading them. The on-disk format and the values in it are in
 // dbf_format.cpp, locate's index in dbf_index.cpp.
+//
+// What Table::Impl keeps beside the file, and what keeps it true. An Impl lives from one open
+// to the close: close() puts a fresh one in its place, so nothing below outlives its table.
+// Records are only ever appended; none is changed or deleted in place. Every cache below
+// relies on that.
+//  1. `columns`, `offsets`, `byName` and `slots` describe the header read by open; they do not
+//     change while the table is open. `slots` (a hash of the names) is empty only for a table
+//     of 0x7FFF columns or more, which `byName` serves instead.
+//  2. `lastColumn` and `recentNames` are hints for finding a field by name: every hit is
+//     checked against the column's own name, so a stale hint costs a search, never a wrong
+//     column. Nothing invalidates them.
+//  3. Records [0, onDisk) are in the file; [onDisk, count) are in `posted`, in order, and not
+//     yet written, nor is the header's count. writePosted() writes them (when `posted` grows
+//     past a batch, and on close), clears `posted` and sets onDisk = count.
+//  4. `records` holds the header's length and then records [0, onDisk) as the file does, but
+//     only when `loaded`: loadRecords() reads them the first time one is needed, and from then
+//     on writePosted() appends what it writes. A table only written is never read back.
+//  5. `pending` is the record appended and not yet posted, while `appending`; it is the
+//     current record then. Moving, locating or appending again posts it first.
+//  6. `indexes` maps a list of columns to a hash of every live record's key, pointing to the
+//     first record with it. Built by the first locate on those columns, over all records;
+//     postPending() adds each new record. `locateSpecs` remembers each field list as written,
+//     its columns and its index (a map's node, which stays put), and the last two keys found:
+//     the first record with a key stays the first, since records are only appended.
+//  7. `shownNumbers[col]` is textView's text of a binary number: valid until that column is
+//     read by textView again. `recordKey` and `searchKey` are scratch space with no meaning
+//     between calls.
 #include "tables/dbf.h"
 
 #include <algorithm>
@@ -464,6 +491,7 @@ bool Table::boolean(std::string_view field) const {
 }
 
 std::string Table::text(Field f) const { return impl_->textAt(impl_->columnOf(f)); }
+std::string_view Table::textView(Field f) const { return impl_->textViewAt(impl_->columnOf(f)); }
 bool Table::isBlank(Field f) const { return impl_->isBlankAt(impl_->columnOf(f)); }
 long long Table::integer(Field f) const {
     const std::size_t col = impl_->columnOf(f);

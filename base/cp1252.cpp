@@ -22,9 +22,13 @@ void appendUtf8(std::string& out, char32_t cp) {
     } else if (cp < 0x800) {
         out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
         out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        // Every code point of the table is in the basic plane.
+    } else if (cp < 0x10000) {
         out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
         out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
         out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
     }
@@ -45,11 +49,18 @@ bool byteOf(char32_t cp, unsigned char& byte) {
     return false;
 }
 
+thread_local LostCharacterSink* tLostCharacters = nullptr;
+
+// A "?" written in place of a unit the code page lacks.
+char lostUnit(char32_t unit) {
+    if (tLostCharacters) tLostCharacters->lost(unit);
+    return '?';
+}
+
 // The Windows-1252 byte of a code point, or '?' when the code page lacks it.
 char toCp1252(char32_t cp) {
-    unsigned char byte = '?';
-    byteOf(cp, byte);
-    return static_cast<char>(byte);
+    unsigned char byte = 0;
+    return byteOf(cp, byte) ? static_cast<char>(byte) : lostUnit(cp);
 }
 
 // The unit of a byte that is no part of a well-formed sequence.
@@ -93,6 +104,20 @@ bool allAscii(std::string_view s) {
 
 }  // namespace
 
+std::string charToUtf8(char32_t unit) {
+    if (unit >= kMalformedByte + 0x80 && unit <= kMalformedByte + 0xFF)
+        return std::string(1, static_cast<char>(unit - kMalformedByte));
+    std::string out;
+    appendUtf8(out, unit);
+    return out;
+}
+
+LostCharacterSink* setLostCharacterSink(LostCharacterSink* sink) {
+    LostCharacterSink* previous = tLostCharacters;
+    tLostCharacters = sink;
+    return previous;
+}
+
 char32_t cp1252CodePoint(unsigned char byte) {
     return byte >= 0x80 && byte < 0xA0 ? kHighControls[byte - 0x80] : byte;
 }
@@ -110,7 +135,7 @@ std::string utf8ToCp1252(std::string_view utf8) {
         char32_t cp = 0;
         const std::size_t len = decodeUtf8(utf8, cp);
         if (len == 0) {
-            out.push_back('?');
+            out.push_back(lostUnit(kMalformedByte + static_cast<unsigned char>(utf8.front())));
             utf8.remove_prefix(1);
         } else {
             out.push_back(toCp1252(cp));
@@ -144,9 +169,8 @@ std::string charsToCp1252(std::u32string_view chars) {
     std::string out;
     out.reserve(chars.size());
     for (char32_t c : chars) {
-        unsigned char byte = '?';
-        cp1252ByteOf(c, byte);
-        out.push_back(static_cast<char>(byte));
+        unsigned char byte = 0;
+        out.push_back(cp1252ByteOf(c, byte) ? static_cast<char>(byte) : lostUnit(c));
     }
     return out;
 }

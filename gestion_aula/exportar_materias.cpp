@@ -2,6 +2,7 @@
 // trimmed text is the long code and the name; its first 10 characters are the candidate for
 // the short code, numbered against every code given to a subject or task before it.
 #include <string>
+#include <vector>
 
 #include "gestion_aula/common.h"
 #include "gestion_aula/exportar.h"
@@ -27,11 +28,13 @@ const tables::Layout kAsignomt = {
 // writes alike are two subjects.
 void escribir(shell::BuildContext& ctx, OutputTable& tabla, CodigosAsignaturas& codigos, Busquedas& busquedas,
               const char* ruta, const char* clase, bool esTarea) {
-    for (const xml::Node& elemento : ctx.doc.selectNodes(ruta)) {
+    const std::vector<xml::Node> elementos = ctx.doc.selectNodes(ruta);
+    for (std::size_t i = 0; i < elementos.size(); ++i) {
+        const xml::Node& elemento = elementos[i];
         const std::string utf8 = trimmedTextUtf8(elemento);
         const std::u32string propio = utf8ToChars(utf8);
         if (codigos.CodigosLargos.find(propio)) {
-            ctx.report.passedOver(std::string(clase) + " \"" + base::shortened(utf8) + "\", repetida");
+            ctx.passOver(elemento, i + 1, std::string(clase) + " " + base::quoted(base::shortened(utf8)) + " está repetida");
             continue;
         }
         codigos.CodigosLargos.add(propio);
@@ -40,7 +43,9 @@ void escribir(shell::BuildContext& ctx, OutputTable& tabla, CodigosAsignaturas& 
         const tables::NamedCode codigo = codigos.codigos.allocate(candidato);
         tabla.append();
         tabla.set("COD", codigo.written);
-        tabla.set("CODLARGO", texto);
+        // Its first 10 characters, as the column is meant to hold: NOMBRE keeps the whole name,
+        // so the report has no cut to name here.
+        tabla.set("CODLARGO", leftOf(texto, tables::kCodeWidth));
         tabla.set("NOMBRE", texto);
         if (esTarea) tabla.set("CODTAREA", charsToCp1252(candidato));
         tabla.table().setBoolean("ESTAREA", esTarea);

@@ -3,6 +3,7 @@
 // written before in this run.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "gestion_aula/common.h"
 #include "gestion_aula/exportar.h"
@@ -59,16 +60,18 @@ void ExportarSesiones(shell::BuildContext& ctx, const Busquedas& busquedas) {
     const tables::Table::Field abrevGrupo = grupos.field("ABREV"), nivelGrupo = grupos.field("NIVEL"),
                                cursoGrupo = grupos.field("CURSO"), grupoGrupo = grupos.field("GRUPO");
 
-    for (const xml::Node& sesion : ctx.doc.selectNodes("/datosGHC/sesionesLectivas/sesion")) {
+    const std::vector<xml::Node> sesiones = ctx.doc.selectNodes("/datosGHC/sesionesLectivas/sesion");
+    for (std::size_t i = 0; i < sesiones.size(); ++i) {
+        const xml::Node& sesion = sesiones[i];
         // The identifier is the first attribute, whatever its name.
         const std::optional<std::string> id = sesion.attributeValue(0);
 
         const std::string materia = childTextUtf8(sesion, "materia");
         if (!encontrar(asignaturas, busquedas.asignaturasPorNombre, materia)) {
-            ctx.report.passedOver((id ? "la sesión " + base::shortened(cp1252ToUtf8(*id)) : "una sesión sin identificador") +
-                                  (materia.empty() ? std::string(": no tiene materia")
-                                                   : ": la materia \"" + base::shortened(materia) +
-                                                         "\" no está en ASIGNOMT"));
+            ctx.passOver(sesion, i + 1,
+                         materia.empty() ? std::string("no tiene materia")
+                                         : "la materia " + base::quoted(base::shortened(materia)) + " no está en ASIGNOMT",
+                         id ? "sesión " + base::shortened(cp1252ToUtf8(*id)) : std::string("sin identificador"));
             continue;
         }
         const std::string casig = asignaturas.text(codAsignatura);

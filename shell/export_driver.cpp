@@ -1,5 +1,6 @@
 #include "shell/export_driver.h"
 
+#include "base/cp1252.h"
 #include "base/error.h"
 #include "base/file.h"
 #include "base/paths.h"
@@ -15,7 +16,22 @@ namespace {
 
 constexpr const char* kNoExisteArchivo = "No existe archivo";
 
+// Where a character written as "?" stands: the element or its attribute, and its line.
+std::string placeOf(const xml::LostCharacter& lost) {
+    const std::string element = base::quoted(cp1252ToUtf8(lost.element.name()));
+    std::string where = lost.attribute.empty() ? element
+                                               : "el atributo " + base::quoted(lost.attribute) + " de " + element;
+    if (const long line = lost.element.line(); line > 0) where += " (línea " + std::to_string(line) + ")";
+    return where;
+}
+
 }  // namespace
+
+void BuildContext::passOver(const xml::Node& element, std::size_t number, const std::string& reason,
+                            const std::string& detail) {
+    report.passedOver(elementPlace(cp1252ToUtf8(element.name()), number, element.line(), detail) + ": " + reason);
+    if (lostCharacters) lostCharacters->forget(element);
+}
 
 void runBuilders(const xml::Document& doc, const std::string& exchangeDir,
                  const std::vector<Builder>& builders, Report& report) {
@@ -23,8 +39,10 @@ void runBuilders(const xml::Document& doc, const std::string& exchangeDir,
         throw Error(tables::missingExchangeDirectoryMessage(exchangeDir));
     const tables::ExchangeLock lock(exchangeDir);
     tables::StagingFolder staging(exchangeDir);
-    BuildContext context{doc, staging.path(), report};
+    xml::LostCharacterWatch lostCharacters;
+    BuildContext context{doc, staging.path(), report, &lostCharacters};
     for (const Builder& builder : builders) builder.run(context);
+    for (const xml::LostCharacter& lost : lostCharacters.found()) report.characterReplaced(lost.unit, placeOf(lost));
     staging.commit();
 }
 

@@ -13,6 +13,7 @@
 #include "shell/report.h"
 #include "shell/session.h"
 #include "xml/document.h"
+#include "xml/lost_characters.h"
 
 namespace qv::shell {
 
@@ -21,6 +22,13 @@ struct BuildContext {
     const xml::Document& doc;
     std::string dir;  // where this run's tables are written and looked up (the staging folder)
     Report& report;
+    xml::LostCharacterWatch* lostCharacters = nullptr;  // the run's, when it watches
+
+    // An element of the input that the builder leaves out of its table: the report names it by
+    // its number among the elements the builder reads (from 1), its line and the reason; no
+    // character of it counts as written as "?".
+    void passOver(const xml::Node& element, std::size_t number, const std::string& reason,
+                  const std::string& detail = {});
 };
 
 struct Builder {

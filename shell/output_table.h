@@ -1,9 +1,12 @@
 // A table written by one builder, open from construction until finish(). It counts the records
-// it posts, so that the run's report tells how many each table received.
+// it posts, so that the run's report tells how many each table received, and the report names
+// each text that a field of a posted record could not hold whole.
 #pragma once
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "shell/export_driver.h"
 #include "tables/codes.h"
@@ -40,10 +43,16 @@ public:
     void finish();
 
 private:
+    void watchCuts();
+    void reportCuts();
+
     BuildContext& ctx_;
     std::string name_;
     tables::Table table_;
     std::size_t written_ = 0;
+    const char* codeField_ = nullptr;  // the column of the short code, in a table of codes
+    // The texts cut in the record being filled: field and whole text (Windows-1252).
+    std::vector<std::pair<std::string, std::string>> cuts_;
 };
 
 }  // namespace qv::shell

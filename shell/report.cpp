@@ -1,8 +1,38 @@
 #include "shell/report.h"
 
+#include <cstdio>
+
+#include "base/cp1252.h"
 #include "base/text.h"
 
 namespace qv::shell {
+
+namespace {
+
+// The character itself where it can be seen; a control or a line separator only by its number.
+std::string characterShown(char32_t unit) {
+    if (unit >= 0xDC80 && unit <= 0xDCFF) {
+        char byte[8];
+        std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned>(unit - 0xDC00));
+        return std::string("el byte ") + byte + ", que no es UTF-8,";
+    }
+    char number[16];
+    std::snprintf(number, sizeof number, "U+%04X", static_cast<unsigned>(unit));
+    const bool visible = unit >= 0xA0 && unit != 0x2028 && unit != 0x2029 && unit != 0xAD;
+    if (!visible) return number;
+    return std::string(number) + " " + base::quoted(charToUtf8(unit));
+}
+
+}  // namespace
+
+std::string elementPlace(const std::string& name, std::size_t number, long line, const std::string& detail) {
+    std::string text = name + " nº " + std::to_string(number);
+    std::string within;
+    if (line > 0) within = "línea " + std::to_string(line);
+    if (!detail.empty()) within += (within.empty() ? "" : ", ") + detail;
+    if (!within.empty()) text += " (" + within + ")";
+    return text;
+}
 
 void Report::tableWritten(const std::string& table, std::size_t records) {
     // A table filled by two builders (subjects, then the tasks appended) is one line.
@@ -29,6 +59,19 @@ void Report::codeChanged(const std::string& table, const std::string& wanted, co
                             base::quoted(base::shortened(name)));
 }
 
+void Report::textCut(const std::string& table, const std::string& field, std::size_t width, std::size_t record,
+                     const std::string& code, const std::string& text) {
+    std::string line = table + ", " + field + " del registro " + std::to_string(record);
+    if (!code.empty()) line += " (" + base::quoted(code) + ")";
+    line += ": " + std::to_string(width) + " de " + std::to_string(utf8ToChars(text).size()) + " caracteres, " +
+            base::quoted(text);
+    textsCut_.push_back(std::move(line));
+}
+
+void Report::characterReplaced(char32_t unit, const std::string& where) {
+    charactersReplaced_.push_back(characterShown(unit) + " en " + where);
+}
+
 void Report::note(const std::string& line) { notes_.push_back(line); }
 
 void Report::tablesWrittenIn(const std::string& folder) {
@@ -45,6 +88,8 @@ void Report::clear() {
     skipped_.clear();
     incomplete_.clear();
     codesChanged_.clear();
+    textsCut_.clear();
+    charactersReplaced_.clear();
     notes_.clear();
     destination_.clear();
 }
@@ -62,13 +107,18 @@ std::string Report::render() const {
     for (const auto& [element, count] : elements_)
         line("«" + element + "»: " + std::to_string(count) +
              (count == 1 ? " elemento escrito" : " elementos escritos"));
-    for (const auto& what : skipped_) line("Omitido: " + what);
-    for (const auto& what : incomplete_) line("Incompleto: " + what);
-    // Their count first: a large school can have many.
-    if (!codesChanged_.empty()) {
-        line("Códigos cambiados para que no se repitan: " + std::to_string(codesChanged_.size()));
-        for (const auto& what : codesChanged_) line("  " + what);
-    }
+    // Each kind as its count, then its lines: a large school can have many of one kind, and
+    // the counts tell at once what the run changed.
+    auto section = [&line](const char* heading, const std::vector<std::string>& lines) {
+        if (lines.empty()) return;
+        line(std::string(heading) + ": " + std::to_string(lines.size()));
+        for (const auto& what : lines) line("  " + what);
+    };
+    section("Omitidos", skipped_);
+    section("Incompletos", incomplete_);
+    section("Códigos cambiados para que no se repitan", codesChanged_);
+    section("Textos cortados a la anchura de su campo", textsCut_);
+    section("Caracteres que Windows-1252 no tiene, escritos como «?»", charactersReplaced_);
     for (const auto& note : notes_) line(note);
     return text;
 }

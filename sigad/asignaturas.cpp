@@ -99,8 +99,7 @@ void ExportarAsignaturas(shell::BuildContext& ctx, const Regional& regional, con
             if (!*value) missing += (missing.empty() ? "'" : ", '") + std::string(name) + "'";
         }
         if (!missing.empty()) {
-            ctx.report.passedOver(detail::describeElement("dasignatura", i, {}) +
-                                  ": le falta el atributo " + missing);
+            ctx.passOver(a, i + 1, "le falta el atributo " + missing);
             continue;
         }
 
@@ -124,9 +123,9 @@ void ExportarAsignaturas(shell::BuildContext& ctx, const Regional& regional, con
         const Lessons lessons = lessonsFromHours(*nhoras, regional);
 
         if (r.casig.empty()) {
-            ctx.report.passedOver(detail::describeElement("dasignatura", i, {}) + ": la materia '" +
-                                  base::shortened(*casigUtf8) +
-                                  (subjectFound ? "' no tiene código" : "' no se encuentra"));
+            ctx.passOver(a, i + 1,
+                         "la materia '" + base::shortened(*casigUtf8) +
+                             (subjectFound ? "' no tiene código" : "' no se encuentra"));
             continue;
         }
 

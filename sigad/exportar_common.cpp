@@ -35,10 +35,8 @@ std::string attrUtf8(const xml::Node& element, const char* name) {
     return attrUtf8IfPresent(element, name).value_or(std::string());
 }
 
-std::string describeElement(const char* element, std::size_t index, const std::string& codigo) {
-    std::string text = std::string(element) + " " + std::to_string(index + 1);
-    if (!codigo.empty()) text += " (codigo '" + base::shortened(cp1252ToUtf8(codigo)) + "')";
-    return text;
+std::string codigoDetail(const std::string& codigoUtf8) {
+    return codigoUtf8.empty() ? std::string() : "codigo '" + base::shortened(codigoUtf8) + "'";
 }
 
 

@@ -54,7 +54,8 @@ constexpr int kIdWidth = 10;
 
 using shell::OutputTable;
 
-// "dmaterias 3 (codigo 'M01')": how a passed-over element is named in the report (UTF-8).
-std::string describeElement(const char* element, std::size_t index, const std::string& codigo);
+// "codigo 'M01'": what names a passed-over element in the report beside its place (UTF-8 in
+// and out); empty for an element without one.
+std::string codigoDetail(const std::string& codigoUtf8);
 
 }  // namespace qv::sigad::detail

@@ -37,9 +37,9 @@ void ExportarMaterias(shell::BuildContext& ctx, Busquedas& busquedas) {
         const std::string codigo = utf8ToCp1252(codigoUtf8);
 
         if (abrev == actividad) {
-            ctx.report.passedOver(detail::describeElement("dmaterias", i, codigo) +
-                                  ": la abreviatura '" + base::shortened(cp1252ToUtf8(abrev)) +
-                                  "' es igual al código de actividad");
+            ctx.passOver(m, i + 1,
+                         "la abreviatura '" + base::shortened(cp1252ToUtf8(abrev)) + "' es igual al código de actividad",
+                         detail::codigoDetail(codigoUtf8));
             continue;
         }
 

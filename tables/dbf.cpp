@@ -348,6 +348,8 @@ void Table::close() {
 }
 
 bool Table::isOpen() const { return impl_->file.isOpen(); }
+
+void Table::onTextCut(TextCutObserver observer) { impl_->textCut = std::move(observer); }
 const std::string& Table::name() const { return impl_->name; }
 const std::vector<Column>& Table::columns() const { return impl_->columns; }
 bool Table::hasField(std::string_view field) const { return impl_->byName.count(base::upperAscii(std::string(field))) != 0; }

@@ -6,6 +6,7 @@
 // Every failure throws qv::Error with a Spanish message naming the table.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -53,6 +54,8 @@ std::string findTableFile(const std::string& dir, const std::string& name);
 // wanted for exclusive use (any holder keeps it out), else when the holder has it exclusively.
 std::string tableHeldMessage(const std::string& name, bool exclusive);
 
+using TextCutObserver = std::function<void(std::string_view field, std::string_view text)>;
+
 class Table {
 public:
     enum class Mode { Shared, Exclusive };
@@ -87,6 +90,9 @@ public:
     // "'%s' no es un valor entero válido para el campo '%s'". Into a Real field the same with a
     // number (point as decimal separator).
     void setText(std::string_view field, std::string_view value);
+    // Told of each text that setText cuts to a Text field's width: the field, as named to
+    // setText, and the whole text, before the field is set. Set after open: opening starts afresh.
+    void onTextCut(TextCutObserver observer);
     void setInteger(std::string_view field, long long value);
     void setReal(std::string_view field, double value);
     void setBoolean(std::string_view field, bool value);

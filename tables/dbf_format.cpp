@@ -371,6 +371,7 @@ void Table::Impl::setTextAt(std::size_t col, std::string_view value, std::string
     }
     case 'C':
     case 'D':
+        if (value.size() > static_cast<std::size_t>(c.width) && c.type == 'C' && textCut) textCut(field, value);
         return store(col, value, field);
     case 'I':
     case '+':

@@ -112,6 +112,7 @@ std::string formatReal(double v, int decimals);
 
 struct Table::Impl {
     std::string name;  // as given to open
+    TextCutObserver textCut;  // told of each text setText cuts to its field, when set
     std::string path;
     base::File file;
     bool writable = false;

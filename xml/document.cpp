@@ -98,8 +98,9 @@ void collectError(void* userData, ErrorArg error) {
 // No network, no external subset, no external entities, entity references left as
 // references (expanded only when read) and libxml2's expansion limits in force. Short texts
 // are kept inside their nodes rather than allocated apart (as xmllint keeps them): a school
-// file is mostly short texts, and the tree is the largest thing a run holds.
-constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_COMPACT;
+// file is mostly short texts, and the tree is the largest thing a run holds. Lines past 65535
+// are kept too, so that a report names the line of an element in a large file.
+constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_COMPACT | XML_PARSE_BIG_LINES;
 
 void ignoreGeneric(void*, const char*, ...) {}
 void ignoreStructured(void*, ErrorArg) {}

@@ -31,6 +31,9 @@ public:
     explicit operator bool() const { return node_ != nullptr; }
 
     std::string name() const;  // the element's tag name
+    // The line of the file on which the element starts, as the parser counted it; 0 when
+    // unknown (an element made here, or a document read from memory without lines).
+    long line() const;
     // The text of the node and of all its descendants, Windows-1252.
     std::string text() const;
     // The same text as the document holds it, UTF-8: every character, those beyond
@@ -76,8 +79,12 @@ public:
     void setText(const std::string& value);
     void appendChild(Node child);
 
+    // Whether both are the same node of the same document.
+    bool operator==(const Node& other) const { return node_ == other.node_; }
+
 private:
     friend class Document;  // which adds a node to its own tree and saves around one
+    friend class LostCharacterWatch;  // which names where a node's text lies
     _xmlNode* node_ = nullptr;
 };
 

@@ -102,6 +102,14 @@ void forgetOrphan(xmlNodePtr node);
 // before anything is parsed or saved. In cp1252_encoding.cpp.
 void registerEncodings();
 
+// The node (element or attribute) whose text was last read through a Node on this thread, kept
+// only while a LostCharacterWatch lives there. In lost_characters.cpp.
+extern thread_local bool tWatchingReads;
+extern thread_local const xmlNode* tLastRead;
+inline void noteRead(const xmlNode* n) {
+    if (tWatchingReads) tLastRead = n;
+}
+
 // Keeps libxml2 from printing anything by itself, on the calling thread. In document.cpp.
 void silenceLibxml();
 

@@ -36,6 +36,7 @@ std::string takeXmlStringUtf8(xmlChar* s) {
 // UTF-8. Most elements and attributes hold one text node or none: their text is read in
 // place, without the copy that xmlNodeGetContent makes.
 std::optional<std::string_view> contentInPlace(const xmlNode* n) {
+    noteRead(n);
     if (n->type == XML_ELEMENT_NODE || n->type == XML_ATTRIBUTE_NODE) {
         const xmlNode* c = n->children;
         if (!c) return std::string_view();
@@ -136,6 +137,12 @@ void keepOutOfDefaultNamespace(xmlNodePtr parent, xmlNodePtr child) {
 std::string Node::name() const {
     if (!node_ || !node_->name) return {};
     return utf8ToCp1252(qualifiedName(node_->name, isElement(node_) ? node_->ns : nullptr));
+}
+
+long Node::line() const {
+    if (!node_) return 0;
+    const long line = xmlGetLineNo(node_);
+    return line > 0 ? line : 0;
 }
 
 std::string Node::text() const {

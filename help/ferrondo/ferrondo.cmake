@@ -32,12 +32,12 @@ cuadro de diálogo.</td>
 No se escribe nada.</td>
 <td>Elija el archivo de Gestión Aula, cuyo elemento raíz es <code>datosGHC</code>.</td></tr>]=])
 set(OMITIDOS [=[
-<tr><td><span class="mensaje">Omitido: la materia "Lengua", repetida</span><br>
-<span class="mensaje">Omitido: la tarea "Guardia", repetida</span></td>
+<tr><td><span class="mensaje">materia nº 7 (línea 12): la materia «Lengua» está repetida</span><br>
+<span class="mensaje">tarea nº 3 (línea 20): la tarea «Guardia» está repetida</span></td>
 <td>Una materia o tarea cuyo texto ya había aparecido antes (sin distinguir mayúsculas de
 minúsculas) no se vuelve a escribir: Quorvel la conoce por el código de la primera.
 Una tarea con el mismo texto que una materia cuenta también como repetida.</td></tr>
-<tr><td><span class="mensaje">Omitido: la sesión 12: la materia "Latín" no está en ASIGNOMT</span></td>
+<tr><td><span class="mensaje">sesion nº 5 (línea 140, sesión 12): la materia «Latín» no está en ASIGNOMT</span></td>
 <td>Una sesión del horario nombra una materia que no figura en la lista de materias del
 archivo. La sesión no pasa a ASIGT; corrija la materia en Gestión Aula y vuelva a exportar.</td></tr>]=])
 include(${CMAKE_CURRENT_LIST_DIR}/../comun/comun.cmake)

@@ -44,16 +44,16 @@ interno, nombre, curso o versión) que el resultado debe llevar. No se escribe n
 decimal de la configuración regional de Windows (en España, la coma).</td>
 <td>Corrija el valor en SIGAD, o revise la configuración regional, y vuelva a exportar.</td></tr>]=])
 set(OMITIDOS [=[
-<tr><td><span class="mensaje">Omitido: dmaterias 4 (codigo '1204'): la abreviatura 'TUT' es igual al código de actividad</span></td>
+<tr><td><span class="mensaje">dmaterias nº 4 (línea 7, codigo '1204'): la abreviatura 'TUT' es igual al código de actividad</span></td>
 <td>En SIGAD, una materia cuya abreviatura coincide con su código de actividad no es una
 materia que se imparta: no pasa a ASIGNOMT.</td></tr>
-<tr><td><span class="mensaje">Omitido: dasignatura 7: le falta el atributo 'cprofe'</span></td>
+<tr><td><span class="mensaje">dasignatura nº 7 (línea 40): le falta el atributo 'cprofe'</span></td>
 <td>A una asignación le falta un dato imprescindible. No pasa a ASIGT.</td></tr>
-<tr><td><span class="mensaje">Omitido: dasignatura 9: la materia '1204' no tiene código</span><br>
-<span class="mensaje">Omitido: dasignatura 9: la materia '1299' no se encuentra</span></td>
+<tr><td><span class="mensaje">dasignatura nº 9 (línea 42): la materia '1204' no tiene código</span><br>
+<span class="mensaje">dasignatura nº 9 (línea 42): la materia '1299' no se encuentra</span></td>
 <td>La asignación nombra una materia que se omitió (ver la primera fila) o que no existe en
 el archivo. No pasa a ASIGT.</td></tr>
-<tr><td><span class="mensaje">Omitido: la colocación nº 15 de SOLUC: la materia «MAT1» no está en ASIGNOMT.</span></td>
+<tr><td><span class="mensaje">la colocación nº 15 de SOLUC: la materia «MAT1» no está en ASIGNOMT.</span></td>
 <td>Al importar, una colocación de la solución de Quorvel nombra una materia que no está en
 ASIGNOMT, normalmente porque se exportó otro centro después de calcular el horario. No se
 escribe esa colocación.</td></tr>]=])

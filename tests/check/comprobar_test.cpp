@@ -170,3 +170,60 @@ TEST_F(Comprobar, CodesFileErrors) {
 }
 
 }  // namespace
+
+// Every kind of change an export makes, on one small school per converter, line for line as
+// comprobar and exportar print it: each kind's count, then its lines, each element by its number
+// among its kind and its line in the file. A "?" is named where the input holds its character
+// (an attribute converted after others were read included), and not for an element passed over.
+TEST_F(Comprobar, TheReportNamesEveryChangeWithItsPlaceInTheInput) {
+    const std::string long86 =
+        "Pérez Martínez de la Fuente y Sánchez-Villalobos, Luis María de los Ángeles del Carmen";
+    struct Case {
+        const qv::shell::CliProgram* program;
+        const char* file;
+        std::string report;
+    } const cases[] = {
+        {&kFerrondo, "ga_report.xml",
+         "ASIGNOMT: 2 registros escritos\n"
+         "PROFT: 2 registros escritos\n"
+         "AULAT: 0 registros escritos\n"
+         "GRUPOST: 0 registros escritos\n"
+         "ASIGT: 1 registro escrito\n"
+         "DIASHORAST: 0 registros escritos\n"
+         "Omitidos: 2\n"
+         "  materia nº 3 (línea 7): la materia «Lengua» está repetida\n"
+         "  sesion nº 1 (línea 20, sesión 7): la materia «Latín \xE7\x8E\x8B» no está en ASIGNOMT\n"
+         "Códigos cambiados para que no se repitan: 1\n"
+         "  PROFT: «perez» → «perez1», «Pérez Martínez de la Fuente y Sánchez-Villalobos, Luis María de los "
+         "Ángeles del …»\n"
+         "Textos cortados a la anchura de su campo: 1\n"
+         "  PROFT, NOMBRE del registro 2 («perez1»): 80 de 86 caracteres, «" + long86 + "»\n"
+         "Caracteres que Windows-1252 no tiene, escritos como «?»: 1\n"
+         "  U+738B «\xE7\x8E\x8B» en «materia» (línea 6)\n"},
+        {&kMaltesor, "sigad_report.xml",
+         "ASIGNOMT: 3 registros escritos\n"
+         "PROFT: 1 registro escrito\n"
+         "AULAT: 0 registros escritos\n"
+         "GRUPOST: 0 registros escritos\n"
+         "ASIGT: 1 registro escrito\n"
+         "Omitidos: 2\n"
+         "  dmaterias nº 3 (línea 7, codigo '9'): la abreviatura 'GUAR' es igual al código de actividad\n"
+         "  dasignatura nº 2 (línea 14): le falta el atributo 'nhoras'\n"
+         "Códigos cambiados para que no se repitan: 1\n"
+         "  ASIGNOMT: «MAT» → «MAT1», «Matemáticas ?»\n"
+         "Textos cortados a la anchura de su campo: 1\n"
+         "  PROFT, DEPART del registro 1 («LPEREZ»): 40 de 55 caracteres, "
+         "«Departamento de Lengua Castellana y Literatura Española»\n"
+         "Caracteres que Windows-1252 no tiene, escritos como «?»: 2\n"
+         "  U+738B «\xE7\x8E\x8B» en el atributo «nombre» de «dmaterias» (línea 6)\n"
+         "  U+738B «\xE7\x8E\x8B» en el atributo «cgrupo» de «dasignatura» (línea 13)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_EQ(run(*c.program, {"comprobar", kData + "/" + c.file}), 0) << err.str();
+        EXPECT_EQ(out.str(), "La exportación se completaría.\n" + c.report);
+        ASSERT_EQ(run(*c.program, {"exportar", kData + "/" + c.file}), 0) << err.str();
+        EXPECT_EQ(out.str(), "Proceso finalizado\nTablas escritas en la carpeta de intercambio «" + ktemp.str() +
+                                 "».\n" + c.report);
+    }
+}

@@ -20,34 +20,75 @@ TEST(Report, RendersTablesThenPassedOverElements) {
               "ASIGNOMT: 15 registros escritos\n"
               "PROFT: 1 registro escrito\n"
               "AULAT: 0 registros escritos\n"
-              "Omitido: materia «Lengua»: repetida");
+              "Omitidos: 1\n"
+              "  materia «Lengua»: repetida");
 
     report.clear();
     EXPECT_TRUE(report.empty());
     EXPECT_EQ(report.render(), "");
 }
 
-// Codes numbered to stay unique: their count, then each, after what was passed over; a long
-// name shown by its beginning.
-TEST(Report, ChangedCodesComeCountedAfterThePassedOver) {
+// Each kind counted, then its lines, in a fixed order whatever the order they came in: passed
+// over, codes numbered to stay unique (a long name shown by its beginning), texts cut (whole),
+// characters written as "?"; notes last.
+TEST(Report, EachKindComesCountedThenItsLines) {
     Report report;
     report.tableWritten("PROFT", 2);
     report.codeChanged("PROFT", "PEREZ", "PEREZ1", "Pérez, Luis");
     report.passedOver("materia «Lengua»: repetida");
+    report.characterReplaced(U'\u738B', "«materia» (línea 6)");
+    report.textCut("PROFT", "NOMBRE", 80, 2, "perez1", "Pérez " + std::string(85, 'y'));
+    report.characterReplaced(U'\x85', "el atributo «nombre» de «dmaterias»");
+    report.characterReplaced(U'\U0001F600', "«nombre» (línea 9)");
+    report.characterReplaced(0xDCFF, "«nombre»");
+    report.textCut("ASIGT", "SESIONES", 20, 7, "", "123456789012345678901");
     report.codeChanged("AULAT", "ABCDEFGHI", "ABCDEFGH11", std::string(100, 'x'));
     report.note("Nota.");
     EXPECT_FALSE(report.empty());
     EXPECT_EQ(report.render(),
               "PROFT: 2 registros escritos\n"
-              "Omitido: materia «Lengua»: repetida\n"
+              "Omitidos: 1\n"
+              "  materia «Lengua»: repetida\n"
               "Códigos cambiados para que no se repitan: 2\n"
               "  PROFT: «PEREZ» → «PEREZ1», «Pérez, Luis»\n"
               "  AULAT: «ABCDEFGHI» → «ABCDEFGH11», «" + std::string(80, 'x') + "…»\n"
+              "Textos cortados a la anchura de su campo: 2\n"
+              "  PROFT, NOMBRE del registro 2 («perez1»): 80 de 91 caracteres, «Pérez " + std::string(85, 'y') + "»\n"
+              "  ASIGT, SESIONES del registro 7: 20 de 21 caracteres, «123456789012345678901»\n"
+              "Caracteres que Windows-1252 no tiene, escritos como «?»: 4\n"
+              "  U+738B «王» en «materia» (línea 6)\n"
+              "  U+0085 en el atributo «nombre» de «dmaterias»\n"
+              "  U+1F600 «😀» en «nombre» (línea 9)\n"
+              "  el byte 0xFF, que no es UTF-8, en «nombre»\n"
               "Nota.");
     report.clear();
+    EXPECT_TRUE(report.empty());
     EXPECT_TRUE(report.codesChanged().empty());
-    report.codeChanged("PROFT", "A", "A1", "A");
-    EXPECT_FALSE(report.empty());
+    EXPECT_TRUE(report.textsCut().empty());
+    EXPECT_TRUE(report.charactersReplaced().empty());
+    for (void (*one)(Report&) : {+[](Report& r) { r.codeChanged("PROFT", "A", "A1", "A"); },
+                                 +[](Report& r) { r.textCut("PROFT", "NOMBRE", 1, 1, "", "AB"); },
+                                 +[](Report& r) { r.characterReplaced(U'\u738B', "«materia»"); }}) {
+        report.clear();
+        one(report);
+        EXPECT_FALSE(report.empty());
+    }
+}
+
+// How an element of the input is named: its number among its kind, then what is known of where it
+// stands.
+TEST(Report, AnElementIsNamedByItsNumberAndWhereItStands) {
+    struct Case {
+        long line;
+        const char* detail;
+        const char* expected;
+    } const cases[] = {
+        {12, "codigo '1204'", "dmaterias nº 4 (línea 12, codigo '1204')"},
+        {12, "", "dmaterias nº 4 (línea 12)"},
+        {0, "codigo '1204'", "dmaterias nº 4 (codigo '1204')"},
+        {0, "", "dmaterias nº 4"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(elementPlace("dmaterias", 4, c.line, c.detail), c.expected);
 }
 
 TEST(Report, AWriteBackRendersItsElementsThenWhatItLeftOutThenWhatItLeftIncomplete) {
@@ -60,8 +101,8 @@ TEST(Report, AWriteBackRendersItsElementsThenWhatItLeftOutThenWhatItLeftIncomple
         {"nothing written", 0, {}, {}, {}, "«tramo»: 0 elementos escritos"},
         {"one", 1, {}, {}, {}, "«tramo»: 1 elemento escrito"},
         {"every kind", 2, {"nº 3: día 0"}, {"nº 1: sin aula", "nº 2: sin sesión"}, {"Página no escrita"},
-         "«tramo»: 2 elementos escritos\nOmitido: nº 3: día 0\nIncompleto: nº 1: sin aula\n"
-         "Incompleto: nº 2: sin sesión\nPágina no escrita"},
+         "«tramo»: 2 elementos escritos\nOmitidos: 1\n  nº 3: día 0\nIncompletos: 2\n  nº 1: sin aula\n"
+         "  nº 2: sin sesión\nPágina no escrita"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -66,7 +66,7 @@ TEST_F(ExportFixture, TheSameNameIsOneSubject) {
     const Rows asigt = {{"1", "?a"}, {"2", "?a"}, {"3", "?a1"}};
     EXPECT_EQ(rows("ASIGT", {"GA_SESION", "CASIG"}), asigt);
     ASSERT_EQ(report_.skipped().size(), 2u) << report_.render();
-    EXPECT_EQ(report_.skipped()[0], "la materia \"" + wang + "A\", repetida");
+    EXPECT_EQ(report_.skipped()[0], "materia nº 2 (línea 2): la materia «" + wang + "A» está repetida");
 }
 
 }  // namespace

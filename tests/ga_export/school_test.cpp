@@ -71,8 +71,10 @@ TEST_F(SchoolTest, EveryTable) {
     const std::vector<std::pair<std::string, std::size_t>> written = {
         {"ASIGNOMT", 7}, {"PROFT", 3}, {"AULAT", 5}, {"GRUPOST", 2}, {"ASIGT", 3}, {"DIASHORAST", 3}};
     EXPECT_EQ(report_.tables(), written);
-    const std::vector<std::string> skipped = {"la tarea \"inglés\", repetida",
-                                              "la sesión 102: la materia \"Religión\" no está en ASIGNOMT"};
+    // Each by its number among its kind and its line in the file.
+    const std::vector<std::string> skipped = {
+        "tarea nº 3 (línea 15): la tarea «inglés» está repetida",
+        "sesion nº 2 (línea 61, sesión 102): la materia «Religión» no está en ASIGNOMT"};
     EXPECT_EQ(report_.skipped(), skipped);
 }
 

@@ -123,7 +123,7 @@ TEST_F(ExportFixture, EmptyTextsInASessionNameNoRecord) {
     };
     EXPECT_EQ(rows("ASIGT", kFields), expected);
     ASSERT_EQ(report_.skipped().size(), 1u) << report_.render();
-    EXPECT_EQ(report_.skipped()[0], "la sesión 3: no tiene materia");
+    EXPECT_EQ(report_.skipped()[0], "sesion nº 3 (línea 2, sesión 3): no tiene materia");
 }
 
 // The number of sessions is found wherever it sits inside the session's own distribution: the

@@ -467,13 +467,15 @@ TEST_F(ImportarTest, WritesOnePlacementPerScheduledRecord) {
     EXPECT_EQ(window->messages[1].second,
               "Archivo escrito: «" + output + "».\n"
               "«tramo»: 6 elementos escritos\n"
-              "Omitido: la colocación nº 2 de SOLUC: Quorvel no la colocó (día 0).\n"
-              "Omitido: la colocación nº 3 de SOLUC: Quorvel no la colocó (día 0).\n"
-              "Omitido: la colocación nº 4 de SOLUC: Quorvel no la colocó (día 0).\n"
-              "Incompleto: la colocación nº 7 de SOLUC: el aula «ZZ» no está en AULAT («aula» sin «id»).\n"
-              "Incompleto: la colocación nº 8 de SOLUC: la materia «QUI» con el grupo «2B» no es ninguna "
+              "Omitidos: 3\n"
+              "  la colocación nº 2 de SOLUC: Quorvel no la colocó (día 0).\n"
+              "  la colocación nº 3 de SOLUC: Quorvel no la colocó (día 0).\n"
+              "  la colocación nº 4 de SOLUC: Quorvel no la colocó (día 0).\n"
+              "Incompletos: 3\n"
+              "  la colocación nº 7 de SOLUC: el aula «ZZ» no está en AULAT («aula» sin «id»).\n"
+              "  la colocación nº 8 de SOLUC: la materia «QUI» con el grupo «2B» no es ninguna "
               "sesión de ASIGT («sesion» vacía).\n"
-              "Incompleto: la colocación nº 9 de SOLUC: el aula « A1» no está en AULAT («aula» sin «id»).");
+              "  la colocación nº 9 de SOLUC: el aula « A1» no está en AULAT («aula» sin «id»).");
     // Beside the output, the timetable's page, offered to the user, with the report's
     // placements left out in its summary.
     const std::string page = datos + "/ResultadoQuorvelcentro.html";
@@ -595,7 +597,8 @@ TEST_F(ImportarTest, ReadsSolucByFieldNameWhateverItsColumns) {
     EXPECT_EQ(window->messages[1].second,
               "Archivo escrito: «" + output + "».\n"
               "«tramo»: 3 elementos escritos\n"
-              "Omitido: la colocación nº 3 de SOLUC: Quorvel no la colocó (día 0).");
+              "Omitidos: 1\n"
+              "  la colocación nº 3 de SOLUC: Quorvel no la colocó (día 0).");
 }
 
 const char* const kSevenTables[] = {"SOLUC",    "GRUPOST",    "PROFT", "AULAT",

@@ -81,8 +81,8 @@ TEST_F(SigadExport, AbbreviationEqualToActivityIsPassedOverAndNotTaken) {
                  materia("GUAR", "DOC", "1001") + "</materias>");
     EXPECT_EQ(column("ASIGNOMT", "COD"), (std::vector<std::string>{"GUAR", "LECT"}));
     EXPECT_EQ(column("ASIGNOMT", "IDASIG"), (std::vector<std::string>{"1001", "LECT"}));
-    EXPECT_TRUE(skippedMentions({"dmaterias 1", "9001", "GUAR"}));
-    EXPECT_TRUE(skippedMentions({"dmaterias 2", "9002"}));
+    EXPECT_TRUE(skippedMentions({"dmaterias nº 1", "9001", "GUAR"}));
+    EXPECT_TRUE(skippedMentions({"dmaterias nº 2", "9002"}));
     EXPECT_EQ(report.skipped().size(), 2u);
 }
 

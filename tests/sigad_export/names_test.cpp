@@ -70,7 +70,7 @@ TEST_F(SigadExport, TheSameIdentifierFindsTheFirstRecord) {
                  "<dasignatura cgrupo=\"\" casig=\"" + li + "\" cprofe=\"\" nhoras=\"1\"/>"
                  "</asignaturas>");
     EXPECT_EQ(column("ASIGT", "CASIG"), (std::vector<std::string>{"A"}));
-    EXPECT_TRUE(skippedMentions({"dasignatura 2", li, "no se encuentra"})) << report.render();
+    EXPECT_TRUE(skippedMentions({"dasignatura nº 2", li, "no se encuentra"})) << report.render();
 }
 
 }  // namespace

@@ -59,8 +59,8 @@ TEST_F(SigadExport, SmallSchoolEndToEnd) {
     EXPECT_EQ(report.tables(), (std::vector<std::pair<std::string, std::size_t>>{
                                    {"ASIGNOMT", 5}, {"PROFT", 3}, {"AULAT", 3}, {"GRUPOST", 3}, {"ASIGT", 5}}));
     ASSERT_EQ(report.skipped().size(), 2u);
-    EXPECT_TRUE(skippedMentions({"dmaterias 5", "9001", "GUAR"}));
-    EXPECT_TRUE(skippedMentions({"dasignatura 6", "9001"}));
+    EXPECT_TRUE(skippedMentions({"dmaterias nº 5", "9001", "GUAR"}));
+    EXPECT_TRUE(skippedMentions({"dasignatura nº 6", "9001"}));
 }
 
 }  // namespace

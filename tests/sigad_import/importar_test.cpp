@@ -300,13 +300,15 @@ TEST_F(ImportarTest, WritesTheSolutionUnderANewRoot) {
     EXPECT_EQ(w.details[1],
               "Archivo escrito: «" + output_.string() + "».\n"
               "«dsolucion»: 4 elementos escritos\n"
-              "Omitido: la colocación nº 3 de SOLUC: Quorvel no la colocó (hora 0).\n"
-              "Omitido: la colocación nº 4 de SOLUC: Quorvel no la colocó (día 0).\n"
-              "Omitido: la colocación nº 5 de SOLUC: Quorvel no la colocó (día 0).\n"
-              "Omitido: la colocación nº 6 de SOLUC: Quorvel no la colocó (hora 0).\n"
-              "Omitido: la colocación nº 7 de SOLUC: la materia «XX» no está en ASIGNOMT.\n"
-              "Omitido: la colocación nº 8 de SOLUC: la materia «mat» no está en ASIGNOMT.\n"
-              "Incompleto: la colocación nº 9 de SOLUC: el grupo «9Z» no está en GRUPOST («cgrupo» vacío), "
+              "Omitidos: 6\n"
+              "  la colocación nº 3 de SOLUC: Quorvel no la colocó (hora 0).\n"
+              "  la colocación nº 4 de SOLUC: Quorvel no la colocó (día 0).\n"
+              "  la colocación nº 5 de SOLUC: Quorvel no la colocó (día 0).\n"
+              "  la colocación nº 6 de SOLUC: Quorvel no la colocó (hora 0).\n"
+              "  la colocación nº 7 de SOLUC: la materia «XX» no está en ASIGNOMT.\n"
+              "  la colocación nº 8 de SOLUC: la materia «mat» no está en ASIGNOMT.\n"
+              "Incompletos: 1\n"
+              "  la colocación nº 9 de SOLUC: el grupo «9Z» no está en GRUPOST («cgrupo» vacío), "
               "el profesor «ZZ» no está en PROFT («cprofe» vacío) y el aula «QQ» no está en AULAT "
               "(«caula» vacío).");
     // Beside the output, the timetable's page, offered to the user; its summary counts the

@@ -230,6 +230,25 @@ TEST_F(DbfValues, TextLongerThanItsFieldIsCut) {
     EXPECT_EQ(table.text("NOMBRE"), name.substr(0, 80));
 }
 
+// Whoever watches is told of each text cut, whole, and of nothing else: a text that fits to the
+// last character, a number or a truth value set from text.
+TEST_F(DbfValues, EachTextCutIsToldWhole) {
+    std::vector<std::pair<std::string, std::string>> cuts;
+    table.onTextCut([&cuts](std::string_view field, std::string_view text) {
+        cuts.emplace_back(std::string(field), std::string(text));
+    });
+    table.setText("NOMBRE", std::string(80, 'a'));
+    table.setText("MAXALUM", "12");
+    table.setText("HORAS", "2.5");
+    table.setText("ESTAREA", "T");
+    EXPECT_TRUE(cuts.empty());
+    table.setText("nombre", std::string(81, 'b'));
+    ASSERT_EQ(cuts.size(), 1u);
+    EXPECT_EQ(cuts[0], (std::pair<std::string, std::string>{"nombre", std::string(81, 'b')}));
+    reread();
+    EXPECT_EQ(table.text("NOMBRE"), std::string(80, 'b'));
+}
+
 TEST_F(DbfValues, IntegerFieldFromText) {
     struct Case {
         const char* text;

@@ -564,3 +564,19 @@ TEST_F(XmlFiles, SaveReplacesAnEarlierFileWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// The line of an element as the file has it, past the 65535 that libxml2 counts by default too.
+TEST(XmlLines, AnElementKnowsItsLine) {
+    Document doc;
+    const std::string far(70000, '\n');
+    ASSERT_TRUE(doc.loadFromMemory("<r>\n<a/>\n\n<a x=\"1\"/>" + far + "<a>t</a><a/></r>").ok);
+    std::vector<long> lines;
+    for (const Node& a : doc.selectNodes("/r/a")) lines.push_back(a.line());
+    EXPECT_EQ(lines, (std::vector<long>{2, 4, 70004, 70004}));
+    EXPECT_EQ(doc.createElement("nuevo").line(), 0);
+    EXPECT_EQ(Node().line(), 0);
+}
+
+}  // namespace

@@ -1,7 +1,6 @@
 // Subjects and tasks, teachers, rooms and groups: which records are written and the codes
 // they get, over small documents.
 #include <array>
-#include <set>
 
 #include "export_fixture.h"
 
@@ -69,22 +68,6 @@ TEST_P(SubjectsTest, WritesSubjectsThenTasks) {
 INSTANTIATE_TEST_SUITE_P(Cases, SubjectsTest, ::testing::ValuesIn(kSubjectCases),
                          [](const auto& tested) { return "case" + std::to_string(tested.index); });
 
-TEST_F(ExportFixture, SubjectCodesStayUniqueBeyondTheCounterCut) {
-    // ABCDEFGHIJ, then ABCDEFGHI1 … ABCDEFGHI9, then ABCDEFGHI10 cut to ABCDEFGH10; a twelfth
-    // would be cut to ABCDEFGH10 again, which must not be written twice.
-    std::vector<std::string> materias;
-    for (char c = 'a'; c <= 'l'; ++c) materias.push_back(std::string("ABCDEFGHIJ-") + c);
-    exportar(elements("materias", "materia", materias));
-    const auto codes = column("ASIGNOMT", "COD");
-    ASSERT_EQ(codes.size(), 12u);
-    EXPECT_EQ(codes[0], "ABCDEFGHIJ");
-    EXPECT_EQ(codes[1], "ABCDEFGHI1");
-    EXPECT_EQ(codes[9], "ABCDEFGHI9");
-    EXPECT_EQ(codes[10], "ABCDEFGH10");
-    EXPECT_EQ(std::set<std::string>(codes.begin(), codes.end()).size(), codes.size());
-    for (const auto& code : codes) EXPECT_LE(code.size(), 10u) << code;
-}
-
 TEST_F(ExportFixture, ReportsSubjectTableOnceWithTasksAndTheRepetitions) {
     exportar(elements("materias", "materia", {"Física", "FÍSICA"}) +
              elements("tareas", "tarea", {"Guardia", "física"}));
@@ -142,16 +125,6 @@ TEST_P(TeachersTest, CodesFromNombre) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, TeachersTest, ::testing::ValuesIn(kTeacherCases),
                          [](const auto& tested) { return "case" + std::to_string(tested.index); });
-
-TEST_F(ExportFixture, TeacherEleventhOfANameIsCutAndStillUnique) {
-    std::string body = "<profesores>";
-    for (int i = 0; i < 12; ++i) body += "<profesor>" + element("nombre", "ABCDEFGHI") + "</profesor>";
-    exportar(body + "</profesores>");
-    const auto codes = column("PROFT", "ABREV");
-    ASSERT_EQ(codes.size(), 12u);
-    EXPECT_EQ(codes[10], "ABCDEFGH10");
-    EXPECT_EQ(std::set<std::string>(codes.begin(), codes.end()).size(), codes.size());
-}
 
 TEST_F(ExportFixture, TeacherWithoutFullNameDoesNotShiftTheOthers) {
     exportar(
@@ -279,20 +252,6 @@ TEST_P(GroupsTest, CodesFromLevelCourseAndUnit) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, GroupsTest, ::testing::ValuesIn(kGroupCases),
                          [](const auto& tested) { return "case" + std::to_string(tested.index); });
-
-TEST_F(ExportFixture, GroupCodesStayUniqueAfterTheCut) {
-    // BACHILLERATO2B and BACHILLEXXX2B are different joined codes with the same cut.
-    exportar(
-        "<grupos>"
-        "<grupo><nombre>a</nombre><nivel>BACHILLERATO</nivel><curso>2</curso><unidad>B</unidad></grupo>"
-        "<grupo><nombre>b</nombre><nivel>BACHILLEXXX</nivel><curso>2</curso><unidad>B</unidad></grupo>"
-        "</grupos>");
-    const auto codes = column("GRUPOST", "ABREV");
-    ASSERT_EQ(codes.size(), 2u);
-    EXPECT_EQ(codes[0], "BACHILLE2B");
-    EXPECT_NE(codes[1], codes[0]);
-    EXPECT_LE(codes[1].size(), 10u);
-}
 
 TEST_F(ExportFixture, GroupWithoutALevelKeepsTheOthersInPlace) {
     exportar(

@@ -8,10 +8,7 @@ namespace {
 
 const std::string kSchool = std::string(QV_TEST_DATA_DIR) + "/ga_small_school.xml";
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using qv::test::readFile;
 
 class SchoolTest : public ExportFixture {
 protected:

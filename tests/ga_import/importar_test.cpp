@@ -19,9 +19,12 @@
 #include <vector>
 
 #include "gestion_aula/ferrondo.h"
+#include "support/fake_window.h"
 #include "support/html_page.h"
+#include "support/raw_dbf.h"
 #include "support/table_holder.h"
 #include "support/temp_dir.h"
+#include "support/xml_canonical.h"
 #include "shell/session.h"
 #include "shell/window.h"
 #include "tables/dbf.h"
@@ -44,110 +47,22 @@ const char* const kRecordatorio =
 // ---------------------------------------------------------------------------------------------
 // Helpers
 
+using qv::test::canonicalFile;
+using qv::test::canonicalText;
+using qv::test::FakeWindow;
 using qv::test::freeForOthers;
+using qv::test::rawRecord;
+using qv::test::RawField;
+using qv::test::rawTable;
+using qv::test::readFile;
+using qv::test::writeFile;
 using qv::test::TableHolder;
 using qv::test::TempDir;
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeFile(const std::string& path, const std::string& content) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << content;
-}
 
 std::set<std::string> listDir(const std::string& dir) {
     std::set<std::string> names;
     for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
     return names;
-}
-
-// A window that answers the file dialog from a script and records what the run shows.
-class FakeWindow : public qv::shell::Window {
-public:
-    std::deque<std::optional<std::string>> answers;
-    std::vector<std::pair<std::string, std::string>> messages;
-    std::vector<std::string> errors;
-    bool busy = false;
-    bool disabled = false;
-    int closed = 0;
-
-    std::optional<std::string> chooseFile() override {
-        if (answers.empty()) return std::nullopt;
-        auto a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-    void showMessage(const std::string& text, const std::string& details) override {
-        messages.emplace_back(text, details);
-    }
-    void showMessageOfferingPage(const std::string& text, const std::string& details,
-                                 const std::string& page) override {
-        showMessage(text, details);
-        offeredPage = page;
-    }
-    std::string offeredPage;
-    void showError(const std::string& text) override { errors.push_back(text); }
-    void setBusy(bool b) override { busy = b; }
-    void disableButtons() override { disabled = true; }
-    void close() override { ++closed; }
-};
-
-// The tree as one string: elements with their attributes in order, and the text that is not
-// only whitespace. Whitespace between elements does not count; order does.
-void canonical(const xmlNode* n, std::string& out) {
-    for (; n; n = n->next) {
-        if (n->type == XML_ELEMENT_NODE) {
-            out += "<";
-            out += reinterpret_cast<const char*>(n->name);
-            for (const xmlAttr* a = n->properties; a; a = a->next) {
-                xmlChar* v = xmlNodeGetContent(reinterpret_cast<const xmlNode*>(a));
-                out += " ";
-                out += reinterpret_cast<const char*>(a->name);
-                out += "=\"";
-                out += v ? reinterpret_cast<const char*>(v) : "";
-                out += "\"";
-                xmlFree(v);
-            }
-            out += ">";
-            canonical(n->children, out);
-            out += "</";
-            out += reinterpret_cast<const char*>(n->name);
-            out += ">";
-        } else if (n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE) {
-            std::string t = n->content ? reinterpret_cast<const char*>(n->content) : "";
-            if (t.find_first_not_of(" \t\r\n") != std::string::npos) out += t;
-        } else if (n->type == XML_COMMENT_NODE) {
-            out += "<!--";
-            out += n->content ? reinterpret_cast<const char*>(n->content) : "";
-            out += "-->";
-        }
-    }
-}
-
-// The text parsed by libxml2 itself, with the encoders the converters register (a Document
-// registers them), as one string.
-std::string canonicalText(const std::string& xml) {
-    const qv::xml::Document registersEncoders;
-    xmlDocPtr doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, XML_PARSE_NONET);
-    EXPECT_NE(doc, nullptr);
-    std::string out;
-    if (doc) {
-        if (const xmlNode* root = xmlDocGetRootElement(doc))
-            canonical(root, out);  // the root and what follows it at document level
-        xmlFreeDoc(doc);
-    }
-    return out;
-}
-
-std::string canonicalFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in.good()) << path;
-    return canonicalText(std::string(std::istreambuf_iterator<char>(in), {}));
 }
 
 // The input text with the given content inserted as the root's last child.
@@ -285,54 +200,6 @@ void makeUnreadTables(const std::string& dir) {
     }
 }
 
-// A DBF written byte by byte, as another program may write it: any column types and widths.
-struct RawColumn {
-    std::string name;
-    char type;
-    int width;
-    int decimals;
-};
-
-void writeRawDbf(const std::string& path, const std::vector<RawColumn>& cols,
-                 const std::vector<std::pair<bool, std::vector<std::string>>>& records) {
-    int recordLength = 1;
-    for (const auto& c : cols) recordLength += c.width;
-    const int headerLength = 32 + 32 * static_cast<int>(cols.size()) + 1;
-    std::string b(32, '\0');
-    b[0] = 0x03;
-    b[1] = 124, b[2] = 5, b[3] = 14;
-    const auto n = static_cast<std::uint32_t>(records.size());
-    for (int i = 0; i < 4; ++i) b[4 + i] = static_cast<char>((n >> (8 * i)) & 0xFF);
-    b[8] = static_cast<char>(headerLength & 0xFF), b[9] = static_cast<char>(headerLength >> 8);
-    b[10] = static_cast<char>(recordLength & 0xFF), b[11] = static_cast<char>(recordLength >> 8);
-    b[29] = 0x58;
-    for (const auto& c : cols) {
-        std::string d(32, '\0');
-        std::memcpy(d.data(), c.name.data(), c.name.size());
-        d[11] = c.type;
-        d[16] = static_cast<char>(c.width);
-        d[17] = static_cast<char>(c.decimals);
-        b += d;
-    }
-    b += '\x0D';
-    for (const auto& [deleted, values] : records) {
-        b += deleted ? '*' : ' ';
-        for (std::size_t i = 0; i < cols.size(); ++i) {
-            std::string v = values[i];
-            const auto width = static_cast<std::size_t>(cols[i].width);
-            if (v.size() < width) {
-                if (cols[i].type == 'C')
-                    v.append(width - v.size(), ' ');
-                else
-                    v.insert(0, width - v.size(), ' ');  // numbers stand right-aligned
-            }
-            b += v.substr(0, width);
-        }
-    }
-    b += '\x1A';
-    writeFile(path, b);
-}
-
 // ---------------------------------------------------------------------------------------------
 
 const char* const kInput =
@@ -391,8 +258,8 @@ protected:
         ASSERT_EQ(outcome, Outcome::Completed);
         EXPECT_TRUE(window->errors.empty()) << window->errors.front();
         ASSERT_EQ(window->messages.size(), 2u);
-        EXPECT_EQ(window->messages[0].first, kRecordatorio);
-        EXPECT_EQ(window->messages[1].first, "Proceso finalizado");
+        EXPECT_EQ(window->messages[0], kRecordatorio);
+        EXPECT_EQ(window->messages[1], "Proceso finalizado");
         EXPECT_EQ(session->values.ResultadoTransformacion, 1);
         EXPECT_FALSE(window->busy);
         EXPECT_EQ(readFile(input), kInput);
@@ -402,7 +269,7 @@ protected:
     void expectFailedCleanly(Outcome outcome, const std::string& earlierOutput) {
         EXPECT_EQ(outcome, Outcome::Failed);
         ASSERT_EQ(window->errors.size(), 1u);
-        for (const auto& m : window->messages) EXPECT_NE(m.first, "Proceso finalizado");
+        for (const auto& m : window->messages) EXPECT_NE(m, "Proceso finalizado");
         EXPECT_EQ(session->values.ResultadoTransformacion, 0);
         EXPECT_EQ(window->closed, 0);
         EXPECT_FALSE(window->busy);
@@ -443,7 +310,7 @@ TEST_F(ImportarTest, WritesOnePlacementPerScheduledRecord) {
     });
 
     expectCompleted(run());
-    EXPECT_TRUE(window->disabled);
+    EXPECT_TRUE(window->buttonsDisabled);
     EXPECT_EQ(window->closed, 0);
 
     const std::string expected = withLastChild(kInput,
@@ -464,7 +331,7 @@ TEST_F(ImportarTest, WritesOnePlacementPerScheduledRecord) {
     EXPECT_EQ(canonicalFile(output), canonicalText(expected));
     // "Proceso finalizado" tells what was written, what was left out and what went without
     // its room or session; a generic room given by its code is no fault.
-    EXPECT_EQ(window->messages[1].second,
+    EXPECT_EQ(window->details[1],
               "Archivo escrito: «" + output + "».\n"
               "«tramo»: 6 elementos escritos\n"
               "Omitidos: 3\n"
@@ -563,23 +430,24 @@ TEST_F(ImportarTest, SecondRunReplacesTheEarlierOutput) {
 TEST_F(ImportarTest, ReadsSolucByFieldNameWhateverItsColumns) {
     fs::remove(qv::tables::findTableFile(exchange, "SOLUC"));
     makeAsigt(exchange, {{"LABORATOR1", "JPG", "1BACHC", "201"}, {"MAT", "JPG", "1A", "101"}});
-    const std::vector<RawColumn> cols = {
+    const std::vector<RawField> fields = {
         {"DIA", 'F', 3, 0},      {"HORA", 'N', 5, 1},      {"ASIG", 'C', 10, 0},
         {"PROF", 'C', 12, 0},    {"CODGRUPO", 'C', 10, 0}, {"TURNO", 'C', 1, 0},
         {"NIVEL", 'C', 5, 0},    {"CURSO", 'C', 3, 0},     {"GRUPO", 'C', 2, 0},
         {"AULA", 'C', 10, 0},    {"TAREA", 'C', 10, 0},    {"SESIONES", 'F', 20, 10},
     };
-    auto rec = [](std::string dia, std::string hora, std::string asig, std::string prof,
-                  std::string grupo, std::string aula) {
-        return std::vector<std::string>{dia, hora, asig, prof, grupo, "", "", "", "", aula, "",
-                                        "1.0000000000"};
+    auto rec = [&fields](bool deleted, std::string dia, std::string hora, std::string asig, std::string prof,
+                         std::string grupo, std::string aula) {
+        return rawRecord(fields, deleted,
+                         {dia, hora, asig, prof, grupo, "", "", "", "", aula, "", "1.0000000000"});
     };
-    writeRawDbf(exchange + "/SOLUC.DBF", cols,
-                {{false, rec("1", "3.0", "LABORATOR1", "PROFESORA12", "1BACHC", "A1")},
-                 {true, rec("2", "1.0", "MAT", "JPG", "1A", "A1")},
-                 {false, rec("", "2.0", "MAT", "JPG", "1A", "A1")},
-                 {false, rec("5", "0.0", "MAT", "JPG", "1A", "")},
-                 {false, rec("3", "", "MAT", "JPG", "1A", "A2")}});
+    writeFile(exchange + "/SOLUC.DBF",
+              rawTable(0x03, fields,
+                       {rec(false, "1", "3.0", "LABORATOR1", "PROFESORA12", "1BACHC", "A1"),
+                        rec(true, "2", "1.0", "MAT", "JPG", "1A", "A1"),
+                        rec(false, "", "2.0", "MAT", "JPG", "1A", "A1"),
+                        rec(false, "5", "0.0", "MAT", "JPG", "1A", ""),
+                        rec(false, "3", "", "MAT", "JPG", "1A", "A2")}));
 
     expectCompleted(run());
     EXPECT_EQ(canonicalFile(output),
@@ -594,7 +462,7 @@ TEST_F(ImportarTest, ReadsSolucByFieldNameWhateverItsColumns) {
                   "</horario>")));
     // Records are named by their number in the file, the deleted one counted, as a dBase tool
     // shows them.
-    EXPECT_EQ(window->messages[1].second,
+    EXPECT_EQ(window->details[1],
               "Archivo escrito: «" + output + "».\n"
               "«tramo»: 3 elementos escritos\n"
               "Omitidos: 1\n"
@@ -727,8 +595,8 @@ TEST(ImportarSinArchivo, MissingFileIsReportedAndHandedToTheTimetabler) {
 
         EXPECT_EQ(qv::ga::importar(session), Outcome::Missing);
         ASSERT_EQ(window.messages.size(), 2u);
-        EXPECT_EQ(window.messages[0].first, kRecordatorio);
-        EXPECT_EQ(window.messages[1].first, "No existe archivo XML.");
+        EXPECT_EQ(window.messages[0], kRecordatorio);
+        EXPECT_EQ(window.messages[1], "No existe archivo XML.");
         EXPECT_TRUE(window.errors.empty());
         EXPECT_EQ(session.values.FicheroXML, c.ficheroAfter);
         EXPECT_EQ(session.values.ResultadoTransformacion, c.resultado);
@@ -749,7 +617,7 @@ TEST_F(ImportarTest, CancelledDialogAloneWritesNothing) {
         s.values.FicheroXML = chosenBefore;
         EXPECT_EQ(qv::ga::importar(s), Outcome::Cancelled);
         ASSERT_EQ(w.messages.size(), 1u);
-        EXPECT_EQ(w.messages[0].first, kRecordatorio);
+        EXPECT_EQ(w.messages[0], kRecordatorio);
         EXPECT_TRUE(w.errors.empty());
         EXPECT_EQ(s.values.FicheroXML, chosenBefore);
         EXPECT_EQ(s.values.ResultadoTransformacion, 0);

@@ -20,10 +20,12 @@
 #include "sigad/maltesor.h"
 #include "sigad/regional.h"
 #include "support/environment.h"
+#include "support/fake_window.h"
 #include "support/html_page.h"
 #include "support/locales.h"
 #include "support/table_holder.h"
 #include "support/temp_dir.h"
+#include "support/xml_canonical.h"
 #include "tables/dbf.h"
 
 namespace {
@@ -42,37 +44,6 @@ const std::string kMissing = "No existe archivo XML o Solución.";
 
 // 2023-11-14 22:13:20 UTC; the tests run with TZ=UTC.
 constexpr std::time_t kNow = 1700000000;
-
-class ScriptedWindow : public qv::shell::Window {
-public:
-    std::deque<std::optional<std::string>> answers;  // for chooseFile, in turn
-    std::vector<std::string> messages;
-    std::vector<std::string> details;
-    std::vector<std::string> errors;
-    bool busy = false;
-    bool buttonsDisabled = false;
-    bool closed = false;
-
-    std::optional<std::string> chooseFile() override {
-        if (answers.empty()) return std::nullopt;
-        auto a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-    void showMessage(const std::string& text, const std::string& d) override {
-        messages.push_back(text);
-        details.push_back(d);
-    }
-    void showMessageOfferingPage(const std::string& text, const std::string& d, const std::string& page) override {
-        showMessage(text, d);
-        offeredPage = page;
-    }
-    std::string offeredPage;
-    void showError(const std::string& text) override { errors.push_back(text); }
-    void setBusy(bool b) override { busy = b; }
-    void disableButtons() override { buttonsDisabled = true; }
-    void close() override { closed = true; }
-};
 
 // The layouts that Maltesor's export writes, and SOLUC as the timetabler leaves it.
 Layout text(std::initializer_list<std::pair<const char*, int>> fields) {
@@ -151,51 +122,10 @@ void writeSoluc(const std::string& dir, const std::vector<Placement>& rows) {
     t.close();
 }
 
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeFile(const fs::path& p, const std::string& content) {
-    std::ofstream(p, std::ios::binary) << content;
-}
-
-// The document as one line: elements with their attributes in document order, text that is
-// not just layout, and the comments outside the root. Attribute values stay UTF-8.
-void canonical(const xmlNode* n, std::string& out) {
-    for (; n; n = n->next) {
-        if (n->type == XML_COMMENT_NODE) {
-            out += "<!--" + std::string(reinterpret_cast<const char*>(n->content)) + "-->";
-        } else if (n->type == XML_TEXT_NODE) {
-            const std::string t = reinterpret_cast<const char*>(n->content);
-            if (t.find_first_not_of(" \t\r\n") != std::string::npos) out += t;
-        } else if (n->type == XML_ELEMENT_NODE) {
-            out += "<" + std::string(reinterpret_cast<const char*>(n->name));
-            for (const xmlAttr* a = n->properties; a; a = a->next) {
-                xmlChar* v = xmlNodeListGetString(n->doc, a->children, 1);
-                out += " " + std::string(reinterpret_cast<const char*>(a->name)) + "=\"" +
-                       (v ? reinterpret_cast<const char*>(v) : "") + "\"";
-                xmlFree(v);
-            }
-            if (n->children) {
-                out += ">";
-                canonical(n->children, out);
-                out += "</" + std::string(reinterpret_cast<const char*>(n->name)) + ">";
-            } else {
-                out += "/>";
-            }
-        }
-    }
-}
-
-std::string canonicalFile(const fs::path& p) {
-    xmlDoc* doc = xmlReadFile(p.string().c_str(), nullptr, XML_PARSE_NONET);
-    if (!doc) return "(not well-formed)";
-    std::string out;
-    canonical(doc->children, out);
-    xmlFreeDoc(doc);
-    return out;
-}
+using qv::test::canonicalFile;
+using qv::test::FakeWindow;
+using qv::test::readFile;
+using qv::test::writeFile;
 
 const char* kInput =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -248,7 +178,7 @@ protected:
         writeCoded(dir, "ASIGT", kAsigt, "CASIG", "IDASIG", {{"MAT", "A10"}});
     }
 
-    Outcome run(ScriptedWindow& w, const Regional& regional = Regional{}, int numParametros = 0,
+    Outcome run(FakeWindow& w, const Regional& regional = Regional{}, int numParametros = 0,
                 std::optional<std::string> chosen = std::nullopt) {
         qv::shell::Session session(w, exchange_.string());
         session.values.NumParametros = numParametros;
@@ -280,7 +210,7 @@ TEST_F(ImportarTest, WritesTheSolutionUnderANewRoot) {
                });
     const std::string before = readFile(input_);
 
-    ScriptedWindow w;
+    FakeWindow w;
     ASSERT_EQ(run(w), Outcome::Completed) << (w.errors.empty() ? "" : w.errors[0]);
 
     EXPECT_EQ(canonicalFile(output_),
@@ -343,7 +273,7 @@ TEST_F(ImportarTest, AnEmptyCodeNamesNothing) {
                         {"MAT", "  ", "  ", "  ", "  ", 3, 1, 1},  // blanks are empty too
                         {"", "ANA", "1A", "A1", "", 4, 1, 1},      // the subject looked up as it is
                     });
-    ScriptedWindow w;
+    FakeWindow w;
     ASSERT_EQ(run(w), Outcome::Completed) << (w.errors.empty() ? "" : w.errors[0]);
     EXPECT_EQ(canonicalFile(output_),
               "<!-- exportado por SIGAD -->" + kHeader + "<solucion_horario>" +
@@ -363,7 +293,7 @@ TEST_F(ImportarTest, TheHeaderKeepsEveryCharacter) {
               "curso=\"2023\u201224\" version=\"\u03b2 2\"><materias/></centro>\n");
     writeExchangeTables();
     writeSoluc(exchange_.string(), {});
-    ScriptedWindow w;
+    FakeWindow w;
     ASSERT_EQ(run(w), Outcome::Completed) << (w.errors.empty() ? "" : w.errors[0]);
     EXPECT_EQ(canonicalFile(output_),
               "<centro codigo_interno=\"5000\u20101234\" nombre=\"Escola \u0141\u00f3d\u017a \u5b66\u6821\" "
@@ -375,7 +305,7 @@ TEST_F(ImportarTest, AnEmptySolutionGivesAnEmptySolucionHorario) {
     writeFile(input_, kInput);
     writeExchangeTables();
     writeSoluc(exchange_.string(), {});
-    ScriptedWindow w;
+    FakeWindow w;
     ASSERT_EQ(run(w, Regional{}, 2), Outcome::Completed);
     EXPECT_EQ(canonicalFile(output_), "<!-- exportado por SIGAD -->" + kHeader +
                                           "<solucion_horario/></centro>");
@@ -404,7 +334,7 @@ TEST_F(ImportarTest, NumbersFollowTheRegionalDecimalSeparator) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         writeSoluc(exchange_.string(), {{"MAT", "ANA", "1A", "A1", "T1", 2, c.hora, c.sesiones}});
-        ScriptedWindow w;
+        FakeWindow w;
         ASSERT_EQ(run(w, c.regional), Outcome::Completed);
         xmlDoc* doc = xmlReadFile(output_.string().c_str(), nullptr, XML_PARSE_NONET);
         ASSERT_NE(doc, nullptr);
@@ -455,7 +385,7 @@ TEST_F(ImportarTest, MissingInputOrSolutionIsReported) {
         fs::remove(exchange_ / "SOLUC.DBF");
         if (c.soluc) writeSoluc(exchange_.string(), {{"MAT", "ANA", "1A", "A1", "T1", 1, 1, 1}});
 
-        ScriptedWindow w;
+        FakeWindow w;
         qv::shell::Session session(w, exchange_.string());
         session.values.NumParametros = c.numParametros;
         if (!c.chooseNothing)
@@ -481,7 +411,7 @@ TEST_F(ImportarTest, CancelledDialogAloneWritesNothing) {
     writeFile(input_, kInput);
     writeExchangeTables();
     writeSoluc(exchange_.string(), {{"MAT", "ANA", "1A", "A1", "T1", 1, 1, 1}});
-    ScriptedWindow w;
+    FakeWindow w;
     qv::shell::Session session(w, exchange_.string());
     session.values.FicheroXML = input_.string();
     EXPECT_EQ(qv::sigad::importar(session, Regional{}, kNow), Outcome::Cancelled);
@@ -499,7 +429,7 @@ TEST_F(ImportarTest, TableNamesAreFoundWithoutRegardToCase) {
     writeSoluc(exchange_.string(), {{"MAT", "ANA", "1A", "A1", "T1", 1, 1, 1}});
     fs::rename(exchange_ / "SOLUC.DBF", exchange_ / "soluc.dbf");
     fs::rename(exchange_ / "AULAT.DBF", exchange_ / "Aulat.dbf");
-    ScriptedWindow w;
+    FakeWindow w;
     ASSERT_EQ(run(w), Outcome::Completed) << (w.errors.empty() ? "" : w.errors[0]);
     EXPECT_EQ(canonicalFile(output_), "<!-- exportado por SIGAD -->" + kHeader +
                                           "<solucion_horario>" +
@@ -529,7 +459,7 @@ TEST_F(ImportarTest, AnInputThatIsNotASigadFileWritesNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         writeFile(input_, c.content);
-        ScriptedWindow w;
+        FakeWindow w;
         EXPECT_EQ(run(w, Regional{}, 2), Outcome::Failed);
         ASSERT_EQ(w.errors.size(), 1u);
         EXPECT_NE(w.errors[0].find(c.inMessage), std::string::npos) << w.errors[0];
@@ -561,7 +491,7 @@ TEST_F(ImportarTest, AMissingOrHeldTableStopsTheRunNamingIt) {
             if (holder) {
                 ASSERT_TRUE(holder->held());
             }
-            ScriptedWindow w;
+            FakeWindow w;
             EXPECT_EQ(run(w), Outcome::Failed);
             ASSERT_EQ(w.errors.size(), 1u);
             EXPECT_NE(w.errors[0].find(table), std::string::npos) << w.errors[0];
@@ -577,11 +507,11 @@ TEST_F(ImportarTest, ASecondRunReplacesTheEarlierOutput) {
     writeExchangeTables();
     writeSoluc(exchange_.string(), {{"MAT", "ANA", "1A", "A1", "T1", 1, 1, 1},
                                     {"LEN", "LUIS", "2B", "LAB", "T1", 2, 2, 1}});
-    ScriptedWindow first;
+    FakeWindow first;
     ASSERT_EQ(run(first), Outcome::Completed);
 
     writeSoluc(exchange_.string(), {{"LEN", "LUIS", "2B", "LAB", "T1", 5, 4, 2}});
-    ScriptedWindow second;
+    FakeWindow second;
     ASSERT_EQ(run(second), Outcome::Completed);
     EXPECT_EQ(canonicalFile(output_),
               "<!-- exportado por SIGAD -->" + kHeader + "<solucion_horario>" +

@@ -16,13 +16,15 @@ public:
     // dialog is cancelled.
     std::deque<std::optional<std::string>> answers;
 
+    // Each message box's text and its details, in step.
     std::vector<std::string> messages;
     std::vector<std::string> details;
     std::vector<std::string> errors;
+    std::string offeredPage;  // the page the last "Proceso finalizado" offered, if any
     int dialogs = 0;
     bool busy = false;
     bool buttonsDisabled = false;
-    bool closed = false;
+    int closed = 0;  // how many times the run closed the window: once at most
 
     std::optional<std::string> chooseFile() override {
         ++dialogs;
@@ -35,10 +37,15 @@ public:
         messages.push_back(text);
         details.push_back(detail);
     }
+    void showMessageOfferingPage(const std::string& text, const std::string& detail,
+                                 const std::string& page) override {
+        showMessage(text, detail);
+        offeredPage = page;
+    }
     void showError(const std::string& text) override { errors.push_back(text); }
     void setBusy(bool b) override { busy = b; }
     void disableButtons() override { buttonsDisabled = true; }
-    void close() override { closed = true; }
+    void close() override { ++closed; }
 };
 
 }  // namespace qv::test

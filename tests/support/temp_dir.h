@@ -37,18 +37,26 @@ public:
     std::string str() const { return path_.generic_string(); }
     std::string file(const std::string& name) const { return (path_ / name).generic_string(); }
 
-    std::string write(const std::string& name, const std::string& content) const {
-        std::ofstream(path_ / name, std::ios::binary) << content;
-        return file(name);
-    }
+    std::string write(const std::string& name, const std::string& content) const;
 
 private:
     std::filesystem::path path_;
 };
 
-inline std::string readFile(const std::string& path) {
+// The bytes of a file; empty when it cannot be read.
+inline std::string readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Replaces the file's bytes with `content`.
+inline void writeFile(const std::filesystem::path& path, const std::string& content) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+}
+
+inline std::string TempDir::write(const std::string& name, const std::string& content) const {
+    writeFile(path_ / name, content);
+    return file(name);
 }
 
 }  // namespace qv::test

@@ -3,6 +3,7 @@
 
 #include <sstream>
 
+#include "support/raw_dbf.h"
 #include "support/temp_dir.h"
 #include "tables/dbf.h"
 #include "tables/table_print.h"
@@ -27,38 +28,12 @@ Result run(const std::vector<std::string>& args) {
 // A dBase III table as an old program writes it: version 0x03, 32-byte field descriptors.
 // NOMBRE C(12), HORAS N(6,2), ACTIVO L; the second of three records is deleted.
 std::string dbase3Table() {
-    struct F {
-        const char* name;
-        char type;
-        unsigned char width, decimals;
-    };
-    const F fields[] = {{"NOMBRE", 'C', 12, 0}, {"HORAS", 'N', 6, 2}, {"ACTIVO", 'L', 1, 0}};
-    const char* records[] = {
-        " \xC1lgebra, 1    3.50T",  // "Álgebra, 1" in Windows-1252
-        "*Borrada       1.00F",
-        " Dijo \"no\"    12.25F",
-    };
-    const std::size_t headerLength = 32 + 32 * 3 + 1, recordLength = 1 + 12 + 6 + 1;
-    std::string h(32, '\0');
-    h[0] = 0x03;
-    h[1] = 99, h[2] = 5, h[3] = 17;
-    h[4] = 3;
-    h[8] = static_cast<char>(headerLength & 0xFF), h[9] = static_cast<char>(headerLength >> 8);
-    h[10] = static_cast<char>(recordLength);
-    for (const F& f : fields) {
-        std::string d(32, '\0');
-        d.replace(0, std::string(f.name).size(), f.name);
-        d[11] = f.type;
-        d[16] = static_cast<char>(f.width);
-        d[17] = static_cast<char>(f.decimals);
-        h += d;
-    }
-    h += '\x0D';
-    for (const char* r : records) {
-        EXPECT_EQ(std::string(r).size(), recordLength);
-        h += r;
-    }
-    return h + '\x1A';
+    return qv::test::rawTable(0x03, {{"NOMBRE", 'C', 12, 0}, {"HORAS", 'N', 6, 2}, {"ACTIVO", 'L', 1, 0}},
+                              {
+                                  " \xC1lgebra, 1    3.50T",  // "Álgebra, 1" in Windows-1252
+                                  "*Borrada       1.00F",
+                                  " Dijo \"no\"    12.25F",
+                              });
 }
 
 }  // namespace

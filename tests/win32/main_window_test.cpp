@@ -19,6 +19,7 @@
 #include "apps/win32/text.h"
 #include "gestion_aula/ferrondo.h"
 #include "sigad/maltesor.h"
+#include "support/temp_dir.h"
 #include "tables/dbf.h"
 
 namespace qv::win32 {
@@ -74,10 +75,7 @@ public:
     }
 };
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using qv::test::readFile;
 
 // A program folder and an exchange directory of their own for each window.
 struct Rig {

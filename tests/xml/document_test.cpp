@@ -27,16 +27,8 @@ protected:
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
     std::string write(const std::string& name, const std::string& bytes) const {
-        std::ofstream out(path(name), std::ios::binary);
-        out << bytes;
+        qv::test::writeFile(path(name), bytes);
         return path(name);
-    }
-
-    static std::string read(const std::string& file) {
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
     }
 
     // The names in the folder, so a test can see that no temporary file was left behind.
@@ -402,7 +394,7 @@ TEST_F(XmlFiles, SaveKeepsDeclarationEncodingAndOuterNodes) {
         const std::string out = path(std::string("out-") + c.what + ".xml");
         const auto saved = doc.save(out);
         ASSERT_TRUE(saved.ok) << saved.message;
-        const std::string bytes = read(out);
+        const std::string bytes = qv::test::readFile(out);
         EXPECT_EQ(bytes.rfind(c.declaration + "\n", 0), 0u) << bytes;
         EXPECT_NE(bytes.find("<!-- cabecera -->\n<datosGHC>\n  <a>x</a>\n<horario>"), std::string::npos)
             << bytes;
@@ -431,7 +423,7 @@ TEST_F(XmlFiles, SavedValuesComeBackExactly) {
 
     const std::string file = path("out.xml");
     ASSERT_TRUE(doc.save(file).ok);
-    const std::string bytes = read(file);
+    const std::string bytes = qv::test::readFile(file);
     EXPECT_NE(bytes.find("neg=\"-7\" cero=\"0\" grande=\"1234567890123\""), std::string::npos) << bytes;
 
     Document again;
@@ -550,7 +542,7 @@ TEST_F(XmlFiles, FailedSaveLeavesNoFileAndNoTrace) {
     const auto overDir = doc.save(path("target"));
     EXPECT_FALSE(overDir.ok);
     EXPECT_FALSE(overDir.message.empty());
-    EXPECT_EQ(read(path("target/keep.txt")), "keep");
+    EXPECT_EQ(qv::test::readFile(path("target/keep.txt")), "keep");
     EXPECT_EQ(entries(), std::vector<std::string>{"target"});
 }
 
@@ -559,7 +551,7 @@ TEST_F(XmlFiles, SaveReplacesAnEarlierFileWhole) {
     Document doc;
     ASSERT_TRUE(doc.loadFromMemory("<r>corto</r>").ok);
     ASSERT_TRUE(doc.save(file).ok);
-    EXPECT_EQ(read(file), "<?xml version=\"1.0\"?>\n<r>corto</r>\n");
+    EXPECT_EQ(qv::test::readFile(file), "<?xml version=\"1.0\"?>\n<r>corto</r>\n");
     EXPECT_EQ(entries(), std::vector<std::string>{"out.xml"});
 }
 

@@ -186,10 +186,18 @@ public:
 
     std::string linkTarget(const std::string& path) override {
         namespace fs = std::filesystem;
-        std::error_code error;
-        if (!fs::is_symlink(path, error)) return path;
-        fs::path resolved = fs::weakly_canonical(path, error);
-        return error ? path : resolved.string();
+        // Link by link, so that a link to a file not made yet still leads to where the file
+        // belongs (resolving the whole path would stop at the link itself). A loop of links
+        // leads nowhere: the path itself is the answer then.
+        fs::path at = path;
+        for (int hops = 0; hops < 40; ++hops) {
+            std::error_code error;
+            if (!fs::is_symlink(at, error)) return at.string();
+            const fs::path next = fs::read_symlink(at, error);
+            if (error) return path;
+            at = next.is_absolute() ? next : at.parent_path() / next;
+        }
+        return path;
     }
 
     std::error_code listDirectory(const std::string& path, std::vector<std::string>& names) override {

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <ctime>
 
 #include "base/platform.h"
@@ -34,13 +33,6 @@ std::string_view formatReal(double v, int decimals, char (&buf)[400]) {
     // "-0.0000" would read back as a negative zero; store the plain zero.
     if (s.front() == '-' && s.find_first_not_of("-0.") == std::string_view::npos) s.remove_prefix(1);
     return s;
-}
-
-// How a value is named in a message: as "%.15g" writes it.
-std::string shownReal(double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15g", v);
-    return buf;
 }
 
 struct StoredField {

@@ -3,8 +3,8 @@
 // (dbf_index.cpp).
 #pragma once
 #include <array>
+#include <charconv>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -38,6 +38,14 @@ inline std::string shownValue(std::string_view cp1252) {
 inline std::string quoted(std::string_view cp1252) { return base::quoted(u8(cp1252)); }
 
 inline bool isPad(char c) { return c == ' ' || c == '\0'; }
+
+// A real number as printf's "%.15g" writes it, but always with a full stop: the process may
+// run with the user's locale, whose decimal separator can be a comma.
+inline std::string shownReal(double v) {
+    char buf[64];
+    const auto end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15).ptr;
+    return std::string(buf, end);
+}
 
 // Padding eight bytes at a time: fields are read by the hundred thousand and are mostly
 // padding. Of eight bytes loaded as one little-endian word (the first byte lowest), the high
@@ -209,11 +217,7 @@ struct Table::Impl {
     std::string binaryText(const char* rec, std::size_t col) const {
         auto v = binaryNumber(rec, col);
         if (!v) return {};
-        if (columns[col].type == 'O') {
-            char buf[64];
-            std::snprintf(buf, sizeof buf, "%.15g", *v);
-            return buf;
-        }
+        if (columns[col].type == 'O') return shownReal(*v);
         return formatWhole(static_cast<long long>(*v));
     }
 

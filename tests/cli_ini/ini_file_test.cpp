@@ -13,6 +13,9 @@
 namespace qv::shell {
 namespace {
 
+using qv::test::readFile;
+using qv::test::writeFile;
+
 struct IniCase {
     const char* what;
     std::string before;
@@ -42,6 +45,12 @@ TEST(IniEdit, SetsTheValueAndLeavesEveryOtherByte) {
         {"file without a final line break, key missing",
          "[Transformadores]\nX=1",
          "[Transformadores]\nX=1\nTransformado=1"},
+        {"byte-order mark kept before the section it starts",
+         "\xEF\xBB\xBF[Transformadores]\r\nTransformado=0\r\n",
+         "\xEF\xBB\xBF[Transformadores]\r\nTransformado=1\r\n"},
+        {"byte-order mark kept when the section is added",
+         "\xEF\xBB\xBF[Otra]\nA=B\n",
+         "\xEF\xBB\xBF[Otra]\nA=B\n[Transformadores]\nTransformado=1\n"},
         {"only the first matching section changes",
          "[Transformadores]\nTransformado=0\n[TRANSFORMADORES]\nTransformado=0\n",
          "[Transformadores]\nTransformado=1\n[TRANSFORMADORES]\nTransformado=0\n"},
@@ -57,15 +66,6 @@ TEST(IniEdit, SetsTheValueAndLeavesEveryOtherByte) {
 
 class IniFileTest : public ::testing::Test {
 protected:
-    static std::string read(const std::filesystem::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    static void write(const std::filesystem::path& p, const std::string& text) {
-        std::ofstream(p, std::ios::binary) << text;
-    }
     std::size_t entries() const {
         return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir),
                                                       std::filesystem::directory_iterator()));
@@ -77,18 +77,25 @@ protected:
 
 TEST_F(IniFileTest, WriteResultCreatesTheFileBesideTheProgram) {
     writeResult((dir / "Ferrondo").string(), -1);
-    EXPECT_EQ(read(dir / "Quorvel.ini"), "[Transformadores]\nTransformado=-1\n");
+    EXPECT_EQ(readFile(dir / "Quorvel.ini"), "[Transformadores]\nTransformado=-1\n");
     EXPECT_EQ(entries(), 1u);  // no temporary file left behind
 }
 
 TEST_F(IniFileTest, ExistingFileKeepsItsBytesAndLineBreaks) {
     const std::string before = "; hecho a mano\r\n[Quorvel]\r\nRuta=C:\\QV\r\n\r\n"
                                "[Transformadores]\r\nTransformado=0\r\n";
-    write(dir / "Quorvel.ini", before);
+    writeFile(dir / "Quorvel.ini", before);
     writeResult((dir / "Maltesor").string(), 1);
-    EXPECT_EQ(read(dir / "Quorvel.ini"), "; hecho a mano\r\n[Quorvel]\r\nRuta=C:\\QV\r\n\r\n"
+    EXPECT_EQ(readFile(dir / "Quorvel.ini"), "; hecho a mano\r\n[Quorvel]\r\nRuta=C:\\QV\r\n\r\n"
                                          "[Transformadores]\r\nTransformado=1\r\n");
     EXPECT_EQ(entries(), 1u);
+}
+
+// The file as the timetabler may have written it, with a byte-order mark: the mark stays.
+TEST_F(IniFileTest, ByteOrderMarkIsKept) {
+    writeFile(dir / "Quorvel.ini", "\xEF\xBB\xBF[Transformadores]\r\nTransformado=0\r\n");
+    writeResult((dir / "Ferrondo").string(), 1);
+    EXPECT_EQ(readFile(dir / "Quorvel.ini"), "\xEF\xBB\xBF[Transformadores]\r\nTransformado=1\r\n");
 }
 
 TEST_F(IniFileTest, UnwritableFolderIsReportedInSpanish) {

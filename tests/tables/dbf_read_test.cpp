@@ -1,71 +1,24 @@
 // Reading tables written by other programs, laid down byte by byte, and damaged tables.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "support/locales.h"
+#include "support/raw_dbf.h"
 #include "support/temp_dir.h"
 #include "tables/dbf.h"
 #include "tables/exchange_dir.h"
 
 using namespace qv::tables;
+using qv::test::put16;
+using qv::test::rawTable;
+using qv::test::RawField;
 using qv::test::TempDir;
 
 namespace {
-
-struct RawField {
-    std::string name;
-    char type;
-    unsigned char length, decimals;
-};
-
-// Clipper and FoxPro keep the high byte of a long text width in the decimals byte.
-std::size_t width(const RawField& f, bool level7) {
-    return f.length + (f.type == 'C' && !level7 ? 256u * f.decimals : 0u);
-}
-
-void put16(std::string& b, std::size_t at, unsigned v) {
-    b[at] = static_cast<char>(v & 0xFF);
-    b[at + 1] = static_cast<char>(v >> 8);
-}
-
-// A table as another program writes it: the header of its level, the descriptors, the
-// terminator, `extra` bytes inside the header after it (FoxPro's backlink), the records
-// (deletion flag included) and 0x1A.
-std::string rawTable(unsigned char version, const std::vector<RawField>& fields,
-                     const std::vector<std::string>& records, std::size_t extra = 0) {
-    const bool level7 = (version & 0x07) == 4;
-    const std::size_t start = level7 ? 68 : 32, step = level7 ? 48 : 32;
-    const std::size_t headerLength = start + step * fields.size() + 1 + extra;
-    std::size_t recordLength = 1;
-    for (const RawField& f : fields) recordLength += width(f, level7);
-
-    std::string b(headerLength, '\0');
-    b[0] = static_cast<char>(version);
-    b[1] = 99, b[2] = 12, b[3] = 31;  // 31 December 1999
-    put16(b, 4, static_cast<unsigned>(records.size()));
-    put16(b, 8, static_cast<unsigned>(headerLength));
-    put16(b, 10, static_cast<unsigned>(recordLength));
-    b[28] = 0x01;  // a production index that we do not use
-    b[29] = 0x58;
-    if (level7) b.replace(32, 8, "DBWINWE0");
-    std::size_t at = start;
-    for (const RawField& f : fields) {
-        b.replace(at, f.name.size(), f.name);
-        const std::size_t typeAt = at + (level7 ? 32 : 11);
-        b[typeAt] = f.type;
-        b[level7 ? typeAt + 1 : at + 16] = static_cast<char>(f.length);
-        b[level7 ? typeAt + 2 : at + 17] = static_cast<char>(f.decimals);
-        at += step;
-    }
-    b[at] = 0x0D;
-    for (const std::string& r : records) {
-        EXPECT_EQ(r.size(), recordLength) << "record laid down wrongly: " << r;
-        b += r;
-    }
-    return b + '\x1A';
-}
 
 const std::vector<RawField> kFields = {
     {"NOMBRE", 'C', 8, 0}, {"HORAS", 'N', 6, 2}, {"CUENTA", 'F', 5, 0}, {"ACTIVO", 'L', 1, 0}, {"NOTA", 'N', 4, 1}};
@@ -153,37 +106,82 @@ TEST(DbfForeignTable, Level7KeepsLongNames) {
 }
 
 // Level 7 binary numbers are big-endian with the sign bit flipped (so that their bytes sort as
-// the values do); a double is flipped whole when negative.
+// the values do); a double is flipped whole when negative. The bytes are written out by hand.
 TEST(DbfForeignTable, Level7BinaryNumbersReadWithTheirSign) {
-    const std::vector<RawField> fields = {{"ENTERO", 'I', 4, 0}, {"AUTOINC", '+', 4, 0}, {"DOBLE", 'O', 8, 0}};
-    //                                    flag ENTERO              AUTOINC             DOBLE
-    const std::vector<std::string> records = {
-        std::string(" ") + std::string("\x80\x00\x00\x03", 4) + std::string("\x80\x00\x00\x03", 4) +
-            std::string("\xC0\x08\x00\x00\x00\x00\x00\x00", 8),
-        std::string(" ") + "\x7F\xFF\xFF\xFE" + "\x7F\xFF\xFF\xFE" + "\x3F\xFF\xFF\xFF\xFF\xFF\xFF\xFF",
+    struct Row {
+        const char* integerBytes;  // 4 bytes, for both I and +
+        long long whole;
+        const char* doubleBytes;  // 8 bytes
+        double real;
+        const char* realText;
     };
+    const Row rows[] = {
+        {"\x80\x00\x00\x03", 3, "\xC0\x08\x00\x00\x00\x00\x00\x00", 3.0, "3"},
+        {"\x7F\xFF\xFF\xFE", -2, "\x3F\xFF\xFF\xFF\xFF\xFF\xFF\xFF", -2.0, "-2"},
+        {"\x80\x00\x00\x00", 0, "\x80\x00\x00\x00\x00\x00\x00\x00", 0.0, "0"},
+        {"\xFF\xFF\xFF\xFF", 2147483647, "\xC0\x04\x00\x00\x00\x00\x00\x00", 2.5, "2.5"},
+        {"\x00\x00\x00\x01", -2147483647, "\x40\x17\xFF\xFF\xFF\xFF\xFF\xFF", -0.75, "-0.75"},
+        {"\x80\x00\x01\x00", 256, "\xC0\x59\x00\x00\x00\x00\x00\x00", 100.0, "100"},
+    };
+    std::vector<std::string> records;
+    for (const Row& r : rows)
+        records.push_back(" " + std::string(r.integerBytes, 4) + std::string(r.integerBytes, 4) +
+                          std::string(r.doubleBytes, 8));
     TempDir dir;
-    dir.write("BINARIO.DBF", rawTable(0x04, fields, records));
+    dir.write("BINARIO.DBF",
+              rawTable(0x04, {{"ENTERO", 'I', 4, 0}, {"AUTOINC", '+', 4, 0}, {"DOBLE", 'O', 8, 0}}, records));
     Table t;
     t.open(dir.str(), "BINARIO");
-    struct Expected {
-        long long whole;
-        const char* text;
-    };
-    for (const Expected e : {Expected{3, "3"}, Expected{-2, "-2"}}) {
-        SCOPED_TRACE(e.text);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.realText);
         ASSERT_FALSE(t.eof());
         std::vector<std::string_view> views;
-        for (const char* field : {"ENTERO", "AUTOINC", "DOBLE"}) {
+        for (const char* field : {"ENTERO", "AUTOINC"}) {
             SCOPED_TRACE(field);
-            EXPECT_EQ(t.integer(field), e.whole);
-            EXPECT_DOUBLE_EQ(t.real(field), static_cast<double>(e.whole));
-            EXPECT_EQ(t.text(field), e.text);
+            EXPECT_EQ(t.integer(field), r.whole);
+            EXPECT_DOUBLE_EQ(t.real(field), static_cast<double>(r.whole));
+            EXPECT_EQ(t.text(field), std::to_string(r.whole));
             EXPECT_FALSE(t.isBlank(field));
             views.push_back(t.textView(t.field(field)));
         }
         // Each number's text stays while the others are read.
-        for (const std::string_view view : views) EXPECT_EQ(view, e.text);
+        for (const std::string_view view : views) EXPECT_EQ(view, std::to_string(r.whole));
+        EXPECT_DOUBLE_EQ(t.real("DOBLE"), r.real);
+        EXPECT_EQ(t.integer("DOBLE"), std::llround(r.real));
+        EXPECT_EQ(t.text("DOBLE"), r.realText);
+        EXPECT_FALSE(t.isBlank("DOBLE"));
+        t.next();
+    }
+    EXPECT_TRUE(t.eof());
+}
+
+// A double's text does not follow the process's locale: a window program runs with the
+// user's, where the decimal separator may be a comma.
+TEST(DbfForeignTable, BinaryDoubleTextIgnoresTheLocale) {
+    TempDir dir;
+    dir.write("BINARIO.DBF", rawTable(0x04, {{"DOBLE", 'O', 8, 0}},
+                                      {" " + std::string("\xC0\x04\x00\x00\x00\x00\x00\x00", 8)}));
+    const qv::test::ScopedNumericLocale comma(qv::test::kCommaLocale);
+    if (!comma.active()) GTEST_SKIP() << qv::test::kCommaLocale << " is not installed";
+    Table t;
+    t.open(dir.str(), "BINARIO");
+    EXPECT_EQ(t.text("DOBLE"), "2.5");
+}
+
+// Visual FoxPro's integers are little-endian and signed as they are.
+TEST(DbfForeignTable, FoxProIntegersReadWithTheirSign) {
+    TempDir dir;
+    dir.write("ENTEROS.DBF", rawTable(0x30, {{"N", 'I', 4, 0}},
+                                      {" " + std::string("\x03\x00\x00\x00", 4), " " + std::string("\xFE\xFF\xFF\xFF", 4),
+                                       " " + std::string("\x00\x01\x00\x80", 4)},
+                                      263));
+    Table t;
+    t.open(dir.str(), "ENTEROS");
+    for (const long long expected : {3LL, -2LL, -2147483392LL}) {
+        SCOPED_TRACE(expected);
+        ASSERT_FALSE(t.eof());
+        EXPECT_EQ(t.integer("N"), expected);
+        EXPECT_EQ(t.text("N"), std::to_string(expected));
         t.next();
     }
     EXPECT_TRUE(t.eof());

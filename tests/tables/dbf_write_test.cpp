@@ -10,6 +10,7 @@
 
 #include "base/platform.h"
 #include "support/fault_platform.h"
+#include "support/locales.h"
 #include "support/temp_dir.h"
 #include "tables/dbf.h"
 
@@ -317,6 +318,26 @@ TEST_F(DbfValues, RealFieldFromText) {
     EXPECT_TRUE(table.isBlank("HORAS"));
     for (const char* bad : {"2,5", "dos", "nan", "inf"}) EXPECT_THROW(table.setText("HORAS", bad), qv::Error) << bad;
     EXPECT_THROW(table.setReal("HORAS", 1e17), qv::Error);  // does not fit N(20,4)
+}
+
+// Whatever the process's locale (a window program runs with the user's, whose decimal
+// separator may be a comma), numbers are stored with a full stop, and a real that does not fit
+// is named so in the message.
+TEST_F(DbfValues, RealsAreStoredWithAFullStopInAnyLocale) {
+    const qv::test::ScopedNumericLocale comma(qv::test::kCommaLocale);
+    if (!comma.active()) GTEST_SKIP() << qv::test::kCommaLocale << " is not installed";
+    table.setReal("NOMBRE", 2.5);
+    table.setReal("HORAS", 0.25);
+    reread();
+    EXPECT_EQ(table.text("NOMBRE"), "2.5");
+    EXPECT_EQ(table.text("HORAS"), "0.2500");
+    table.append();
+    try {
+        table.setReal("HORAS", 1.5e17);
+        ADD_FAILURE() << "stored";
+    } catch (const qv::Error& e) {
+        EXPECT_NE(std::string(e.what()).find("1.5e+17"), std::string::npos) << e.what();
+    }
 }
 
 TEST_F(DbfValues, IntegerReadingRoundsAFraction) {

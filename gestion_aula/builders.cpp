@@ -13,13 +13,13 @@ std::vector<shell::Builder> builders() {
     auto busquedas = std::make_shared<Busquedas>();
     return {
         shell::rootCheck("Gestión Aula", "datosGHC"),
-        {"ExportarMaterias", [codigos, busquedas](shell::BuildContext& ctx) { ExportarMaterias(ctx, *codigos, *busquedas); }},
-        {"ExportarTareas", [codigos, busquedas](shell::BuildContext& ctx) { ExportarTareas(ctx, *codigos, *busquedas); }},
-        {"ExportarProfesores", [busquedas](shell::BuildContext& ctx) { ExportarProfesores(ctx, *busquedas); }},
-        {"ExportarAulas", ExportarAulas},
-        {"ExportarGrupos", [busquedas](shell::BuildContext& ctx) { ExportarGrupos(ctx, *busquedas); }},
-        {"ExportarSesiones", [busquedas](shell::BuildContext& ctx) { ExportarSesiones(ctx, *busquedas); }},
-        {"ExportarMarcosHorario", ExportarMarcosHorario},
+        [codigos, busquedas](shell::BuildContext& ctx) { ExportarMaterias(ctx, *codigos, *busquedas); },
+        [codigos, busquedas](shell::BuildContext& ctx) { ExportarTareas(ctx, *codigos, *busquedas); },
+        [busquedas](shell::BuildContext& ctx) { ExportarProfesores(ctx, *busquedas); },
+        ExportarAulas,
+        [busquedas](shell::BuildContext& ctx) { ExportarGrupos(ctx, *busquedas); },
+        [busquedas](shell::BuildContext& ctx) { ExportarSesiones(ctx, *busquedas); },
+        ExportarMarcosHorario,
     };
 }
 

@@ -39,8 +39,6 @@ std::string leftOf(const std::string& text, std::size_t n);
 // the run with "'%s' no es un valor entero válido".
 int toWholeNumber(const std::string& cp1252);
 
-using shell::OutputTable;
-
 // A table written earlier in this run, opened for the lookups of a later builder.
 void openLookup(shell::BuildContext& ctx, tables::Table& table, const std::string& name);
 

@@ -30,7 +30,7 @@ std::string codigoGenerico(const std::string& base, int k) {
 }  // namespace
 
 void ExportarAulas(shell::BuildContext& ctx) {
-    OutputTable tabla(ctx, "AULAT", kAulat);
+    shell::OutputTable tabla(ctx, "AULAT", kAulat);
     tables::LocalCodes codigos(kVariante);
 
     for (const xml::Node& aula : ctx.doc.selectNodes("/datosGHC/aulas/aula")) {

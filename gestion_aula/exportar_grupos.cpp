@@ -19,7 +19,7 @@ const tables::Layout kGrupost = {
 }  // namespace
 
 void ExportarGrupos(shell::BuildContext& ctx, Busquedas& busquedas) {
-    OutputTable tabla(ctx, "GRUPOST", kGrupost);
+    shell::OutputTable tabla(ctx, "GRUPOST", kGrupost);
     // The list holds the joined code as numbered, before its cut to the first 8 and last 2
     // characters: a second BACHILLERATO2B is found and becomes BACHILLERATO2B1, cut BACHILLEB1.
     tables::LocalCodes codigos(kVarianteGrupos);
@@ -36,7 +36,7 @@ void ExportarGrupos(shell::BuildContext& ctx, Busquedas& busquedas) {
         const std::u32string nombre = utf8ToChars(childTextUtf8(grupo, "nombre"));
         tabla.set("DESCRIP", charsToCp1252(nombre));
         tabla.post();
-        busquedas.gruposPorNombre.add(nombre, kAnchoDescrip, tabla.table().recordNumber());
+        busquedas.gruposPorNombre.add(nombre, kAnchoDescrip, tabla->recordNumber());
         tabla.noteCode(codigos.allocator(), charsToCp1252(nombre));
     }
     tabla.finish();

@@ -38,7 +38,7 @@ int minutos(const std::string& hora) {
 }  // namespace
 
 void ExportarMarcosHorario(shell::BuildContext& ctx) {
-    OutputTable tabla(ctx, "DIASHORAST", kDiashorast);
+    shell::OutputTable tabla(ctx, "DIASHORAST", kDiashorast);
 
     // Every slot carries the first frame's identifier.
     const std::string marco = trimControls(

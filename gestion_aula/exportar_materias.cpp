@@ -26,7 +26,7 @@ const tables::Layout kAsignomt = {
 // ignored), which the report names. Whether it is, and which record a session's subject or
 // task names, is decided on the element's own characters: two subjects that Windows-1252
 // writes alike are two subjects.
-void escribir(shell::BuildContext& ctx, OutputTable& tabla, CodigosAsignaturas& codigos, Busquedas& busquedas,
+void escribir(shell::BuildContext& ctx, shell::OutputTable& tabla, CodigosAsignaturas& codigos, Busquedas& busquedas,
               const char* ruta, const char* clase, bool esTarea) {
     const std::vector<xml::Node> elementos = ctx.doc.selectNodes(ruta);
     for (std::size_t i = 0; i < elementos.size(); ++i) {
@@ -48,10 +48,10 @@ void escribir(shell::BuildContext& ctx, OutputTable& tabla, CodigosAsignaturas& 
         tabla.set("CODLARGO", leftOf(texto, tables::kCodeWidth));
         tabla.set("NOMBRE", texto);
         if (esTarea) tabla.set("CODTAREA", charsToCp1252(candidato));
-        tabla.table().setBoolean("ESTAREA", esTarea);
+        tabla->setBoolean("ESTAREA", esTarea);
         tabla.post();
         tabla.noteCode(codigos.codigos.written(), texto);
-        const std::size_t registro = tabla.table().recordNumber();
+        const std::size_t registro = tabla->recordNumber();
         busquedas.asignaturasPorNombre.add(propio, kAnchoNombre, registro);
         busquedas.asignaturasPorCodigo.add(codigo.own, tables::kCodeWidth, registro);
     }
@@ -62,7 +62,7 @@ void escribir(shell::BuildContext& ctx, OutputTable& tabla, CodigosAsignaturas& 
 CodigosAsignaturas::CodigosAsignaturas() : codigos(CodigosCortos, CodigosCortosPropios, kVariante) {}
 
 void ExportarMaterias(shell::BuildContext& ctx, CodigosAsignaturas& codigos, Busquedas& busquedas) {
-    OutputTable tabla(ctx, kTabla, kAsignomt);
+    shell::OutputTable tabla(ctx, kTabla, kAsignomt);
     escribir(ctx, tabla, codigos, busquedas, "/datosGHC/materias/materia", "la materia", false);
     // The tasks append to the same table and report it whole.
     codigos.materiasEscritas = tabla.written();
@@ -70,7 +70,7 @@ void ExportarMaterias(shell::BuildContext& ctx, CodigosAsignaturas& codigos, Bus
 }
 
 void ExportarTareas(shell::BuildContext& ctx, CodigosAsignaturas& codigos, Busquedas& busquedas) {
-    OutputTable tabla(ctx, kTabla, codigos.materiasEscritas);
+    shell::OutputTable tabla(ctx, kTabla, codigos.materiasEscritas);
     escribir(ctx, tabla, codigos, busquedas, "/datosGHC/tareas/tarea", "la tarea", true);
     tabla.finish();
 }

@@ -17,7 +17,7 @@ const tables::Layout kProft = {
 }  // namespace
 
 void ExportarProfesores(shell::BuildContext& ctx, Busquedas& busquedas) {
-    OutputTable tabla(ctx, "PROFT", kProft);
+    shell::OutputTable tabla(ctx, "PROFT", kProft);
     // The sessions name a teacher by its code: each teacher's code in its own characters is
     // what they are compared with, so that 王 and 李, written "?" and "?1", keep their own.
     tables::Registry escritos(tables::Registry::Compare::IgnoreCase);
@@ -31,7 +31,7 @@ void ExportarProfesores(shell::BuildContext& ctx, Busquedas& busquedas) {
         tabla.set("NOMBRE", nombreCompleto);
         tabla.post();
         tabla.noteCode(codigos.written(), nombreCompleto);
-        busquedas.profesoresPorCodigo.add(codigo.own, tables::kCodeWidth, tabla.table().recordNumber());
+        busquedas.profesoresPorCodigo.add(codigo.own, tables::kCodeWidth, tabla->recordNumber());
     }
     tabla.finish();
 }

@@ -49,7 +49,7 @@ struct Columnas {
 }  // namespace
 
 void ExportarSesiones(shell::BuildContext& ctx, const Busquedas& busquedas) {
-    OutputTable tabla(ctx, "ASIGT", kAsigt);
+    shell::OutputTable tabla(ctx, "ASIGT", kAsigt);
     tables::Table grupos, profesores, asignaturas;
     openLookup(ctx, grupos, "GRUPOST");
     openLookup(ctx, profesores, "PROFT");
@@ -101,11 +101,11 @@ void ExportarSesiones(shell::BuildContext& ctx, const Busquedas& busquedas) {
         tabla.set(columna.nivel, nivel);
         tabla.set(columna.curso, curso);
         tabla.set(columna.grupo, grupo);
-        tabla.table().setReal(columna.horas, numero);
+        tabla->setReal(columna.horas, numero);
         tabla.set(columna.sesiones, tables::sessionsPattern(numero));
         tabla.set(columna.ctarea, ctarea);
         // Without attributes the session has no identifier, and GA_SESION stays empty.
-        if (id) tabla.table().setInteger(columna.gaSesion, toWholeNumber(trimControls(*id)));
+        if (id) tabla->setInteger(columna.gaSesion, toWholeNumber(trimControls(*id)));
         tabla.post();
     }
 

@@ -41,7 +41,7 @@ void runBuilders(const xml::Document& doc, const std::string& exchangeDir,
     tables::StagingFolder staging(exchangeDir);
     xml::LostCharacterWatch lostCharacters;
     BuildContext context{doc, staging.path(), report, &lostCharacters};
-    for (const Builder& builder : builders) builder.run(context);
+    for (const Builder& builder : builders) builder(context);
     for (const xml::LostCharacter& lost : lostCharacters.found()) report.characterReplaced(lost.unit, placeOf(lost));
     staging.commit();
 }

@@ -31,10 +31,8 @@ struct BuildContext {
                   const std::string& detail = {});
 };
 
-struct Builder {
-    std::string name;  // ExportarMaterias, …
-    std::function<void(BuildContext&)> run;
-};
+// Writes one table (or checks the document) of the run.
+using Builder = std::function<void(BuildContext&)>;
 
 // Called once per run, so that each run gets fresh registries and state.
 using BuilderFactory = std::function<std::vector<Builder>()>;

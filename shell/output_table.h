@@ -22,8 +22,7 @@ public:
     // `alreadyWritten` records.
     OutputTable(BuildContext& ctx, std::string name, std::size_t alreadyWritten);
 
-    tables::Table& table() { return table_; }
-    tables::Table& operator*() { return table_; }
+    // The table itself, for what the calls below do not cover.
     tables::Table* operator->() { return &table_; }
     void append() { table_.append(); }
     void set(const std::string& field, const std::string& value) { table_.setText(field, value); }

@@ -33,13 +33,13 @@ std::string invalidXmlMessage(const xml::LoadResult& loaded) {
 }
 
 Builder rootCheck(const std::string& school, const std::string& rootName) {
-    return {"ComprobarRaiz", [school, rootName](BuildContext& context) {
-                const std::string found = context.doc.documentElement().name();
-                if (found == rootName) return;
-                throw Error("El archivo elegido no es un archivo XML de " + school + ": su elemento raíz " +
-                            (found.empty() ? std::string("falta") : "es " + base::quoted(base::shortened(found))) +
-                            " y debería ser " + base::quoted(rootName) + ". No se ha cambiado ninguna tabla.");
-            }};
+    return [school, rootName](BuildContext& context) {
+        const std::string found = context.doc.documentElement().name();
+        if (found == rootName) return;
+        throw Error("El archivo elegido no es un archivo XML de " + school + ": su elemento raíz " +
+                    (found.empty() ? std::string("falta") : "es " + base::quoted(base::shortened(found))) +
+                    " y debería ser " + base::quoted(rootName) + ". No se ha cambiado ninguna tabla.");
+    };
 }
 
 ExchangeTables::ExchangeTables(const std::string& dir, const std::vector<const char*>& names) {

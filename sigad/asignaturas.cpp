@@ -64,7 +64,7 @@ Lessons lessonsFromHours(std::string_view nhoras, const Regional& regional) {
 }
 
 void ExportarAsignaturas(shell::BuildContext& ctx, const Regional& regional, const Busquedas& busquedas) {
-    detail::OutputTable out(ctx, "ASIGT", kLayout);
+    shell::OutputTable out(ctx, "ASIGT", kLayout);
 
     tables::Table grupos, materias, profesores;
     grupos.open(ctx.dir, "GRUPOST", tables::Table::Mode::Exclusive);

@@ -23,7 +23,7 @@ std::string roomCandidate(const std::string& name) {
 }  // namespace
 
 void ExportarAulas(shell::BuildContext& ctx) {
-    detail::OutputTable out(ctx, "AULAT", kLayout);
+    shell::OutputTable out(ctx, "AULAT", kLayout);
 
     tables::LocalCodes codes(kRoomsVariant);
 

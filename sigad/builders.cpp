@@ -12,12 +12,11 @@ std::vector<shell::Builder> buildersWith(const Regional& regional) {
     auto busquedas = std::make_shared<Busquedas>();
     return {
         shell::rootCheck("SIGAD", "centro"),
-        {"ExportarMaterias", [busquedas](shell::BuildContext& ctx) { ExportarMaterias(ctx, *busquedas); }},
-        {"ExportarProfesores", [busquedas](shell::BuildContext& ctx) { ExportarProfesores(ctx, *busquedas); }},
-        {"ExportarAulas", [](shell::BuildContext& ctx) { ExportarAulas(ctx); }},
-        {"ExportarGrupos", [busquedas](shell::BuildContext& ctx) { ExportarGrupos(ctx, *busquedas); }},
-        {"ExportarAsignaturas",
-         [regional, busquedas](shell::BuildContext& ctx) { ExportarAsignaturas(ctx, regional, *busquedas); }},
+        [busquedas](shell::BuildContext& ctx) { ExportarMaterias(ctx, *busquedas); },
+        [busquedas](shell::BuildContext& ctx) { ExportarProfesores(ctx, *busquedas); },
+        [](shell::BuildContext& ctx) { ExportarAulas(ctx); },
+        [busquedas](shell::BuildContext& ctx) { ExportarGrupos(ctx, *busquedas); },
+        [regional, busquedas](shell::BuildContext& ctx) { ExportarAsignaturas(ctx, regional, *busquedas); },
     };
 }
 

@@ -52,8 +52,6 @@ std::array<std::optional<std::string>, N> attrsUtf8IfPresent(const xml::Node& el
 // The width of the identifier columns IDASIG, IDPROF and IDGRUPO.
 constexpr int kIdWidth = 10;
 
-using shell::OutputTable;
-
 // "codigo 'M01'": what names a passed-over element in the report beside its place (UTF-8 in
 // and out); empty for an element without one.
 std::string codigoDetail(const std::string& codigoUtf8);

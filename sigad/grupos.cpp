@@ -17,7 +17,7 @@ const tables::Layout kLayout = {
 }  // namespace
 
 void ExportarGrupos(shell::BuildContext& ctx, Busquedas& busquedas) {
-    detail::OutputTable out(ctx, "GRUPOST", kLayout);
+    shell::OutputTable out(ctx, "GRUPOST", kLayout);
 
     tables::LocalCodes codes(kGroupsVariant);
 

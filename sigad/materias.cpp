@@ -20,7 +20,7 @@ constexpr const char* kLect = "LECT";
 }  // namespace
 
 void ExportarMaterias(shell::BuildContext& ctx, Busquedas& busquedas) {
-    detail::OutputTable out(ctx, "ASIGNOMT", kLayout);
+    shell::OutputTable out(ctx, "ASIGNOMT", kLayout);
 
     // CodigosCortos: sorted and case-sensitive, so MAT and mat are different codes. LECT is
     // taken before any subject so the closing task keeps its code alone.

@@ -16,7 +16,7 @@ const tables::Layout kLayout = {
 }  // namespace
 
 void ExportarProfesores(shell::BuildContext& ctx, Busquedas& busquedas) {
-    detail::OutputTable out(ctx, "PROFT", kLayout);
+    shell::OutputTable out(ctx, "PROFT", kLayout);
 
     tables::LocalCodes codes(kTeachersVariant);
 

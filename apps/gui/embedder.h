@@ -1,8 +1,10 @@
 // Making the window a child of the timetabler's window, given the host's native handle.
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include <QString>
+#include <QWindow>
 
 class QWidget;
 
@@ -20,15 +22,21 @@ public:
 };
 
 // X11: the handle is a window id of the X server the application is connected to.
+// It owns the host's stand-in QWindow: one at a time, so not copied.
 class X11Embedder : public Embedder {
 public:
+    X11Embedder() = default;
     ~X11Embedder() override;
+    X11Embedder(const X11Embedder&) = delete;
+    X11Embedder& operator=(const X11Embedder&) = delete;
+
     QString hostProblem(std::uint64_t handle) override;
+    // Embedding again moves the widget into the new host and lets the earlier one go.
     void embed(QWidget& widget, std::uint64_t handle) override;
     void release(QWidget& widget) override;
 
 private:
-    class QWindow* host_ = nullptr;
+    std::unique_ptr<QWindow> host_;
 };
 
 // Whether a window with that id exists on the X server named by the environment (DISPLAY).

@@ -6,7 +6,7 @@
 
 namespace qv::gui {
 
-X11Embedder::~X11Embedder() { delete host_; }
+X11Embedder::~X11Embedder() = default;
 
 QString X11Embedder::hostProblem(std::uint64_t handle) {
     const QString hex = QString::number(handle, 16).toUpper();
@@ -22,9 +22,12 @@ QString X11Embedder::hostProblem(std::uint64_t handle) {
 }
 
 void X11Embedder::embed(QWidget& widget, std::uint64_t handle) {
-    host_ = QWindow::fromWinId(static_cast<WId>(handle));
+    std::unique_ptr<QWindow> host(QWindow::fromWinId(static_cast<WId>(handle)));
     widget.winId();  // the native window, so that it can be reparented
-    widget.windowHandle()->setParent(host_);
+    widget.windowHandle()->setParent(host.get());
+    // The earlier host goes only now that it no longer holds the widget's window, which it
+    // would destroy with it.
+    host_ = std::move(host);
 }
 
 void X11Embedder::release(QWidget& widget) {

@@ -136,11 +136,11 @@ TEST(TwoExports, TheSecondStopsWhileTheFirstHoldsTheDirectory) {
     if (child == 0) {
         ::close(started[0]);
         ::close(go[1]);
-        qv::shell::Builder wait{"Espera", [&](qv::shell::BuildContext&) {
-                                    char c = 'H';
-                                    (void)!::write(started[1], &c, 1);
-                                    (void)!::read(go[0], &c, 1);
-                                }};
+        const qv::shell::Builder wait = [&](qv::shell::BuildContext&) {
+            char c = 'H';
+            (void)!::write(started[1], &c, 1);
+            (void)!::read(go[0], &c, 1);
+        };
         try {
             exportInto(ktemp.str(), kSmall, {wait});
         } catch (...) {

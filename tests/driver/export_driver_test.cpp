@@ -3,13 +3,16 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <sstream>
 
 #include "shell/console.h"
 #include "shell/export_driver.h"
 #include "support/fake_window.h"
+#include "support/fault_platform.h"
 #include "support/temp_dir.h"
 #include "tables/dbf.h"
+#include "tables/exchange_dir.h"
 #include "base/error.h"
 
 namespace fs = std::filesystem;
@@ -26,23 +29,23 @@ const qv::tables::Layout kLayout = {{"NOMBRE", qv::tables::Kind::Text, 20}};
 
 // Writes table `name` with one record per <item> of the document.
 Builder itemsBuilder(const std::string& table) {
-    return {"Exportar" + table, [table](BuildContext& ctx) {
-                qv::tables::createTable(ctx.dir, table, kLayout);
-                qv::tables::Table t;
-                t.open(ctx.dir, table);
-                std::size_t n = 0;
-                for (const auto& item : ctx.doc.selectNodes("/raiz/item")) {
-                    t.append();
-                    t.setText("NOMBRE", item.text());
-                    t.post();
-                    ++n;
-                }
-                ctx.report.tableWritten(table, n);
-            }};
+    return [table](BuildContext& ctx) {
+        qv::tables::createTable(ctx.dir, table, kLayout);
+        qv::tables::Table t;
+        t.open(ctx.dir, table);
+        std::size_t n = 0;
+        for (const auto& item : ctx.doc.selectNodes("/raiz/item")) {
+            t.append();
+            t.setText("NOMBRE", item.text());
+            t.post();
+            ++n;
+        }
+        ctx.report.tableWritten(table, n);
+    };
 }
 
 Builder failingBuilder() {
-    return {"ExportarRoto", [](BuildContext&) { throw qv::Error("'x' no es un valor entero válido"); }};
+    return [](BuildContext&) { throw qv::Error("'x' no es un valor entero válido"); };
 }
 
 std::vector<std::string> readNames(const std::string& dir, const std::string& table) {
@@ -222,11 +225,83 @@ TEST_F(ExportDriverTest, ErrorInTheMiddleLeavesTheOldTablesInPlace) {
     EXPECT_FALSE(window.busy);
 }
 
+// The system refuses a step while the new tables are written, closed or put in place (a full
+// disk, a rename refused): the user is told why, and the tables of the earlier run stay byte
+// for byte with nothing of the failed run left beside them.
+TEST_F(ExportDriverTest, AFailedWriteOrRenameIsReportedAndLosesNothing) {
+    const std::string other = input.write("otro.xml", "<raiz><item>tres</item></raiz>");
+    // The calls of a whole run, to find those on the new tables: the first of each operation
+    // after the first table record was written (the input is read and closed before).
+    qv::test::FaultPlatform recorder;
+    window.answers = {other};
+    {
+        qv::base::ScopedPlatform seam(recorder);
+        ASSERT_EQ(qv::shell::exportar(session, factory), Outcome::Completed);
+    }
+    auto occurrenceAfterTheFirstRecord = [&recorder](const std::string& operation) {
+        int seen = 0;
+        bool writing = false;
+        for (const auto& call : recorder.calls()) {
+            writing = writing || call.operation == "writeAt";
+            if (call.operation != operation) continue;
+            ++seen;
+            if (writing) return seen;
+        }
+        return 0;
+    };
+
+    window.answers = {xml};
+    ASSERT_EQ(qv::shell::exportar(session, factory), Outcome::Completed);
+    // Every entry of the exchange directory but the lock file, with its bytes.
+    auto entries = [this] {
+        std::map<std::string, std::string> found;
+        for (const auto& e : fs::directory_iterator(ktemp.path()))
+            if (e.path().filename() != qv::tables::kLockFileName)
+                found[e.path().filename().string()] = e.is_directory() ? "/" : readFile(e.path());
+        return found;
+    };
+    const auto before = entries();
+
+    const struct {
+        const char* operation;
+        std::errc error;
+        const char* reason;
+    } cases[] = {
+        {"writeAt", std::errc::no_space_on_device, "No queda espacio en el dispositivo"},
+        {"flush", std::errc::no_space_on_device, "No queda espacio en el dispositivo"},
+        {"close", std::errc::no_space_on_device, "No queda espacio en el dispositivo"},
+        {"rename", std::errc::permission_denied, "Permiso denegado"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.operation);
+        window = FakeWindow();
+        window.answers = {other};
+        session.values.ResultadoTransformacion = 0;
+        qv::test::FaultPlatform faults;
+        const int occurrence = occurrenceAfterTheFirstRecord(c.operation);
+        ASSERT_GT(occurrence, 0);
+        faults.failOn(c.operation, occurrence, std::make_error_code(c.error));
+        Outcome outcome;
+        {
+            qv::base::ScopedPlatform seam(faults);
+            outcome = qv::shell::exportar(session, factory);
+        }
+        ASSERT_TRUE(faults.failed());
+        EXPECT_EQ(outcome, Outcome::Failed);
+        ASSERT_EQ(window.errors.size(), 1u);
+        EXPECT_NE(window.errors[0].find(c.reason), std::string::npos) << window.errors[0];
+        EXPECT_TRUE(window.messages.empty());
+        EXPECT_EQ(session.values.ResultadoTransformacion, 0);
+        EXPECT_FALSE(window.busy);
+        EXPECT_EQ(entries(), before);
+    }
+}
+
 TEST_F(ExportDriverTest, BuildersLookUpTheTablesOfTheSameRun) {
     std::vector<std::string> seen;
     auto chained = [&] {
         return std::vector<Builder>{itemsBuilder("UNO"),
-                                    {"Lee", [&](BuildContext& ctx) { seen = readNames(ctx.dir, "UNO"); }}};
+                                    [&](BuildContext& ctx) { seen = readNames(ctx.dir, "UNO"); }};
     };
     window.answers = {xml};
     ASSERT_EQ(qv::shell::exportar(session, chained), Outcome::Completed);

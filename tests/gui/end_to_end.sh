@@ -6,8 +6,8 @@
 #
 #   end_to_end.sh ferrondo|maltesor PROGRAM HOST_WINDOW_PROGRAM DATA_DIR
 #
-# Without Xvfb, xdotool or xwininfo the test cannot run: it says so and exits with 77, which
-# ctest reports as skipped, never as passed.
+# Without Xvfb, xdotool or xwininfo, or when no X server can start here, the test cannot run:
+# it says so and exits with 77, which ctest reports as skipped, never as passed.
 set -u
 name=$1 program=$2 host_program=$3 data=$4
 for tool in Xvfb xdotool xwininfo; do
@@ -46,7 +46,10 @@ wait_until() {
 case_name=setup
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)
-wait_until test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+if ! wait_until test -s "$work/display"; then
+    echo "SKIP: no X server could start here: $(cat "$work/xvfb.log")"
+    exit 77
+fi
 export DISPLAY=:$(head -1 "$work/display")
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 

@@ -141,41 +141,93 @@ private slots:
 
 void TMFormTest::controls_data() {
     QTest::addColumn<int>("which");
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QRect>("geometry");
-    const int f = int(Which::Ferrondo), m = int(Which::Maltesor);
-    QTest::newRow("F exportPanel") << f << "exportPanel" << QRect(1, 0, 315, 169);
-    QTest::newRow("M exportPanel") << m << "exportPanel" << QRect(0, 0, 315, 169);
-    QTest::newRow("F exportLabel") << f << "exportLabel" << QRect(24, 24, 265, 57);
-    QTest::newRow("F exportButton") << f << "exportButton" << QRect(96, 120, 89, 25);
-    QTest::newRow("F importPanel") << f << "importPanel" << QRect(316, 0, 317, 169);
-    QTest::newRow("M importPanel") << m << "importPanel" << QRect(316, 0, 317, 169);
-    QTest::newRow("F importLabel") << f << "importLabel" << QRect(8, 24, 305, 57);
-    QTest::newRow("F importButton") << f << "importButton" << QRect(96, 120, 89, 25);
-    QTest::newRow("F footer") << f << "footer" << QRect(0, 168, 633, 97);
-    QTest::newRow("F versionLabel") << f << "versionLabel" << QRect(8, 72, 252, 13);
-    QTest::newRow("M versionLabel") << m << "versionLabel" << QRect(8, 72, 225, 13);
-    QTest::newRow("F closeButton") << f << "closeButton" << QRect(256, 32, 89, 25);
-    QTest::newRow("M closeButton") << m << "closeButton" << QRect(256, 32, 89, 25);
-    QTest::newRow("F helpButton") << f << "helpButton" << QRect(512, 56, 75, 25);
-    QTest::newRow("M helpButton") << m << "helpButton" << QRect(48, 40, 75, 25);
+    QTest::newRow("Ferrondo") << int(Which::Ferrondo);
+    QTest::newRow("Maltesor") << int(Which::Maltesor);
 }
 
+// What a user relies on in the window alone: every control is there, where it belongs, inside
+// the 632 × 266 client area, none covering another, its text whole, and each button does its job.
 void TMFormTest::controls() {
     QFETCH(int, which);
-    QFETCH(QString, name);
-    QFETCH(QRect, geometry);
     Rig rig;
     auto form = rig.form(programOf(Which(which)));
-    QWidget* control = form->findChild<QWidget*>(name);
-    QVERIFY2(control, qPrintable(name));
-    QCOMPARE(control->geometry(), geometry);
-    // Labels and buttons stand on their panels, not on the window.
-    const QString parent = control->parentWidget()->objectName();
-    if (name.startsWith("exportLabel") || name == "exportButton") QCOMPARE(parent, QStringLiteral("exportPanel"));
-    if (name.startsWith("importLabel") || name == "importButton") QCOMPARE(parent, QStringLiteral("importPanel"));
-    if (name == "versionLabel" || name == "closeButton" || name == "helpButton")
-        QCOMPARE(parent, QStringLiteral("footer"));
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+
+    struct Control {
+        const char* name;
+        const char* parent;  // the panel it stands on; nullptr: the window itself
+    };
+    const Control controls[] = {
+        {"exportPanel", nullptr},        {"importPanel", nullptr},       {"footer", nullptr},
+        {"exportLabel", "exportPanel"},  {"exportButton", "exportPanel"}, {"importLabel", "importPanel"},
+        {"importButton", "importPanel"}, {"versionLabel", "footer"},      {"closeButton", "footer"},
+        {"helpButton", "footer"},
+    };
+    std::vector<std::pair<QString, QRect>> placed;  // labels and buttons, in window coordinates
+    for (const Control& c : controls) {
+        QWidget* control = form->findChild<QWidget*>(QString::fromLatin1(c.name));
+        QVERIFY2(control, c.name);
+        QVERIFY2(control->isVisible(), c.name);
+        QCOMPARE(control->parentWidget()->objectName(), c.parent ? QString::fromLatin1(c.parent) : form->objectName());
+        const QRect inWindow(control->mapTo(form.get(), QPoint(0, 0)), control->size());
+        QVERIFY2(!inWindow.isEmpty(), c.name);
+        // The panels may reach one pixel past the client area, as they always have.
+        QVERIFY2(inWindow.left() >= 0 && inWindow.top() >= 0 && inWindow.right() < 633 && inWindow.bottom() < 266,
+                 qPrintable(QStringLiteral("%1 at %2,%3 %4×%5").arg(c.name).arg(inWindow.x()).arg(inWindow.y())
+                                .arg(inWindow.width()).arg(inWindow.height())));
+        if (c.parent) {
+            // Wholly on its panel, so nothing of it is cut off.
+            QVERIFY2(control->parentWidget()->rect().contains(control->geometry()), c.name);
+            placed.emplace_back(QString::fromLatin1(c.name), inWindow);
+        }
+    }
+    for (std::size_t i = 0; i < placed.size(); ++i)
+        for (std::size_t j = i + 1; j < placed.size(); ++j)
+            QVERIFY2(!placed[i].second.intersects(placed[j].second),
+                     qPrintable(placed[i].first + " covers " + placed[j].first));
+    // The panels stand side by side above the footer, touching along one pixel at the most.
+    const QRect exportPanel = child<QWidget>(*form, "exportPanel")->geometry();
+    const QRect importPanel = child<QWidget>(*form, "importPanel")->geometry();
+    const QRect footer = child<QWidget>(*form, "footer")->geometry();
+    QVERIFY(exportPanel.intersected(importPanel).width() <= 1);
+    QVERIFY(exportPanel.intersected(footer).height() <= 1);
+    QVERIFY(importPanel.intersected(footer).height() <= 1);
+
+    // Texts whole: a wrapped label's lines fit its height, the version in one line, a button's
+    // text and icon within the button.
+    for (const char* name : {"exportLabel", "importLabel"}) {
+        auto* label = child<QLabel>(*form, name);
+        QVERIFY2(label->heightForWidth(label->width()) <= label->height(), name);
+    }
+    auto* version = child<QLabel>(*form, "versionLabel");
+    QVERIFY(version->fontMetrics().horizontalAdvance(version->text()) <= version->width());
+    for (const char* name : {"exportButton", "importButton", "closeButton", "helpButton"}) {
+        auto* button = child<QPushButton>(*form, name);
+        QVERIFY2(button->isEnabled(), name);
+        // What the button's own size hint counts, without the style's least width.
+        QString shown = button->text();
+        shown.remove(QLatin1Char('&'));
+        const QStyle* style = button->style();
+        const int needed = button->fontMetrics().horizontalAdvance(shown) +
+                           (button->icon().isNull() ? 0 : button->iconSize().width() + 4) +
+                           style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button) +
+                           2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+        QVERIFY2(needed <= button->width(), qPrintable(QStringLiteral("%1 needs %2").arg(name).arg(needed)));
+        QVERIFY2(button->fontMetrics().height() <= button->height(), name);
+    }
+
+    // Each button does its job: a direction asks for the file, help opens help (or says why
+    // not), "Salir" closes the window.
+    child<QPushButton>(*form, "exportButton")->click();
+    QCOMPARE(rig.prompter->requests.size(), size_t(1));
+    child<QPushButton>(*form, "importButton")->click();
+    QCOMPARE(rig.prompter->requests.size(), size_t(2));
+    const std::size_t shownBefore = rig.prompter->shown.size();
+    child<QPushButton>(*form, "helpButton")->click();
+    QCOMPARE(rig.help->calls.size() + rig.prompter->shown.size() - shownBefore, size_t(1));
+    child<QPushButton>(*form, "closeButton")->click();
+    QTRY_VERIFY(!form->isVisible());
 }
 
 void TMFormTest::windowFrameAndTexts_data() {
@@ -573,11 +625,11 @@ void TMFormTest::failedRun() {
     Program program = ferrondo();
     bool busyInBuilder = false;
     program.builders = [&] {
-        return std::vector<qv::shell::Builder>{{"ExportarMaterias", [&](qv::shell::BuildContext&) {
+        return std::vector<qv::shell::Builder>{[&](qv::shell::BuildContext&) {
             busyInBuilder = QApplication::overrideCursor() &&
                             QApplication::overrideCursor()->shape() == Qt::WaitCursor;
             throw qv::Error("La tabla ASIGNOMT no se puede crear.");
-        }}};
+        }};
     };
     auto form = rig.form(program, {"exportar", "1F04"});
     form->show();

@@ -1,7 +1,13 @@
 #!/bin/bash
-# Runs a command with a private X server of its own (Xvfb), as the Windows programs under
-# Wine need one to open their windows:  with_display.sh COMMAND [ARGUMENT...]
+# Runs a command with a private X server of its own (Xvfb), as the X11 tests and the Windows
+# programs under Wine need one to open their windows:  with_display.sh COMMAND [ARGUMENT...]
+# Without Xvfb, or when no X server can start here, the command cannot run: this says so and
+# exits with 77, which ctest reports as skipped, never as passed.
 set -u
+if ! command -v Xvfb >/dev/null 2>&1; then
+    echo "SKIP: Xvfb is not installed (scripts/build-windows.sh installs it)"
+    exit 77
+fi
 work=$(mktemp -d)
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb=$!
@@ -27,8 +33,8 @@ trap cleanup EXIT
 # The server tells its display through the descriptor once it accepts connections.
 while [ ! -s "$work/display" ]; do
     if ! kill -0 "$xvfb" 2>/dev/null; then
-        echo "Xvfb did not start: $(cat "$work/xvfb.log")" >&2
-        exit 1
+        echo "SKIP: no X server could start here: $(cat "$work/xvfb.log")"
+        exit 77
     fi
     sleep 0.1
 done

@@ -129,7 +129,9 @@ TEST(ReportBox, SizedToTheReport) {
         EXPECT_EQ(seen.lineCount, c.lines);
         EXPECT_EQ(seen.vertical, c.scrollsDown);
         EXPECT_EQ(seen.horizontal, c.scrollsAcross);
-        if (!c.scrollsAcross) EXPECT_GE(seen.reportClientWidth, seen.longestLine);
+        if (!c.scrollsAcross) {
+            EXPECT_GE(seen.reportClientWidth, seen.longestLine);
+        }
         EXPECT_LE(seen.boxWidth, seen.screenWidth);
         if (!c.scrollsDown) EXPECT_GE(seen.visibleLines, c.lines);
         else EXPECT_GE(seen.visibleLines, 15);

@@ -70,13 +70,6 @@ struct ParseErrors {
     std::string errorMessage;
 };
 
-// libxml2 2.12 made the error that the structured callback receives const.
-#if LIBXML_VERSION >= 21200
-using ErrorArg = const xmlError*;
-#else
-using ErrorArg = xmlErrorPtr;
-#endif
-
 void collectError(void* userData, ErrorArg error) {
     // For parser errors libxml2 passes the parser context as user data.
     auto* ctxt = static_cast<xmlParserCtxtPtr>(userData);
@@ -103,7 +96,6 @@ void collectError(void* userData, ErrorArg error) {
 constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_COMPACT | XML_PARSE_BIG_LINES;
 
 void ignoreGeneric(void*, const char*, ...) {}
-void ignoreStructured(void*, ErrorArg) {}
 
 }  // namespace
 
@@ -114,7 +106,7 @@ namespace detail {
 // calling thread's, so this is done before every parse and save, not once.
 void silenceLibxml() {
     xmlSetGenericErrorFunc(nullptr, ignoreGeneric);
-    xmlSetStructuredErrorFunc(nullptr, ignoreStructured);
+    xmlSetStructuredErrorFunc(nullptr, ignoreErrors);
 }
 
 }  // namespace detail
@@ -199,24 +191,6 @@ Document& Document::operator=(Document&& other) noexcept {
 
 namespace {
 
-// A file that the parser reads in pieces, so the whole file is never held in memory beside
-// what is made of it. The file is opened here rather than by libxml2, so the path is never
-// taken for a URL and a file that cannot be read has its own message.
-struct FileInput {
-    base::File file;
-    std::error_code error;  // the read that failed, when one did
-
-    static int readPiece(void* context, char* buffer, int size) {
-        auto* in = static_cast<FileInput*>(context);
-        std::size_t done = 0;
-        if (const std::error_code error = in->file.read(buffer, static_cast<std::size_t>(size), done)) {
-            in->error = error;
-            return -1;
-        }
-        return static_cast<int>(done);
-    }
-};
-
 LoadResult cannotRead(xmlDocPtr& doc, const std::string& path, std::error_code error) {
     freeDoc(doc);
     doc = newEmptyDoc();
@@ -255,7 +229,7 @@ LoadResult Document::loadStreamed(const std::string& path, bool copy) {
     if (!reader) return load(path);
     // Errors are not collected here: a file the stream cannot take is read again whole, and
     // that read says what is wrong in the same words as load.
-    xmlTextReaderSetStructuredErrorHandler(reader, ignoreStructured, nullptr);
+    xmlTextReaderSetStructuredErrorHandler(reader, ignoreErrors, nullptr);
 
     xmlDocPtr outline = newEmptyDoc();
     bool streamed = outline != nullptr;

@@ -8,12 +8,44 @@
 
 #include <libxml/tree.h>
 #include <libxml/xmlIO.h>
+#include <libxml/xmlerror.h>
+#include <libxml/xmlversion.h>
+
+#include "base/file.h"
 
 namespace qv::base {
 class AtomicFile;
 }
 
 namespace qv::xml::detail {
+
+// A file that libxml2 reads in pieces, so the whole file is never held in memory beside what
+// is made of it. The file is opened by us rather than by libxml2, so the path is never taken
+// for a URL and a file that cannot be read has its own message.
+struct FileInput {
+    base::File file;
+    std::error_code error;  // the read that failed, when one did
+
+    static int readPiece(void* context, char* buffer, int size) {
+        auto* in = static_cast<FileInput*>(context);
+        std::size_t done = 0;
+        if (const std::error_code failed = in->file.read(buffer, static_cast<std::size_t>(size), done)) {
+            in->error = failed;
+            return -1;
+        }
+        return static_cast<int>(done);
+    }
+};
+
+// libxml2 2.12 made the error that the structured callback receives const.
+#if LIBXML_VERSION >= 21200
+using ErrorArg = const xmlError*;
+#else
+using ErrorArg = xmlErrorPtr;
+#endif
+
+// For a reader whose errors are not wanted: what it cannot take is read again another way.
+inline void ignoreErrors(void*, ErrorArg) {}
 
 inline const char* asChars(const xmlChar* s) { return reinterpret_cast<const char*>(s); }
 inline const xmlChar* asXml(const std::string& s) { return reinterpret_cast<const xmlChar*>(s.c_str()); }

@@ -16,28 +16,6 @@ using namespace detail;
 
 namespace {
 
-struct FileInput {
-    base::File file;
-    bool failed = false;
-
-    static int readPiece(void* context, char* buffer, int size) {
-        auto* in = static_cast<FileInput*>(context);
-        std::size_t done = 0;
-        if (in->file.read(buffer, static_cast<std::size_t>(size), done)) {
-            in->failed = true;
-            return -1;
-        }
-        return static_cast<int>(done);
-    }
-};
-
-// libxml2 2.12 made the error that the structured callback receives const.
-#if LIBXML_VERSION >= 21200
-void ignoreErrors(void*, const xmlError*) {}
-#else
-void ignoreErrors(void*, xmlErrorPtr) {}
-#endif
-
 // The steps of an absolute child path, UTF-8 as the document holds names; none for a path that
 // is not one ("//", a trailing "/"), which then matches nothing, as in selectNodes.
 std::vector<std::string> stepsOf(const std::string& path) {
@@ -139,7 +117,7 @@ bool streamElements(const std::string& path, const std::vector<std::string>& pat
         if (!empty) through.push_back(here);
         status = xmlTextReaderRead(reader);
     }
-    ok = ok && status == 0 && sawRoot && !input.failed;
+    ok = ok && status == 0 && sawRoot && !input.error;
     xmlFreeTextReader(reader);
     return ok;
 }

@@ -212,36 +212,14 @@ bool tagsOf(xmlNodePtr element, const char* encoding, std::string& start, std::s
     return true;
 }
 
-struct ReadInput {
-    base::File file;
-    bool failed = false;
-
-    static int readPiece(void* context, char* buffer, int size) {
-        auto* in = static_cast<ReadInput*>(context);
-        std::size_t done = 0;
-        if (in->file.read(buffer, static_cast<std::size_t>(size), done)) {
-            in->failed = true;
-            return -1;
-        }
-        return static_cast<int>(done);
-    }
-};
-
-// libxml2 2.12 made the error that the structured callback receives const.
-#if LIBXML_VERSION >= 21200
-void ignoreErrors(void*, const xmlError*) {}
-#else
-void ignoreErrors(void*, xmlErrorPtr) {}
-#endif
-
 }  // namespace
 
 bool detail::writeRootContent(const std::string& path, const char* encoding, xmlOutputWriteCallback write,
                               void* context) {
-    ReadInput input;
+    FileInput input;
     if (input.file.open(path, base::OpenMode::Read)) return false;
     silenceLibxml();
-    xmlTextReaderPtr reader = xmlReaderForIO(ReadInput::readPiece, nullptr, &input, nullptr, nullptr,
+    xmlTextReaderPtr reader = xmlReaderForIO(FileInput::readPiece, nullptr, &input, nullptr, nullptr,
                                              XML_PARSE_NONET | XML_PARSE_COMPACT);
     if (!reader) return false;
     xmlTextReaderSetStructuredErrorHandler(reader, ignoreErrors, nullptr);
@@ -311,7 +289,7 @@ bool detail::writeRootContent(const std::string& path, const char* encoding, xml
         xmlSaveTree(save, node);
         status = xmlTextReaderRead(reader);
     }
-    ok = xmlSaveClose(save) >= 0 && ok && !input.failed;
+    ok = xmlSaveClose(save) >= 0 && ok && !input.error;
     xmlFreeTextReader(reader);
     return ok;
 }
@@ -398,6 +376,5 @@ SaveResult Document::save(const std::string& path) const {
     result.ok = commitOutput(file, result.message);
     return result;
 }
-
 
 }  // namespace qv::xml

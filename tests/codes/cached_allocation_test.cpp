@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "gestion_aula/code_variants.h"
-#include "sigad/code_variants.h"
+#include "codes/converter_variants.h"
 #include "tables/codes.h"
 
 namespace qv::tables {
@@ -108,21 +107,9 @@ std::vector<std::string> districtNames(int sites) {
 }
 
 TEST(CachedAllocation, SameCodesAsCountingFromOne) {
-    const struct {
-        const char* what;
-        CodeVariant variant;
-        Registry::Compare compare;
-    } variants[] = {
-        {"Ferrondo", qv::ga::kVariante, Registry::Compare::IgnoreCase},
-        {"Ferrondo groups", qv::ga::kVarianteGrupos, Registry::Compare::IgnoreCase},
-        {"Maltesor subjects", qv::sigad::kSubjectsVariant, Registry::Compare::Exact},
-        {"Maltesor teachers", qv::sigad::kTeachersVariant, Registry::Compare::IgnoreCase},
-        {"Maltesor rooms", qv::sigad::kRoomsVariant, Registry::Compare::IgnoreCase},
-        {"Maltesor groups", qv::sigad::kGroupsVariant, Registry::Compare::IgnoreCase},
-    };
     const std::vector<std::string> names = districtNames(160);
-    for (const auto& v : variants) {
-        SCOPED_TRACE(v.what);
+    for (const auto& v : test::kConverterVariants) {
+        SCOPED_TRACE(v.name);
         Registry cachedRegistry(v.compare), plainRegistry(v.compare);
         CodeAllocator cached(cachedRegistry, v.variant);
         PlainAllocator plain(plainRegistry, v.variant);

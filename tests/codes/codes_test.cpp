@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/cp1252.h"
+#include "codes/converter_variants.h"
 #include "gestion_aula/code_variants.h"
 #include "sigad/code_variants.h"
 #include "tables/codes.h"
@@ -289,25 +290,11 @@ TEST(Allocation, NamesLostToTheCodePageKeepTheirOwnCodes) {
 
 // ---- Many codes -------------------------------------------------------------------------
 
-struct NamedVariant {
-    const char* name;
-    CodeVariant variant;
-    Registry::Compare compare;
-};
-
 TEST(Allocation, HundredThousandCodesStayUniqueAndShort) {
-    const NamedVariant variants[] = {
-        {"Ferrondo", qv::ga::kVariante, Registry::Compare::IgnoreCase},
-        {"Ferrondo groups", qv::ga::kVarianteGrupos, Registry::Compare::IgnoreCase},
-        {"Maltesor subjects", qv::sigad::kSubjectsVariant, Registry::Compare::Exact},
-        {"Maltesor teachers", qv::sigad::kTeachersVariant, Registry::Compare::IgnoreCase},
-        {"Maltesor rooms", qv::sigad::kRoomsVariant, Registry::Compare::IgnoreCase},
-        {"Maltesor groups", qv::sigad::kGroupsVariant, Registry::Compare::IgnoreCase},
-    };
     // Repeated candidates, long ones sharing their ends, and a stream of distinct ones.
     const std::vector<std::string> patterns = {"ABCDEFGHIJ", "abcdefghij", "ABCDEFGHI",
                                                "MARTINEZSOTO", "MARTINEZ GOTO", "X"};
-    for (const auto& v : variants) {
+    for (const auto& v : test::kConverterVariants) {
         Registry registry(v.compare);
         CodeAllocator allocator(registry, v.variant);
         std::unordered_set<std::string> seen;

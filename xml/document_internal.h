@@ -2,6 +2,7 @@
 // save.cpp); for use inside xml/ only.
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,7 @@
 #include <libxml/tree.h>
 #include <libxml/xmlIO.h>
 #include <libxml/xmlerror.h>
+#include <libxml/xmlsave.h>
 #include <libxml/xmlversion.h>
 
 #include "base/file.h"
@@ -88,8 +90,8 @@ struct DocState {
 inline DocState* stateOf(xmlDocPtr doc) { return doc ? static_cast<DocState*>(doc->_private) : nullptr; }
 
 // Encodings in which every ASCII character is its own single byte and nothing depends on what
-// came before: markers can be found in the written bytes, and pieces written apart can be put
-// together. In save.cpp.
+// came before: ASCII written beside libxml2's output stands for itself, and pieces written
+// apart can be put together. In save.cpp.
 bool streamable(const char* encoding);
 
 // Saving, shared by the whole document's save and the streamed one (streamed_save.cpp). In
@@ -106,8 +108,56 @@ bool readsBack(const char* encoding);
 std::string cannotSerialize(const std::string& path);
 // The message for a document whose declared encoding would give an output that cannot be read.
 std::string unreadableEncoding(const std::string& path, const char* encoding);
-// A comment's text that no document holds by chance, to find a place in libxml2's output.
-std::string markerText();
+
+// A document written in pieces by libxml2's own serialiser, in the document's encoding, with
+// bytes made elsewhere between them. Only for a document whose encoding is `streamable`:
+// there, pieces written apart put together are what one pass would write. In save.cpp.
+class PieceWriter {
+public:
+    PieceWriter(xmlDocPtr doc, xmlOutputWriteCallback write, void* context);
+    ~PieceWriter();
+    PieceWriter(const PieceWriter&) = delete;
+    PieceWriter& operator=(const PieceWriter&) = delete;
+    PieceWriter(PieceWriter&&) = delete;
+    PieceWriter& operator=(PieceWriter&&) = delete;
+
+    // The XML declaration, as the whole document's save writes it.
+    void declaration();
+    // A node and all it holds, as libxml2 writes it inside the whole document.
+    void node(xmlNodePtr n);
+    // Bytes already in the document's encoding, after all that came before.
+    void bytes(std::string_view data);
+    // Sends on what libxml2 still holds, before something is written by another way.
+    void flush();
+    // Keeps bytes back until anything else is written; the bytes held are then written first.
+    void hold(std::string bytes);
+    // Whether the bytes held are still held (nothing was written since).
+    bool holding() const { return !held_.empty(); }
+    void dropHeld() { held_.clear(); }
+    // The writer beneath, for an output of its own (flush() first): it writes what is held first.
+    static int pass(void* self, const char* data, int size);
+    // Sends the rest on; false when libxml2 or the writer failed at any point.
+    bool close();
+
+    xmlDocPtr doc() const { return doc_; }
+    const char* encoding() const { return doc_->encoding ? asChars(doc_->encoding) : nullptr; }
+
+private:
+    xmlDocPtr doc_;
+    xmlOutputWriteCallback write_;
+    void* context_;
+    xmlSaveCtxtPtr ctxt_;
+    std::string held_;
+    bool failed_ = false;
+};
+
+// Whether writeAround can write the document: an encoding that is `streamable`, a container
+// inside the document's tree, and no document type that makes libxml2 write XHTML's way.
+bool writableAround(xmlDocPtr doc, xmlNodePtr container);
+// Writes the whole document as serialize does, with `content` called where the children of
+// `container` end; whatever `content` writes through `out` stands there. A container left
+// without children is written as an empty-element tag. False when libxml2 fails.
+bool writeAround(PieceWriter& out, xmlNodePtr container, const std::function<void()>& content);
 
 // Writes the content of the root of the file at `path` (what lies between its start and end
 // tags) as libxml2 writes it when it saves the whole document in `encoding`; false when the

@@ -4,14 +4,15 @@
 #include <array>
 #include <charconv>
 #include <cctype>
-#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <functional>
 #include <map>
 #include <mutex>
-#include <random>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -110,40 +111,6 @@ bool serializeTree(xmlDocPtr doc, xmlOutputWriteCallback write, void* context) {
     return xmlSaveClose(ctxt) >= 0 && ok;
 }
 
-// Passes the serialized document on, with the root's content copied from its file where a
-// marker, the root's first child, stands.
-struct CopyAtMarker {
-    xmlOutputWriteCallback write;
-    void* context;
-    std::string marker;
-    std::string from;          // the file whose root content goes in
-    const char* encoding;
-    std::string before;        // what came before the marker, held until it is found
-    bool found = false;
-    bool copied = false;
-
-    void pass(const char* data, std::size_t size) {
-        if (found) {
-            write(context, data, static_cast<int>(size));
-            return;
-        }
-        before.append(data, size);
-        const std::size_t at = before.find(marker);
-        if (at == std::string::npos) return;
-        found = true;
-        write(context, before.data(), static_cast<int>(at));
-        copied = writeRootContent(from, encoding, write, context);
-        const std::size_t rest = at + marker.size();
-        if (rest < before.size()) write(context, before.data() + rest, static_cast<int>(before.size() - rest));
-        before.clear();
-    }
-};
-
-int writeToCopy(void* context, const char* data, int size) {
-    if (size > 0) static_cast<CopyAtMarker*>(context)->pass(data, static_cast<std::size_t>(size));
-    return size;
-}
-
 }  // namespace
 
 // libxml2's serialization of the whole document, with the content that a root read by
@@ -152,22 +119,11 @@ bool detail::serialize(xmlDocPtr doc, xmlOutputWriteCallback write, void* contex
     const DocState* state = stateOf(doc);
     xmlNodePtr root = xmlDocGetRootElement(doc);
     if (!state || !root || state->copiedInto != root) return serializeTree(doc, write, context);
-
-    const std::string text = markerText();
-    xmlNodePtr marker = xmlNewDocComment(doc, asXml(text));
-    if (!marker) return false;
-    if (root->children) {
-        xmlAddPrevSibling(root->children, marker);
-    } else if (!xmlAddChild(root, marker)) {
-        xmlFreeNode(marker);
-        return false;
-    }
-    CopyAtMarker copy{write, context, "<!--" + text + "-->", state->copiedFrom,
-                      doc->encoding ? asChars(doc->encoding) : nullptr, {}, false, false};
-    const bool ok = serializeTree(doc, writeToCopy, &copy);
-    xmlUnlinkNode(marker);
-    xmlFreeNode(marker);
-    return ok && copy.found && copy.copied;
+    // loadCopy leaves the content in the file only where the document can be written in pieces.
+    if (!writableAround(doc, root)) return false;
+    PieceWriter out(doc, write, context);
+    const bool ok = writeAround(out, root, [] {});
+    return out.close() && ok;
 }
 
 namespace {
@@ -177,42 +133,184 @@ int writeToString(void* context, const char* data, int size) {
     return size;
 }
 
-}  // namespace
+// An element's tags as libxml2 writes them inside the whole document: `open` is the start tag
+// without its end ("<a b=\"c\""), which is ">" where content follows and "/>" where none does;
+// `close` is the end tag.
+struct Tags {
+    std::string open;
+    std::string close;
+};
 
-// ---------------------------------------------------------------------------------------
-// The copy of a root's content
-
-namespace {
-
-// The element's start tag and end tag as libxml2 writes them inside the whole document,
-// found by writing the element with a marker in place of its content.
-bool tagsOf(xmlNodePtr element, const char* encoding, std::string& start, std::string& end) {
-    const std::string text = markerText();
-    xmlNodePtr marker = xmlNewDocComment(element->doc, asXml(text));
-    if (!marker) return false;
-    xmlNodePtr children = element->children;
+// libxml2's serialization of the element alone, with `children` in place of its own for the
+// moment.
+bool writeWith(xmlNodePtr element, xmlNodePtr children, const char* encoding, std::string& written) {
+    xmlNodePtr first = element->children;
     xmlNodePtr last = element->last;
-    marker->parent = element;
-    element->children = element->last = marker;
-    std::string written;
+    element->children = element->last = children;
     bool ok = false;
     if (xmlSaveCtxtPtr ctxt = xmlSaveToIO(writeToString, nullptr, &written, encoding, XML_SAVE_AS_XML)) {
         ok = xmlSaveTree(ctxt, element) >= 0;
         ok = xmlSaveClose(ctxt) >= 0 && ok;
     }
-    element->children = children;
+    element->children = first;
     element->last = last;
-    marker->parent = nullptr;
-    xmlFreeNode(marker);
-    const std::string markerTag = "<!--" + text + "-->";
-    const std::size_t at = written.find(markerTag);
-    if (!ok || at == std::string::npos || at == 0 || written[at - 1] != '>') return false;
-    start = written.substr(0, at - 1);  // without its '>': an element left empty ends in "/>"
-    end = written.substr(at + markerTag.size());
+    return ok;
+}
+
+// The tags from two of libxml2's serializations of the element: without children
+// ("<a b="c"/>") and with one empty text, which writes nothing ("<a b="c"></a>"). The tags of
+// an element do not depend on where it stands, nor on what it holds.
+bool tagsOf(xmlNodePtr element, const char* encoding, Tags& tags) {
+    xmlNodePtr text = xmlNewDocText(element->doc, BAD_CAST "");
+    if (!text) return false;
+    text->parent = element;
+    std::string empty;
+    std::string withText;
+    const bool ok = writeWith(element, nullptr, encoding, empty) && writeWith(element, text, encoding, withText);
+    text->parent = nullptr;
+    xmlFreeNode(text);
+    if (!ok || empty.size() < 3 || empty.compare(empty.size() - 2, 2, "/>") != 0) return false;
+    const std::size_t open = empty.size() - 2;
+    if (withText.size() <= open || withText.compare(0, open, empty, 0, open) != 0 || withText[open] != '>')
+        return false;
+    empty.resize(open);
+    tags.open = std::move(empty);
+    tags.close = withText.substr(open + 1);
     return true;
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------
+// The document in pieces
+
+PieceWriter::PieceWriter(xmlDocPtr doc, xmlOutputWriteCallback write, void* context)
+    : doc_(doc), write_(write), context_(context),
+      ctxt_(xmlSaveToIO(pass, nullptr, this, doc->encoding ? asChars(doc->encoding) : nullptr, XML_SAVE_AS_XML)) {
+    failed_ = ctxt_ == nullptr;
+}
+
+PieceWriter::~PieceWriter() {
+    if (ctxt_) xmlSaveClose(ctxt_);
+}
+
+void PieceWriter::declaration() {
+    if (!ctxt_) return;
+    // The whole document's save without its nodes for a moment: the declaration alone, exactly
+    // as the whole save writes it.
+    xmlNodePtr first = doc_->children;
+    xmlNodePtr last = doc_->last;
+    doc_->children = doc_->last = nullptr;
+    const bool ok = xmlSaveDoc(ctxt_, doc_) >= 0;
+    doc_->children = first;
+    doc_->last = last;
+    if (!ok) failed_ = true;
+}
+
+void PieceWriter::node(xmlNodePtr n) {
+    if (ctxt_ && xmlSaveTree(ctxt_, n) < 0) failed_ = true;
+}
+
+void PieceWriter::flush() {
+    if (ctxt_ && xmlSaveFlush(ctxt_) < 0) failed_ = true;
+}
+
+void PieceWriter::bytes(std::string_view data) {
+    flush();
+    if (!data.empty()) pass(this, data.data(), static_cast<int>(data.size()));
+}
+
+void PieceWriter::hold(std::string bytes) {
+    flush();
+    held_ = std::move(bytes);
+}
+
+int PieceWriter::pass(void* self, const char* data, int size) {
+    auto* out = static_cast<PieceWriter*>(self);
+    if (size <= 0) return size;
+    if (!out->held_.empty()) {
+        const std::string held = std::move(out->held_);
+        out->held_.clear();
+        if (out->write_(out->context_, held.data(), static_cast<int>(held.size())) < 0) out->failed_ = true;
+    }
+    const int written = out->write_(out->context_, data, size);
+    if (written < 0) out->failed_ = true;
+    return written;
+}
+
+bool PieceWriter::close() {
+    bool ok = true;
+    if (ctxt_) {
+        ok = xmlSaveClose(ctxt_) >= 0;
+        ctxt_ = nullptr;
+    }
+    return ok && !failed_;
+}
+
+bool detail::writableAround(xmlDocPtr doc, xmlNodePtr container) {
+    if (!doc || !streamable(doc->encoding ? asChars(doc->encoding) : nullptr)) return false;
+    xmlNodePtr n = container;
+    while (isElement(n) && n->doc == doc) n = n->parent;
+    if (n != reinterpret_cast<xmlNodePtr>(doc)) return false;
+    // Under a document type of XHTML libxml2 writes the whole document XHTML's way (an element
+    // without content as "<a></a>"), and a node written alone would not be.
+    const xmlDtd* dtd = xmlGetIntSubset(doc);
+    return !dtd || xmlIsXHTML(dtd->SystemID, dtd->ExternalID) != 1;
+}
+
+bool detail::writeAround(PieceWriter& out, xmlNodePtr container, const std::function<void()>& content) {
+    xmlDocPtr doc = out.doc();
+    std::vector<xmlNodePtr> path;  // from the root down to the container
+    for (xmlNodePtr n = container; isElement(n); n = n->parent) path.push_back(n);
+    std::reverse(path.begin(), path.end());
+    std::vector<Tags> tags(path.size());
+    for (std::size_t i = 0; i < path.size(); ++i)
+        if (!tagsOf(path[i], out.encoding(), tags[i])) return false;
+
+    // Each node at the top of the document is followed by a line end, as the whole save writes it.
+    auto topLevel = [&out](xmlNodePtr n) {
+        out.node(n);
+        if (n->type != XML_XINCLUDE_START && n->type != XML_XINCLUDE_END) out.bytes("\n");
+    };
+    xmlNodePtr root = path.front();
+    const DocState* state = stateOf(doc);
+    const bool copied = state && state->copiedInto == root;
+
+    out.declaration();
+    for (xmlNodePtr n = doc->children; n && n != root; n = n->next) topLevel(n);
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        xmlNodePtr element = path[i];
+        const bool isContainer = i + 1 == path.size();
+        // A container with nothing in it stays an empty-element tag unless the content writes
+        // something: its start tag waits for that.
+        if (isContainer && !element->children && !(copied && element == root)) out.hold(tags[i].open + ">");
+        else out.bytes(tags[i].open + ">");
+        if (copied && element == root) {
+            out.flush();
+            if (!writeRootContent(state->copiedFrom, out.encoding(), PieceWriter::pass, &out)) return false;
+        }
+        xmlNodePtr next = isContainer ? nullptr : path[i + 1];
+        for (xmlNodePtr child = element->children; child != next; child = child->next) out.node(child);
+    }
+    content();
+    if (out.holding()) {
+        out.dropHeld();
+        out.bytes(tags.back().open + "/>");
+    } else {
+        out.bytes(tags.back().close);
+    }
+    for (std::size_t i = path.size() - 1; i-- > 0;) {
+        for (xmlNodePtr child = path[i + 1]->next; child; child = child->next) out.node(child);
+        out.bytes(tags[i].close);
+    }
+    out.bytes("\n");
+    for (xmlNodePtr n = root->next; n; n = n->next) topLevel(n);
+    out.flush();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// The copy of a root's content
 
 bool detail::writeRootContent(const std::string& path, const char* encoding, xmlOutputWriteCallback write,
                               void* context) {
@@ -237,7 +335,7 @@ bool detail::writeRootContent(const std::string& path, const char* encoding, xml
     // The children of the root are opened and closed here, tag by tag, so that no more than
     // one of their children is held at a time; those deeper down are written whole.
     struct Open {
-        std::string start, end;
+        Tags tags;
         bool hasContent = false;
     };
     std::vector<Open> open;
@@ -259,7 +357,7 @@ bool detail::writeRootContent(const std::string& path, const char* encoding, xml
             if (open.empty()) break;
             const Open closed = std::move(open.back());
             open.pop_back();
-            direct(closed.hasContent ? closed.end : "/>");
+            direct(closed.hasContent ? closed.tags.close : "/>");
             status = xmlTextReaderRead(reader);
             continue;
         }
@@ -269,8 +367,8 @@ bool detail::writeRootContent(const std::string& path, const char* encoding, xml
         }
         if (type == XML_READER_TYPE_ELEMENT && depth == 1 && !xmlTextReaderIsEmptyElement(reader)) {
             Open element;
-            if (!tagsOf(node, encoding, element.start, element.end)) break;
-            direct(element.start);
+            if (!tagsOf(node, encoding, element.tags)) break;
+            direct(element.tags.open);
             open.push_back(std::move(element));
             status = xmlTextReaderRead(reader);
             continue;
@@ -343,18 +441,6 @@ std::string detail::unreadableEncoding(const std::string& path, const char* enco
            " que declara el documento: lo escrito en ella no se podría volver a leer. Guarde el archivo "
            "de entrada en UTF-8 o en Windows-1252 y repita el proceso.";
 }
-
-std::string detail::markerText() {
-    std::random_device random;
-    std::string text = "qv-contenido-";
-    for (int i = 0; i < 4; ++i) {
-        char buf[16];
-        std::snprintf(buf, sizeof buf, "%08x", random());
-        text += buf;
-    }
-    return text;
-}
-
 
 SaveResult Document::save(const std::string& path) const {
     SaveResult result;

@@ -6,31 +6,35 @@
 //     given to the ElementWriter been added to the container as nodes by Node's own calls
 //     (tests/xml/streamed_save_test.cpp compares the two).
 //  2. The content is streamed only where the declared encoding writes every ASCII character as
-//     its own byte and nothing depends on what came before (`streamable`): there the marker can
-//     be found in libxml2's bytes and pieces written apart can be put together. Under any other
-//     encoding, or a container in a default namespace (where nodes declare xmlns=""), the
-//     content is added as nodes for the length of the save and removed again.
-//  3. The document is serialised once by libxml2 with a comment of random text as the
-//     container's last child; that comment is taken out of the tree before anything else
-//     happens. What precedes it in the bytes goes to the file at once; the byte just before it
-//     (the '>' of the container's start tag or the end of its last child) and everything after
-//     it wait until the content is written. This relies on libxml2 writing a comment as
-//     "<!--text-->" and a container with children as its start tag, children and end tag.
+//     its own byte and nothing depends on what came before (`streamable`), where the container
+//     hangs in the document's tree, and where no XHTML document type makes libxml2 write the
+//     whole document XHTML's way (`writableAround`): there pieces written apart, put together,
+//     are what one pass writes. Otherwise, and for a container in a default namespace (where
+//     nodes declare xmlns=""), the content is added as nodes for the length of the save and
+//     removed again.
+//  3. Everything around the content is libxml2's own output, written in pieces through one save
+//     context in the document's encoding (`writeAround`): the declaration (the document's save
+//     with its nodes set aside for a moment), each node at the top of the document and each
+//     sibling on the way from the root to the container (xmlSaveTree), followed by a line end
+//     at the top as the whole save writes it. The start and end tags of the root, the container
+//     and the elements between are taken from two serializations of each element alone: without
+//     children ("<a b="c"/>") and with one empty text ("<a b="c"></a>"). Nothing is searched
+//     for in the bytes; the tree is never left changed.
 //  4. An element at the top of the content reaches the file once it is closed, whole: as bytes
 //     made here where its names are plain and its values hold no control character and no
 //     attribute twice (escaped as libxml2 escapes attributes and text, in the same encoding);
-//     otherwise made as nodes and written by libxml2's save with the document's encoding. So
-//     every unusual case is libxml2's own output.
+//     otherwise made as nodes and written by the same save context. So every unusual case is
+//     libxml2's own output.
 //  5. Bytes made here: without a declared encoding, characters beyond ASCII as "&#xHEX;"; in
 //     UTF-8 as they are; in ISO-8859-1 as its bytes and "&#DECIMAL;" for the rest; in any other
-//     encoding they pass as UTF-8 through libxml2's encoder for that encoding.
-//  6. An empty content leaves the container as the whole save writes it: "<x/>" where it had no
-//     children (its end tag dropped up to the first '>'), else as it was.
+//     encoding they pass as UTF-8 through libxml2's encoder for that encoding. Whichever way
+//     writes next, what the others hold is sent on first.
+//  6. The container's start tag is held back until the content writes something: an empty
+//     content leaves a container without children as the whole save writes it, "<x/>".
 //  7. The file is written beside its target and renamed over it only when complete: an
 //     exception from the content or any failure leaves no file and the earlier one untouched.
 #include "xml/document.h"
 
-#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
@@ -62,64 +66,6 @@ struct Item {
     std::string value;
 };
 
-
-// The serialized document split at a marker that stands where the streamed content goes: what
-// comes before it goes to the file at once; the byte just before it and everything after it
-// wait until the content is written.
-struct SplitOutput {
-    base::AtomicFile* file;
-    std::string marker;
-    bool found = false;
-    char lastBefore = 0;
-    std::string held;
-
-    void write(const char* data, std::size_t size) {
-        const std::size_t searchFrom = held.size() < marker.size() ? 0 : held.size() - marker.size() + 1;
-        held.append(data, size);
-        if (found) return;
-        // Boyer-Moore-Horspool: the marker is long and mostly unlike XML, so the search
-        // skips most of the output rather than stopping at every '<'.
-        const auto hit = std::search(held.begin() + static_cast<std::ptrdiff_t>(searchFrom), held.end(),
-                                     std::boyer_moore_horspool_searcher(marker.begin(), marker.end()));
-        const std::size_t at = hit == held.end() ? std::string::npos : static_cast<std::size_t>(hit - held.begin());
-        if (at != std::string::npos && at > 0) {
-            file->write(held.data(), at - 1);
-            lastBefore = held[at - 1];
-            held.erase(0, at + marker.size());
-            found = true;
-            return;
-        }
-        // Keep enough to recognise a marker cut between two pieces, and the byte before it.
-        const std::size_t keep = marker.size() + 1;
-        if (held.size() > keep + (1 << 16)) {
-            file->write(held.data(), held.size() - keep);
-            held.erase(0, held.size() - keep);
-        }
-    }
-};
-
-int writeToSplit(void* context, const char* data, int size) {
-    if (size > 0) static_cast<SplitOutput*>(context)->write(data, static_cast<std::size_t>(size));
-    return size;
-}
-
-// The streamed content's output: the byte held back before the marker goes first, once the
-// content turns out not to be empty.
-struct ContentOutput {
-    SplitOutput* split;
-    bool wroteAny = false;
-};
-
-int writeContent(void* context, const char* data, int size) {
-    if (size <= 0) return size;
-    auto* out = static_cast<ContentOutput*>(context);
-    if (!out->wroteAny) {
-        out->split->file->write(&out->split->lastBefore, 1);
-        out->wroteAny = true;
-    }
-    out->split->file->write(data, static_cast<std::size_t>(size));
-    return size;
-}
 
 // What a byte asks of the writer.
 enum : unsigned char {
@@ -293,12 +239,27 @@ char* putText(char* p, std::string_view cp1252, unsigned char classes, Output ou
 // streamed, made as nodes and left in the container until the document is written whole).
 class ContentEmitter {
 public:
-    // out: the buffer that the content is written through, and the writer beneath it; none
-    // when the content is left in the container as nodes.
-    ContentEmitter(xmlDocPtr doc, xmlNodePtr container, xmlOutputBufferPtr out = nullptr,
-                   xmlOutputWriteCallback write = nullptr, void* context = nullptr)
-        : doc_(doc), container_(container), out_(out), write_(write), context_(context),
-          output_(outputFor(doc->encoding)) {}
+    // Streamed into `out`.
+    explicit ContentEmitter(PieceWriter& out) : doc_(out.doc()), out_(&out), output_(outputFor(doc_->encoding)) {
+        if (output_ != Output::Encoder) return;
+        // The text made here is UTF-8, for an encoder of the document's encoding of its own.
+        xmlCharEncodingHandlerPtr handler = xmlFindCharEncodingHandler(out.encoding());
+        encoder_ = handler ? xmlOutputBufferCreateIO(PieceWriter::pass, nullptr, &out, handler) : nullptr;
+        failed_ = encoder_ == nullptr;
+    }
+    // Left in `container` as nodes.
+    ContentEmitter(xmlDocPtr doc, xmlNodePtr container)
+        : doc_(doc), container_(container), output_(outputFor(doc->encoding)) {}
+    ~ContentEmitter() {
+        if (encoder_) xmlOutputBufferClose(encoder_);
+    }
+    ContentEmitter(const ContentEmitter&) = delete;
+    ContentEmitter& operator=(const ContentEmitter&) = delete;
+    ContentEmitter(ContentEmitter&&) = delete;
+    ContentEmitter& operator=(ContentEmitter&&) = delete;
+
+    // Whether the content can be written at all (the encoder was made).
+    bool ready() const { return !failed_; }
 
     void operator()(const std::vector<Item>& items, std::size_t n) {
         if (out_ && direct(items, n)) {
@@ -313,25 +274,33 @@ public:
             added_.push_back(top);
             return;
         }
-        // Written by a save context of the document's own settings, which xmlNodeDumpOutput
-        // would not keep (without an encoding it escapes otherwise).
         flush();
-        xmlOutputBufferFlush(out_);
-        if (xmlSaveCtxtPtr ctxt = xmlSaveToIO(write_, nullptr, context_,
-                                              doc_->encoding ? asChars(doc_->encoding) : nullptr,
-                                              XML_SAVE_AS_XML)) {
-            xmlSaveTree(ctxt, top);
-            xmlSaveClose(ctxt);
-        }
+        out_->node(top);
         xmlFreeNode(top);
     }
 
+    // Writes the text made here so far, after what libxml2 wrote before it.
     void flush() {
         if (out_ && !text_.empty()) {
-            if (output_ == Output::Encoder) xmlOutputBufferWrite(out_, static_cast<int>(text_.size()), text_.data());
-            else write_(context_, text_.data(), static_cast<int>(text_.size()));
+            if (encoder_) {
+                out_->flush();
+                xmlOutputBufferWrite(encoder_, static_cast<int>(text_.size()), text_.data());
+                if (xmlOutputBufferFlush(encoder_) < 0) failed_ = true;
+            } else {
+                out_->bytes(text_);
+            }
         }
         text_.clear();
+    }
+
+    // Writes what is left; false when the encoder failed at any point.
+    bool finish() {
+        flush();
+        if (encoder_) {
+            if (xmlOutputBufferClose(encoder_) < 0) failed_ = true;
+            encoder_ = nullptr;
+        }
+        return !failed_;
     }
 
     // The nodes left in the container (content that is not streamed).
@@ -455,11 +424,11 @@ private:
     }
 
     xmlDocPtr doc_;
-    xmlNodePtr container_;
-    xmlOutputBufferPtr out_;
-    xmlOutputWriteCallback write_;
-    void* context_;
+    xmlNodePtr container_ = nullptr;
+    PieceWriter* out_ = nullptr;
+    xmlOutputBufferPtr encoder_ = nullptr;  // for Output::Encoder
     Output output_;
+    bool failed_ = false;
     std::string text_;
     std::vector<const std::string*> names_;  // the elements open in direct()
     std::vector<xmlNodePtr> added_;
@@ -515,6 +484,31 @@ private:
     int depth_ = 0;
 };
 
+// Takes the content that was left in the container as nodes out of the tree again once the
+// document is saved, or when the content throws.
+class RemoveAdded {
+public:
+    explicit RemoveAdded(const ContentEmitter& emitter) : emitter_(emitter) {}
+    ~RemoveAdded() {
+        for (xmlNodePtr n : emitter_.added()) {
+            xmlUnlinkNode(n);
+            xmlFreeNode(n);
+        }
+    }
+    RemoveAdded(const RemoveAdded&) = delete;
+    RemoveAdded& operator=(const RemoveAdded&) = delete;
+    RemoveAdded(RemoveAdded&&) = delete;
+    RemoveAdded& operator=(RemoveAdded&&) = delete;
+
+private:
+    const ContentEmitter& emitter_;
+};
+
+int writeToFile(void* context, const char* data, int size) {
+    if (size > 0) static_cast<base::AtomicFile*>(context)->write(data, static_cast<std::size_t>(size));
+    return size;
+}
+
 }  // namespace
 
 void ElementWriter::attribute(std::string_view name, long long value) {
@@ -542,18 +536,10 @@ SaveResult Document::save(const std::string& path, Node container,
     }
     // Streamed elements are written as they come, with no namespace declaration of their own:
     // a container in a default namespace takes the nodes instead, which declare xmlns="".
-    if (!streamable(encoding) || underDefaultNamespace(parent)) {
+    if (!writableAround(doc_, parent) || underDefaultNamespace(parent)) {
         // The content as nodes in the container for the length of the save.
         ContentEmitter emitter(doc_, parent);
-        struct Cleanup {
-            const ContentEmitter& emitter;
-            ~Cleanup() {
-                for (xmlNodePtr n : emitter.added()) {
-                    xmlUnlinkNode(n);
-                    xmlFreeNode(n);
-                }
-            }
-        } cleanup{emitter};
+        RemoveAdded removeAdded(emitter);
         ElementRecorder writer(&emitter);
         content(writer);
         return save(path);
@@ -562,65 +548,22 @@ SaveResult Document::save(const std::string& path, Node container,
     SaveResult result;
     base::AtomicFile file(path);
     if (!createOutput(file, result.message)) return result;
-
-    // The document up to the container's end, with a comment of unique text as its last child
-    // where the content goes; the comment is gone again before anything else happens.
-    SplitOutput split{&file, {}, false, 0, {}};
-    const bool containerWasEmpty = parent->children == nullptr;
-    {
-        const std::string text = markerText();
-        xmlNodePtr marker = xmlNewDocComment(doc_, asXml(text));
-        if (!marker || !xmlAddChild(parent, marker)) {
-            if (marker) xmlFreeNode(marker);
-            result.message = cannotSerialize(path);
-            return result;
-        }
-        split.marker = "<!--" + text + "-->";
-        const bool ok = serialize(doc_, writeToSplit, &split);
-        xmlUnlinkNode(marker);
-        xmlFreeNode(marker);
-        if (!ok || !split.found) {
-            result.message = cannotSerialize(path);
-            return result;
-        }
-    }
-
-    ContentOutput contentOut{&split};
-    xmlCharEncodingHandlerPtr handler = encoding ? xmlFindCharEncodingHandler(encoding) : nullptr;
-    xmlOutputBufferPtr out = xmlOutputBufferCreateIO(writeContent, nullptr, &contentOut, handler);
-    if (!out) {
+    PieceWriter out(doc_, writeToFile, &file);
+    ContentEmitter emitter(out);
+    if (!emitter.ready()) {
         result.message = cannotSerialize(path);
         return result;
     }
-    struct CloseOutput {
-        xmlOutputBufferPtr& out;
-        ~CloseOutput() {
-            if (out) xmlOutputBufferClose(out);
-        }
-    } closeOutput{out};
-    ContentEmitter emitter(doc_, parent, out, writeContent, &contentOut);
-    ElementRecorder writer(&emitter);
-    content(writer);
-    emitter.flush();
-    const bool closed = xmlOutputBufferClose(out) >= 0;
-    out = nullptr;
-    if (!closed) {
+    bool finished = false;
+    const bool written = writeAround(out, parent, [&] {
+        ElementRecorder writer(&emitter);
+        content(writer);
+        finished = emitter.finish();
+    });
+    if (!out.close() || !written || !finished) {
         result.message = cannotSerialize(path);
         return result;
     }
-
-    std::string_view rest = split.held;
-    if (!contentOut.wroteAny) {
-        if (containerWasEmpty) {
-            // An element without children is written as an empty-element tag: "<x/>", not
-            // "<x></x>"; its end tag, the rest up to the first '>', goes.
-            file.write("/>");
-            rest.remove_prefix(std::min(rest.size(), rest.find('>') + 1));
-        } else {
-            file.write(&split.lastBefore, 1);
-        }
-    }
-    file.write(rest);
     result.ok = commitOutput(file, result.message);
     return result;
 }

@@ -85,11 +85,15 @@ std::string utf16le(const std::string& ascii) {
 struct Case {
     const char* what;
     std::string file;
+    std::string container = "/r/cont";
 };
 
 std::vector<Case> cases() {
     const std::string body = "<!-- antes -->\n<r a=\"1\">\n  <x>y</x>\n  <cont b=\"2\"/>\n  <z/>\n</r>\n<?fin ok?>\n";
     const std::string withChildren = "<r>\n<cont><hijo>ya</hijo> </cont>\n</r>\n";
+    const std::string deeper =
+        "<?pi antes?><r a=\"&#xE9;&#x20AC;&lt;&amp;&quot;'&#9;&#10;\">t&#xE9;<mid><x/><cont b=\"&#xD1;&gt;\"/>"
+        "<y>&#x20AC;&#xE9;</y><!--c--></mid><z/>&#x20AC;</r><!-- despu\xC3\xA9s -->";
     return {
         {"no declaration", body},
         {"declaration without encoding", "<?xml version=\"1.0\"?>\n" + body},
@@ -101,6 +105,29 @@ std::vector<Case> cases() {
         {"UTF-8, container in a default namespace",
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r xmlns=\"urn:r\">\n<cont/>\n</r>\n"},
         {"UTF-16", utf16le("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n" + body)},
+        {"standalone", "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n" + body},
+        {"the root as the container", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" + body, "/r"},
+        // The tags of the elements on the way to the container, and what stands beside them at
+        // each depth, with values that libxml2 escapes or encodes.
+        {"deeper container, no declaration", deeper, "/r/mid/cont"},
+        {"deeper container, ISO-8859-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" + deeper,
+         "/r/mid/cont"},
+        {"deeper container, windows-1252", "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n" + deeper,
+         "/r/mid/cont"},
+        {"deeper container, UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + deeper, "/r/mid/cont"},
+        // Declarations written as libxml2 writes them: a namespace whose name holds ">" and one
+        // that holds a quote (written between apostrophes).
+        {"prefixed namespaces on the way",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<p:r xmlns:p=\"urn:a&gt;b\" xmlns:q='urn:\"q\"' "
+         "q:x=\"1\"><p:mid p:y=\"&gt;\"><cont/></p:mid><q:after/></p:r>\n",
+         "/p:r/p:mid/cont"},
+        {"document type with an entity",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<!DOCTYPE r [\n<!ENTITY e \"ent\">\n]>\n"
+         "<r>&e;<cont a=\"&e;\"/>&e;</r>\n"},
+        // Under an XHTML document type libxml2 writes the whole document its own way.
+        {"XHTML document type",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE r PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" "
+         "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">\n<r><cont/></r>\n"},
     };
 }
 
@@ -113,13 +140,14 @@ TEST(StreamedSave, SameBytesAsTheContentAddedAsNodes) {
 
             Document tree;
             ASSERT_TRUE(tree.load(input).ok);
-            Node target = tree.selectSingleNode("/r/cont");
+            Node target = tree.selectSingleNode(c.container);
+            ASSERT_FALSE(target.isNull());
             for (const Element& e : content) target.appendChild(makeIn(tree, e));
             ASSERT_TRUE(tree.save(dir.file("tree.xml")).ok);
 
             Document streamed;
             ASSERT_TRUE(streamed.load(input).ok);
-            const auto saved = streamed.save(dir.file("streamed.xml"), streamed.selectSingleNode("/r/cont"),
+            const auto saved = streamed.save(dir.file("streamed.xml"), streamed.selectSingleNode(c.container),
                                              [&](ElementWriter& w) {
                                                  for (const Element& e : content) writeTo(w, e);
                                              });

@@ -293,6 +293,8 @@ bool detail::writeAround(PieceWriter& out, xmlNodePtr container, const std::func
         for (xmlNodePtr child = element->children; child != next; child = child->next) out.node(child);
     }
     content();
+    // What libxml2 still holds of the content counts as written.
+    out.flush();
     if (out.holding()) {
         out.dropHeld();
         out.bytes(tags.back().open + "/>");

@@ -134,8 +134,12 @@ std::vector<Case> cases() {
 TEST(StreamedSave, SameBytesAsTheContentAddedAsNodes) {
     TempDir dir;
     for (const Case& c : cases()) {
-        for (const std::vector<Element>& content : {sampleContent(), std::vector<Element>{}}) {
-            SCOPED_TRACE(std::string(c.what) + (content.empty() ? ", no content" : ""));
+        // The sample; nothing; one element that only libxml2 writes (an attribute set twice).
+        const std::vector<std::vector<Element>> contents = {
+            sampleContent(), {}, {{"doble", {{"a", "1"}, {"a", "2"}}, "", {}}}};
+        for (std::size_t k = 0; k < contents.size(); ++k) {
+            const std::vector<Element>& content = contents[k];
+            SCOPED_TRACE(std::string(c.what) + ", content " + std::to_string(k));
             const std::string input = dir.write("in.xml", c.file);
 
             Document tree;

@@ -96,8 +96,11 @@ private:
 class ElementWriter {
 public:
     virtual ~ElementWriter() = default;
+    // Each stands for one save in progress.
     ElementWriter(const ElementWriter&) = delete;
     ElementWriter& operator=(const ElementWriter&) = delete;
+    ElementWriter(ElementWriter&&) = delete;
+    ElementWriter& operator=(ElementWriter&&) = delete;
 
     // Opens an element inside the one open, or at the top of the content.
     virtual void start(std::string_view name) = 0;

@@ -77,8 +77,12 @@ public:
         }
         view_ = cp1252;
     }
+    ~Utf8Name() = default;
+    // The view may point into the name's own string, which a copy or a move would leave behind.
     Utf8Name(const Utf8Name&) = delete;
     Utf8Name& operator=(const Utf8Name&) = delete;
+    Utf8Name(Utf8Name&&) = delete;
+    Utf8Name& operator=(Utf8Name&&) = delete;
     std::string_view view() const { return view_; }
 
 private:

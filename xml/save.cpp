@@ -67,8 +67,9 @@ int writeToSink(void* context, const char* data, int size) {
 
 }  // namespace
 
-// The marker can be found in the bytes, and the content can be written through an encoder of
-// its own. Any other encoding (UTF-16, say) takes the content as nodes.
+// ASCII written beside libxml2's output stands for itself, and pieces written through encoders
+// of their own put together are what one encoder writes. Any other encoding (UTF-16, say)
+// takes the content as nodes.
 bool detail::streamable(const char* encoding) {
     if (!encoding) return true;
     std::string e;

@@ -24,14 +24,25 @@ namespace {
 // The page of the timetable just saved, with the placements that the report says were left
 // out. The output is written and stands: a page that cannot be made is said in the report,
 // never a reason to call the run failed.
-void writePage(Session& session, const std::string& input, const std::string& output) {
+void writePage(Session& session, ImportTimetablePage* made, const std::string& input, const std::string& output) {
     const std::string page = timetableViewPath(output);
     base::removeAbandonedTemporaries(page);
     try {
-        writeTimetableViewFiles(page, output, input, session.report.skipped(), true);
+        if (made) made->writeFile(page, output, input, session.report.skipped(), true);
+        else writeTimetableViewFiles(page, output, input, session.report.skipped(), true);
         session.timetablePage = page;
     } catch (...) {
         session.report.note("Página del horario no escrita: " + failureMessage(std::current_exception()));
+    }
+}
+
+// The page's reading of the input, or none where it fails: the page is then made from the
+// files, and the import goes on as if it had not been tried.
+std::unique_ptr<ImportTimetablePage> startPage(const std::string& input, const std::string& root, bool keepsInput) {
+    try {
+        return std::make_unique<ImportTimetablePage>(input, root, keepsInput);
+    } catch (...) {
+        return nullptr;
     }
 }
 
@@ -57,6 +68,7 @@ Outcome importar(Session& session, const WriteBack& writeBack) {
     if (!base::directoryExists(session.exchangeDir))
         return session.fail(tables::missingExchangeDirectoryMessage(session.exchangeDir));
 
+    std::unique_ptr<ImportTimetablePage> page;
     try {
         // One conversion at a time in the exchange directory; an export that a crash cut short
         // is finished or undone before its tables are read.
@@ -74,23 +86,29 @@ Outcome importar(Session& session, const WriteBack& writeBack) {
             return session.fail(wrongRootMessage(path, writeBack.school, root, writeBack.rootName));
 
         const xml::Node container = writeBack.prepare(doc, tables, session.report);
+        // The page takes its names from the input now and the timetable as it is written, so
+        // that neither file is read again for it.
+        if (writeBack.timetablePage) page = startPage(path, root, !writeBack.rootOnly);
         // The content is written into the file as it is saved, not held as nodes: a large
         // school's timetable would take as much memory again as the whole document. The save
         // writes a temporary file and renames it, so an earlier output survives a failure and a
         // run that stops half-way through leaves no output.
         const std::string output = writeBackPath(path);
         base::removeAbandonedTemporaries(output);
-        const xml::SaveResult saved = doc.save(output, container,
-                                               [&](xml::ElementWriter& content) {
-                                                   writeBack.write(content, tables, session.report);
-                                               });
+        const auto writeContent = [&](xml::ElementWriter& content) {
+            writeBack.write(content, tables, session.report);
+        };
+        const xml::SaveResult saved = doc.save(output, container, [&](xml::ElementWriter& content) {
+            if (page) page->write(content, doc, container, writeContent);
+            else writeContent(content);
+        });
         if (!saved.ok) return session.fail(saved.message);
         tables.close();
         session.report.fileWritten(base::fullPath(output));
     } catch (...) {
         return session.fail(failureMessage(std::current_exception()));
     }
-    if (writeBack.timetablePage) writePage(session, path, writeBackPath(path));
+    if (writeBack.timetablePage) writePage(session, page.get(), path, writeBackPath(path));
     return session.finish();
 }
 

@@ -200,6 +200,37 @@ xml::Node firstOnPath(const xml::Node& node, const std::vector<const char*>& pat
     return {};
 }
 
+// An element of the result's timetable as the import wrote it, before the file holds it,
+// answering what the page's readers ask of a placement as the file read back would: texts
+// Windows-1252, an element's text that of all it holds.
+class WrittenElement {
+public:
+    void clear() {
+        name.clear();
+        attributes.clear();
+        text.clear();
+        children.clear();
+    }
+    std::optional<std::string> attribute(std::string_view wanted) const {
+        for (const auto& [attributeName, value] : attributes)
+            if (attributeName == wanted) return value;
+        return std::nullopt;
+    }
+    // The first child of that name, or an element without anything.
+    const WrittenElement& firstChild(std::string_view wanted) const {
+        static const WrittenElement none;
+        for (const auto& child : children)
+            if (child.name == wanted) return child;
+        return none;
+    }
+    std::string childText(std::string_view wanted) const { return firstChild(wanted).text; }
+
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> attributes;
+    std::string text;
+    std::vector<WrittenElement> children;
+};
+
 // What a format reads: the elements it takes from the input and from the result, each by its
 // path and the reader's step for one of them. The input's elements of different paths may come
 // in any order among themselves (as the file has them, or path by path); every one of the
@@ -207,14 +238,21 @@ xml::Node firstOnPath(const xml::Node& node, const std::vector<const char*>& pat
 class FormatReader {
 public:
     struct Source {
-        const char* path;
+        std::string path;
         std::function<void(const xml::Node&)> take;
     };
     virtual ~FormatReader() = default;
     // Where the result holds its timetable, the element whose presence makes it a result.
     virtual const char* timetablePath() const = 0;
     virtual std::vector<Source> inputSources() = 0;
-    virtual std::vector<Source> resultSources() = 0;
+    // The result's placements: the timetable's children of one name.
+    std::vector<Source> resultSources() {
+        return {{std::string(timetablePath()) + "/" + placementName(), [this](const xml::Node& n) { read(n); }}};
+    }
+    virtual const char* placementName() const = 0;
+    // One placement, from the result's file or as an import writes it.
+    virtual void read(const xml::Node& placement) = 0;
+    virtual void written(const WrittenElement& placement) = 0;
     // Once the result holds its timetable.
     void sawTimetable() { sawTimetable_ = true; }
     // After the last element: what is missing, or a result without a timetable refused.
@@ -246,9 +284,9 @@ public:
                 {"/datosGHC/grupos/grupo", [this](const xml::Node& n) { group(n); }},
                 {"/datosGHC/aulas/aula", [this](const xml::Node& n) { room(n); }}};
     }
-    std::vector<Source> resultSources() override {
-        return {{"/datosGHC/horario/tramo", [this](const xml::Node& n) { placement(n); }}};
-    }
+    const char* placementName() const override { return "tramo"; }
+    void read(const xml::Node& placement) override { take(placement); }
+    void written(const WrittenElement& placement) override { take(placement); }
 
     void finish() override {
         if (!sawTimetable_)
@@ -311,8 +349,10 @@ private:
         addEntity(t_, kRoom, name, name);
     }
 
-    void placement(const xml::Node& tramo) {
-        const auto aula = tramo.firstChild("aula");
+    // A placement read from the result or taken as the import writes it.
+    template <typename Element>
+    void take(const Element& tramo) {
+        const auto& aula = tramo.firstChild("aula");
         const std::string sessionId = trimmed(aula.childText("sesion"));
         const std::string teacher = trimmed(aula.childText("profesor"));
         long long day = 0, index = 0;
@@ -380,9 +420,9 @@ public:
                 {"/centro/aulas/daula", [this](const xml::Node& n) { room(n); }},
                 {"/centro/asignaturas/dasignatura", [this](const xml::Node& n) { assignment(n); }}};
     }
-    std::vector<Source> resultSources() override {
-        return {{"/centro/solucion_horario/dsolucion", [this](const xml::Node& n) { placement(n); }}};
-    }
+    const char* placementName() const override { return "dsolucion"; }
+    void read(const xml::Node& placement) override { take(placement); }
+    void written(const WrittenElement& placement) override { take(placement); }
 
     void finish() override {
         if (!sawTimetable_)
@@ -447,7 +487,8 @@ private:
         return e ? e->name : t_.texts[key];
     }
 
-    void placement(const xml::Node& d) {
+    template <typename Element>
+    void take(const Element& d) {
         Placement p;
         const std::string subject = trimmed(d.attribute("casig").value_or(""));
         p.subject = nameOr(subjects_, subject);
@@ -901,7 +942,157 @@ std::unique_ptr<Reading> readStreams(const std::string& resultPath, const std::s
     return std::move(readings[format]);
 }
 
+// The page written into its file whole or not at all.
+void writePageFile(const std::string& pagePath, const Timetable& t, const std::string& resultName,
+                   const std::string& inputName, const std::vector<std::string>& leftOut, bool withLeftOut) {
+    base::AtomicFile file(pagePath);
+    std::error_code error = file.create();
+    if (!error) {
+        PageOut out(file);
+        render(t, resultName, inputName, leftOut, withLeftOut, out);
+        error = file.commit();
+    }
+    if (error)
+        throw Error("No se ha podido escribir el horario " + base::quoted(pagePath) + ": " +
+                    base::systemMessage(error) + ".");
+}
+
+// Whether the result's file holds a text as it was written: XML has no place for the control
+// characters other than tab and the line ends, which such a file could not be read back with.
+bool fitsXml(std::string_view text) {
+    return std::none_of(text.begin(), text.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 0x20 && u != '\t' && u != '\n' && u != '\r';
+    });
+}
+
+// Writes on into the result's file, and keeps each element at the top of the content as it is
+// written, for the page's reader to take once it is closed.
+class TimetableTee final : public xml::ElementWriter {
+public:
+    TimetableTee(xml::ElementWriter& out, FormatReader& reader) : out_(out), reader_(reader) {}
+
+    using ElementWriter::attribute;
+
+    // False once something was written that the result's file cannot hold as it was given.
+    bool faithful() const { return faithful_; }
+
+    void start(std::string_view name) override {
+        out_.start(name);
+        if (!faithful_) return;
+        WrittenElement* element = &top_;
+        if (open_.empty()) top_.clear();
+        else element = &open_.back()->children.emplace_back();
+        element->name.assign(name);
+        open_.push_back(element);
+    }
+
+    void attribute(std::string_view name, std::string_view value) override {
+        out_.attribute(name, value);
+        if (!faithful_ || open_.empty()) return;
+        if (!fitsXml(value)) faithful_ = false;
+        else open_.back()->attributes.emplace_back(name, value);
+    }
+
+    void text(std::string_view value) override {
+        out_.text(value);
+        if (!faithful_ || open_.empty()) return;
+        if (!fitsXml(value)) faithful_ = false;
+        // An element's text is all the text inside it.
+        for (WrittenElement* element : open_) element->text.append(value);
+    }
+
+    void end() override {
+        out_.end();
+        if (!faithful_ || open_.empty()) return;
+        open_.pop_back();
+        if (!open_.empty() || top_.name != reader_.placementName()) return;
+        try {
+            reader_.written(top_);
+        } catch (...) {
+            // The result is written all the same; its page is then made from the files.
+            faithful_ = false;
+        }
+    }
+
+private:
+    xml::ElementWriter& out_;
+    FormatReader& reader_;
+    WrittenElement top_;  // the element being written, its room used again for the next
+    std::vector<WrittenElement*> open_;
+    bool faithful_ = true;
+};
+
 }  // namespace
+
+struct ImportTimetablePage::State {
+    std::unique_ptr<Reading> reading;
+    bool ready = false;
+};
+
+ImportTimetablePage::ImportTimetablePage(const std::string& inputPath, const std::string& rootName,
+                                         bool keepsInput)
+    : state_(std::make_unique<State>()) {
+    auto reading = readingFor(rootName);
+    if (!reading) return;
+    FormatReader& reader = *reading->reader;
+    std::vector<std::string> paths;
+    std::vector<std::function<void(const xml::Node&)>> takes;
+    for (auto& source : reader.inputSources()) {
+        paths.emplace_back(source.path);
+        takes.push_back(std::move(source.take));
+    }
+    // A timetable that the school's file holds already and the result keeps is read from the
+    // result before the new one; the files tell that one.
+    bool inputHasTimetable = false;
+    if (keepsInput) {
+        paths.emplace_back(reader.timetablePath());
+        takes.emplace_back([&inputHasTimetable](const xml::Node&) { inputHasTimetable = true; });
+    }
+    std::string root;
+    if (!xml::streamElements(inputPath, paths, [&](std::size_t i, const xml::Node& n) { takes[i](n); }, root) ||
+        root != rootName || inputHasTimetable)
+        return;
+    state_->reading = std::move(reading);
+}
+
+ImportTimetablePage::~ImportTimetablePage() = default;
+
+void ImportTimetablePage::write(xml::ElementWriter& out, const xml::Document& result, const xml::Node& container,
+                                const std::function<void(xml::ElementWriter&)>& content) {
+    state_->ready = false;
+    if (!state_->reading) {
+        content(out);
+        return;
+    }
+    FormatReader& reader = *state_->reading->reader;
+    // The content goes into the result's only timetable, where the page's reader looks for it.
+    const std::string timetable = reader.timetablePath();
+    const std::vector<xml::Node> timetables = result.selectNodes(timetable);
+    if (timetables.size() != 1 || !(timetables.front() == container)) {
+        content(out);
+        return;
+    }
+    reader.sawTimetable();
+    TimetableTee tee(out, reader);
+    content(tee);
+    state_->ready = tee.faithful();
+}
+
+bool ImportTimetablePage::ready() const { return state_->ready; }
+
+void ImportTimetablePage::writeFile(const std::string& pagePath, const std::string& resultPath,
+                                    const std::string& inputPath, const std::vector<std::string>& leftOut,
+                                    bool withLeftOut) {
+    if (!ready()) {
+        writeTimetableViewFiles(pagePath, resultPath, inputPath, leftOut, withLeftOut);
+        return;
+    }
+    state_->ready = false;  // the reading is completed once
+    complete(*state_->reading);
+    writePageFile(pagePath, state_->reading->t, base::fileNameOf(resultPath), base::fileNameOf(inputPath), leftOut,
+                  withLeftOut);
+}
 
 std::string renderTimetableView(const xml::Document& result, const xml::Document& input,
                                 const std::string& resultName, const std::string& inputName,
@@ -933,16 +1124,7 @@ void writeTimetableViewFiles(const std::string& pagePath, const std::string& res
         reading = readTrees(result, input, resultName, inputName);
     }
 
-    base::AtomicFile file(pagePath);
-    std::error_code error = file.create();
-    if (!error) {
-        PageOut out(file);
-        render(reading->t, resultName, inputName, leftOut, withLeftOut, out);
-        error = file.commit();
-    }
-    if (error)
-        throw Error("No se ha podido escribir el horario " + base::quoted(pagePath) + ": " +
-                    base::systemMessage(error) + ".");
+    writePageFile(pagePath, reading->t, resultName, inputName, leftOut, withLeftOut);
 }
 
 std::string timetableViewPath(const std::string& resultPath) {

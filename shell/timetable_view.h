@@ -4,6 +4,8 @@
 // `horario` and a SIGAD file with its `solucion_horario`. Names come from the input the
 // timetable was made from, never the short codes.
 #pragma once
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,36 @@ std::string renderTimetableView(const xml::Document& result, const xml::Document
 void writeTimetableViewFiles(const std::string& pagePath, const std::string& resultPath,
                              const std::string& inputPath, const std::vector<std::string>& leftOut,
                              bool withLeftOut);
+
+// The page of the result that an import is writing, made from what the import reads and writes
+// rather than by reading both files again once the result is saved: the school's file is read
+// before the result is written, and the timetable taken as it passes into the result. Where that
+// cannot give the page the files would give (a file the stream cannot take, a school's file that
+// holds a timetable of its own that the result keeps, a text that the result's file cannot
+// hold), `ready` says no and writeTimetableViewFiles makes the page from the files.
+class ImportTimetablePage {
+public:
+    // Reads the school's file `inputPath`, whose root the import found to be `rootName`.
+    // `keepsInput`: the result holds the input's content beside the new timetable.
+    ImportTimetablePage(const std::string& inputPath, const std::string& rootName, bool keepsInput);
+    ~ImportTimetablePage();
+    ImportTimetablePage(const ImportTimetablePage&) = delete;
+    ImportTimetablePage& operator=(const ImportTimetablePage&) = delete;
+
+    // Gives `content` a writer that writes into `out` and takes what the page shows as it
+    // passes. `container` is the element of `result` whose content is being written.
+    void write(xml::ElementWriter& out, const xml::Document& result, const xml::Node& container,
+               const std::function<void(xml::ElementWriter&)>& content);
+    // Whether the page can be made from what was read and written.
+    bool ready() const;
+    // The page, as writeTimetableViewFiles would write it for the saved result.
+    void writeFile(const std::string& pagePath, const std::string& resultPath, const std::string& inputPath,
+                   const std::vector<std::string>& leftOut, bool withLeftOut);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 // Where the page of a result file goes: beside it, the same name with ".html" in place of its
 // extension (never the result file itself).

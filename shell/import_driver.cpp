@@ -36,16 +36,6 @@ void writePage(Session& session, ImportTimetablePage* made, const std::string& i
     }
 }
 
-// The page's reading of the input, or none where it fails: the page is then made from the
-// files, and the import goes on as if it had not been tried.
-std::unique_ptr<ImportTimetablePage> startPage(const std::string& input, const std::string& root, bool keepsInput) {
-    try {
-        return std::make_unique<ImportTimetablePage>(input, root, keepsInput);
-    } catch (...) {
-        return nullptr;
-    }
-}
-
 }  // namespace
 
 Outcome importar(Session& session, const WriteBack& writeBack) {
@@ -77,18 +67,20 @@ Outcome importar(Session& session, const WriteBack& writeBack) {
 
         values.DocXML = std::make_unique<xml::Document>();
         xml::Document& doc = *values.DocXML;
-        const xml::LoadResult loaded = writeBack.rootOnly        ? doc.loadOutline(path)
-                                       : writeBack.copiesContent ? doc.loadCopy(path)
+        // The page takes its names from the input as it is loaded and the timetable as it is
+        // written, so that neither file is read again for it.
+        if (writeBack.timetablePage) page = std::make_unique<ImportTimetablePage>();
+        const xml::ElementVisit* elements = page ? &page->inputElements() : nullptr;
+        const xml::LoadResult loaded = writeBack.rootOnly        ? doc.loadOutline(path, elements)
+                                       : writeBack.copiesContent ? doc.loadCopy(path, elements)
                                                                  : doc.load(path);
         if (!loaded.ok) return session.fail(invalidXmlMessage(loaded));
         const std::string root = doc.documentElement().name();
         if (root != writeBack.rootName)
             return session.fail(wrongRootMessage(path, writeBack.school, root, writeBack.rootName));
+        if (page) page->inputLoaded(root, !writeBack.rootOnly, loaded.elementsGiven);
 
         const xml::Node container = writeBack.prepare(doc, tables, session.report);
-        // The page takes its names from the input now and the timetable as it is written, so
-        // that neither file is read again for it.
-        if (writeBack.timetablePage) page = startPage(path, root, !writeBack.rootOnly);
         // The content is written into the file as it is saved, not held as nodes: a large
         // school's timetable would take as much memory again as the whole document. The save
         // writes a temporary file and renames it, so an earlier output survives a failure and a

@@ -41,6 +41,7 @@ public:
     static constexpr std::uint32_t kEmpty = 0;
 
     Texts() { id({}); }
+    ~Texts() = default;
     Texts(const Texts&) = delete;
     Texts& operator=(const Texts&) = delete;
 
@@ -615,7 +616,7 @@ public:
     // Several pieces one after the other, without putting them together first.
     template <typename... Pieces>
     void add(const Pieces&... pieces) {
-        (*this += std::string_view(pieces), ...);
+        ((*this += std::string_view(pieces)), ...);
     }
 
 private:
@@ -1026,34 +1027,49 @@ private:
 }  // namespace
 
 struct ImportTimetablePage::State {
-    std::unique_ptr<Reading> reading;
+    // The input under both formats' paths, as files are read: only those under its root meet
+    // anything, and the root then says which reading goes on with the result.
+    std::array<std::unique_ptr<Reading>, 2> readings = {readingFor("datosGHC"), readingFor("centro")};
+    std::vector<std::function<void(const xml::Node&)>> takes;
+    xml::ElementVisit elements;
+    // Whether the input holds a timetable, in either format.
+    std::array<bool, 2> inputTimetable{};
+    bool failed = false;  // a step that could not take its element
+    std::unique_ptr<Reading> reading;  // the format's, once the input is loaded
     bool ready = false;
 };
 
-ImportTimetablePage::ImportTimetablePage(const std::string& inputPath, const std::string& rootName,
-                                         bool keepsInput)
-    : state_(std::make_unique<State>()) {
-    auto reading = readingFor(rootName);
-    if (!reading) return;
-    FormatReader& reader = *reading->reader;
-    std::vector<std::string> paths;
-    std::vector<std::function<void(const xml::Node&)>> takes;
-    for (auto& source : reader.inputSources()) {
-        paths.emplace_back(source.path);
-        takes.push_back(std::move(source.take));
+ImportTimetablePage::ImportTimetablePage() : state_(std::make_unique<State>()) {
+    State& s = *state_;
+    for (std::size_t format = 0; format < s.readings.size(); ++format) {
+        FormatReader& reader = *s.readings[format]->reader;
+        for (auto& source : reader.inputSources()) {
+            s.elements.paths.push_back(source.path);
+            s.takes.push_back(std::move(source.take));
+        }
+        // A timetable that the school's file holds already and the result keeps is read from
+        // the result before the new one; the files tell that one.
+        s.elements.paths.emplace_back(reader.timetablePath());
+        s.takes.emplace_back([&s, format](const xml::Node&) { s.inputTimetable[format] = true; });
     }
-    // A timetable that the school's file holds already and the result keeps is read from the
-    // result before the new one; the files tell that one.
-    bool inputHasTimetable = false;
-    if (keepsInput) {
-        paths.emplace_back(reader.timetablePath());
-        takes.emplace_back([&inputHasTimetable](const xml::Node&) { inputHasTimetable = true; });
-    }
-    std::string root;
-    if (!xml::streamElements(inputPath, paths, [&](std::size_t i, const xml::Node& n) { takes[i](n); }, root) ||
-        root != rootName || inputHasTimetable)
-        return;
-    state_->reading = std::move(reading);
+    s.elements.visit = [&s](std::size_t i, const xml::Node& n) {
+        if (s.failed) return;
+        try {
+            s.takes[i](n);
+        } catch (...) {
+            // The import goes on; the page is then made from the files.
+            s.failed = true;
+        }
+    };
+}
+
+const xml::ElementVisit& ImportTimetablePage::inputElements() const { return state_->elements; }
+
+void ImportTimetablePage::inputLoaded(const std::string& rootName, bool keepsInput, bool elementsGiven) {
+    State& s = *state_;
+    const std::size_t format = rootName == "datosGHC" ? 0 : rootName == "centro" ? 1 : s.readings.size();
+    if (format == s.readings.size() || !elementsGiven || s.failed || (keepsInput && s.inputTimetable[format])) return;
+    s.reading = std::move(s.readings[format]);
 }
 
 ImportTimetablePage::~ImportTimetablePage() = default;

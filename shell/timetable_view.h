@@ -32,20 +32,25 @@ void writeTimetableViewFiles(const std::string& pagePath, const std::string& res
                              bool withLeftOut);
 
 // The page of the result that an import is writing, made from what the import reads and writes
-// rather than by reading both files again once the result is saved: the school's file is read
-// before the result is written, and the timetable taken as it passes into the result. Where that
+// rather than by reading both files again once the result is saved: the elements it shows are
+// taken from the school's file as the import loads it, and the timetable as it passes into the
+// result. Where that
 // cannot give the page the files would give (a file the stream cannot take, a school's file that
 // holds a timetable of its own that the result keeps, a text that the result's file cannot
 // hold), `ready` says no and writeTimetableViewFiles makes the page from the files.
 class ImportTimetablePage {
 public:
-    // Reads the school's file `inputPath`, whose root the import found to be `rootName`.
-    // `keepsInput`: the result holds the input's content beside the new timetable.
-    ImportTimetablePage(const std::string& inputPath, const std::string& rootName, bool keepsInput);
+    ImportTimetablePage();
     ~ImportTimetablePage();
     ImportTimetablePage(const ImportTimetablePage&) = delete;
     ImportTimetablePage& operator=(const ImportTimetablePage&) = delete;
 
+    // What the page takes from the school's file, for the import's load to give it from its own
+    // reading of the file.
+    const xml::ElementVisit& inputElements() const;
+    // Once the school's file is loaded: its root, whether the result keeps the input's content
+    // beside the new timetable, and whether the load gave every element asked for.
+    void inputLoaded(const std::string& rootName, bool keepsInput, bool elementsGiven);
     // Gives `content` a writer that writes into `out` and takes what the page shows as it
     // passes. `container` is the element of `result` whose content is being written.
     void write(xml::ElementWriter& out, const xml::Document& result, const xml::Node& container,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 #include <cstring>
 #include <string_view>
 
@@ -215,11 +216,96 @@ LoadResult Document::load(const std::string& path) {
     return result;
 }
 
-LoadResult Document::loadOutline(const std::string& path) { return loadStreamed(path, false); }
+LoadResult Document::loadOutline(const std::string& path, const ElementVisit* elements) {
+    return loadStreamed(path, false, elements);
+}
 
-LoadResult Document::loadCopy(const std::string& path) { return loadStreamed(path, true); }
+LoadResult Document::loadCopy(const std::string& path, const ElementVisit* elements) {
+    return loadStreamed(path, true, elements);
+}
 
-LoadResult Document::loadStreamed(const std::string& path, bool copy) {
+namespace {
+
+// What the streaming reader makes of a file for loadOutline and loadCopy.
+struct Outline {
+    xmlDocPtr doc = nullptr;
+    bool rootHasContent = false;
+    std::string encodingAtRoot;  // as the declaration gave it, before the end of the file
+};
+
+// A copy of the node the reader is on put into the outline: the root without its content
+// (`extended` 2), a comment or a processing instruction outside it (1). False when it cannot.
+bool addToOutline(Outline& outline, xmlNodePtr node, int extended) {
+    xmlNodePtr copy = xmlDocCopyNode(node, outline.doc, extended);
+    if (!copy || !xmlAddChild(reinterpret_cast<xmlNodePtr>(outline.doc), copy)) {
+        if (copy) xmlFreeNode(copy);
+        return false;
+    }
+    return true;
+}
+
+// From the root's start tag, which the reader is on, to past its end tag. The content is passed
+// over, each node freed as soon as the reader has gone past it, but for what `walk` wants of
+// it. The reader's status.
+int passRoot(xmlTextReaderPtr reader, xmlNodePtr root, PathWalk* walk, Outline& outline) {
+    if (xmlTextReaderIsEmptyElement(reader)) return xmlTextReaderRead(reader);
+    const bool walking = walk && walk->enterRoot(root);
+    int status = xmlTextReaderRead(reader);
+    outline.rootHasContent = status == 1 && xmlTextReaderDepth(reader) > 0;
+    while (status == 1) {
+        const int depth = xmlTextReaderDepth(reader);
+        if (depth <= 0) break;
+        status = walking ? walk->next(reader, xmlTextReaderNodeType(reader), depth) : xmlTextReaderNext(reader);
+    }
+    // On the root's end tag now.
+    return status == 1 ? xmlTextReaderRead(reader) : status;
+}
+
+// Reads the file into the outline: the root with its attributes and namespace declarations,
+// and the comments and processing instructions around it. False where the file cannot be
+// taken so: a document type declaration (its entities and defaults shape what the file means),
+// anything else unexpected outside the root, or a fault.
+bool readOutline(xmlTextReaderPtr reader, PathWalk* walk, Outline& outline) {
+    int status = xmlTextReaderRead(reader);
+    while (status == 1) {
+        xmlNodePtr node = xmlTextReaderCurrentNode(reader);
+        const int type = xmlTextReaderNodeType(reader);
+        if (!node || xmlTextReaderDepth(reader) != 0) return false;
+        if (type == XML_READER_TYPE_ELEMENT) {
+            if (!addToOutline(outline, node, 2)) return false;
+            if (const xmlChar* encoding = xmlTextReaderConstEncoding(reader)) outline.encodingAtRoot = asChars(encoding);
+            status = passRoot(reader, node, walk, outline);
+            continue;
+        }
+        if (type != XML_READER_TYPE_COMMENT && type != XML_READER_TYPE_PROCESSING_INSTRUCTION) return false;
+        if (!addToOutline(outline, node, 1)) return false;
+        status = xmlTextReaderRead(reader);
+    }
+    return status == 0 && xmlDocGetRootElement(outline.doc);
+}
+
+// The declaration as the file made it, for the document to be written the same way.
+void takeDeclaration(xmlTextReaderPtr reader, xmlDocPtr outline) {
+    if (const xmlChar* version = xmlTextReaderConstXmlVersion(reader)) {
+        xmlFree(const_cast<xmlChar*>(outline->version));
+        outline->version = xmlStrdup(version);
+    }
+    if (const xmlChar* encoding = xmlTextReaderConstEncoding(reader)) outline->encoding = xmlStrdup(encoding);
+    outline->standalone = xmlTextReaderStandalone(reader);
+}
+
+// Whether a copy of the root's content is written as the tree would be: only where the bytes
+// can be put together piece by piece, and where the content was read in the encoding the
+// document ends up with (one that only the end of the file settles is not).
+bool copiesExactly(const Outline& outline) {
+    if (!outline.rootHasContent) return true;
+    const char* encoding = outline.doc->encoding ? asChars(outline.doc->encoding) : nullptr;
+    return streamable(encoding) && outline.encodingAtRoot == (encoding ? encoding : "");
+}
+
+}  // namespace
+
+LoadResult Document::loadStreamed(const std::string& path, bool copy, const ElementVisit* elements) {
     FileInput input;
     if (const std::error_code error = input.file.open(path, base::OpenMode::Read))
         return cannotRead(doc_, path, error);
@@ -231,91 +317,41 @@ LoadResult Document::loadStreamed(const std::string& path, bool copy) {
     // that read says what is wrong in the same words as load.
     xmlTextReaderSetStructuredErrorHandler(reader, ignoreErrors, nullptr);
 
-    xmlDocPtr outline = newEmptyDoc();
-    bool streamed = outline != nullptr;
-    bool rootHasContent = false;
-    std::string encodingAtRoot;  // as the declaration gave it, before the end of the file
-    int status = streamed ? xmlTextReaderRead(reader) : -1;
-    while (streamed && status == 1) {
-        xmlNodePtr node = xmlTextReaderCurrentNode(reader);
-        const int type = xmlTextReaderNodeType(reader);
-        if (!node || xmlTextReaderDepth(reader) != 0) {
-            streamed = false;
-            break;
-        }
-        if (type == XML_READER_TYPE_ELEMENT) {
-            // The root with its attributes and namespace declarations; its content is passed
-            // over, each node freed as soon as the reader has gone past it.
-            xmlNodePtr root = xmlDocCopyNode(node, outline, 2);
-            if (!root || !xmlAddChild(reinterpret_cast<xmlNodePtr>(outline), root)) {
-                if (root) xmlFreeNode(root);
-                streamed = false;
-                break;
-            }
-            if (const xmlChar* encoding = xmlTextReaderConstEncoding(reader)) encodingAtRoot = asChars(encoding);
-            if (xmlTextReaderIsEmptyElement(reader)) {
-                status = xmlTextReaderRead(reader);
-                continue;
-            }
-            status = xmlTextReaderRead(reader);
-            rootHasContent = status == 1 && xmlTextReaderDepth(reader) > 0;
-            while (status == 1 && xmlTextReaderDepth(reader) > 0) status = xmlTextReaderNext(reader);
-            // On the root's end tag now.
-            if (status == 1) status = xmlTextReaderRead(reader);
-            continue;
-        }
-        if (type == XML_READER_TYPE_COMMENT || type == XML_READER_TYPE_PROCESSING_INSTRUCTION) {
-            xmlNodePtr outside = xmlDocCopyNode(node, outline, 1);
-            if (!outside || !xmlAddChild(reinterpret_cast<xmlNodePtr>(outline), outside)) {
-                if (outside) xmlFreeNode(outside);
-                streamed = false;
-                break;
-            }
-        } else {
-            // A document type declaration (its entities and defaults shape what the file
-            // means) or anything else unexpected outside the root: the whole file is read.
-            streamed = false;
-            break;
-        }
-        status = xmlTextReaderRead(reader);
+    Outline outline;
+    outline.doc = newEmptyDoc();
+    std::optional<PathWalk> walk;
+    if (elements) walk.emplace(elements->paths, elements->visit);
+    bool streamed = false;
+    try {
+        streamed = outline.doc && readOutline(reader, walk ? &*walk : nullptr, outline);
+    } catch (...) {
+        // From the visit: the reader and the outline go, the document stays as it was.
+        xmlFreeTextReader(reader);
+        freeDoc(outline.doc);
+        throw;
     }
-    if (streamed && status == 0 && xmlDocGetRootElement(outline)) {
-        // The declaration as the file made it, for the document to be written the same way.
-        if (const xmlChar* version = xmlTextReaderConstXmlVersion(reader)) {
-            xmlFree(const_cast<xmlChar*>(outline->version));
-            outline->version = xmlStrdup(version);
-        }
-        if (const xmlChar* encoding = xmlTextReaderConstEncoding(reader)) outline->encoding = xmlStrdup(encoding);
-        outline->standalone = xmlTextReaderStandalone(reader);
-    } else {
-        streamed = false;
-    }
+    if (streamed) takeDeclaration(reader, outline.doc);
     xmlFreeTextReader(reader);
     if (input.error) {
-        freeDoc(outline);
+        freeDoc(outline.doc);
         return cannotRead(doc_, path, input.error);
     }
-    // A copy of the content is written as the tree would be only where the bytes can be put
-    // together piece by piece, and where the content was read in the encoding the document
-    // ends up with (one that only the end of the file settles is not).
-    const char* encoding = streamed && outline->encoding ? asChars(outline->encoding) : nullptr;
-    if (streamed && copy && rootHasContent &&
-        (!streamable(encoding) || encodingAtRoot != (encoding ? encoding : "")))
-        streamed = false;
+    if (streamed && copy && !copiesExactly(outline)) streamed = false;
     if (!streamed) {
-        freeDoc(outline);
+        freeDoc(outline.doc);
         return load(path);
     }
-    if (copy && rootHasContent) {
-        DocState* state = stateOf(outline);
-        state->copiedInto = xmlDocGetRootElement(outline);
+    if (copy && outline.rootHasContent) {
+        DocState* state = stateOf(outline.doc);
+        state->copiedInto = xmlDocGetRootElement(outline.doc);
         state->copiedFrom = path;
     }
     freeDoc(doc_);
-    doc_ = outline;
+    doc_ = outline.doc;
     LoadResult result;
     result.ok = true;
     result.path = path;
+    result.elementsGiven = elements != nullptr;
     return result;
 }
 

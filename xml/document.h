@@ -116,6 +116,16 @@ protected:
     ElementWriter() = default;
 };
 
+// Elements that a load gives as it reads the file, beside the document it makes: every element
+// at the end of one of `paths` (absolute child paths below the root,
+// "/datosGHC/profesores/profesor"), in document order, with the index of its path, as
+// streamElements (xml/element_stream.h) gives them.
+using ElementVisitFunction = std::function<void(std::size_t, const Node&)>;
+struct ElementVisit {
+    std::vector<std::string> paths;
+    ElementVisitFunction visit;
+};
+
 struct LoadResult {
     bool ok = false;      // the file was read and is well-formed XML
     bool unreadable = false;  // the file could not be read at all: message says why, in the system's words
@@ -125,6 +135,9 @@ struct LoadResult {
     // why the file could not be read.
     std::string message;
     std::string path;     // the file loaded, empty for a document read from memory
+    // Whether the load gave every element its ElementVisit asked for. When not, the file was
+    // read another way, and what the visit was given before is to be forgotten.
+    bool elementsGiven = false;
 };
 
 struct SaveResult {
@@ -150,14 +163,15 @@ public:
     // stream and let go as it is read, so memory does not grow with the file. A file that
     // cannot be taken this way (a document type declaration, a fault) is read by load, whose
     // result this then is: the same document outside the root, the same messages.
-    LoadResult loadOutline(const std::string& path);
+    // With `elements`, it also gives those elements from the same reading of the file.
+    LoadResult loadOutline(const std::string& path, const ElementVisit* elements = nullptr);
     // Reads a file for a caller that adds to the root and saves the document again: as
     // loadOutline, but the root's content stays in the file, and saving writes it there, copied
     // from the file as the reader goes, in front of the children added, exactly as the whole
     // tree would be written. The file must stay as it is until the document is saved. A file
     // whose content cannot be copied byte for byte (an encoding other than those of one byte a
     // character or UTF-8, a document type declaration) is read whole by load.
-    LoadResult loadCopy(const std::string& path);
+    LoadResult loadCopy(const std::string& path, const ElementVisit* elements = nullptr);
     // The same from text in memory (for tests and tools).
     LoadResult loadFromMemory(const std::string& content);
 
@@ -190,7 +204,7 @@ public:
     std::string toString() const;
 
 private:
-    LoadResult loadStreamed(const std::string& path, bool copy);
+    LoadResult loadStreamed(const std::string& path, bool copy, const ElementVisit* elements);
 
     _xmlDoc* doc_ = nullptr;
 };

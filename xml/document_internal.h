@@ -10,10 +10,12 @@
 #include <libxml/tree.h>
 #include <libxml/xmlIO.h>
 #include <libxml/xmlerror.h>
+#include <libxml/xmlreader.h>
 #include <libxml/xmlsave.h>
 #include <libxml/xmlversion.h>
 
 #include "base/file.h"
+#include "xml/document.h"
 
 namespace qv::base {
 class AtomicFile;
@@ -194,5 +196,33 @@ inline void noteRead(const xmlNode* n) {
 
 // Keeps libxml2 from printing anything by itself, on the calling thread. In document.cpp.
 void silenceLibxml();
+
+// Finds the elements at the end of absolute child paths as a streaming reader goes through a
+// file, for streamElements and for the loads that read a file as a stream (ElementVisit, in
+// element_stream.cpp). Paths and the visit are as streamElements takes them.
+class PathWalk {
+public:
+    PathWalk(const std::vector<std::string>& paths, const ElementVisitFunction& visit);
+
+    // The reader is on the start of an element `depth` deep: gives it to the visit where it
+    // ends a path, and moves the reader on, into the element where a path leads on through it,
+    // else past it. The reader's status; -1 also when the element could not be read whole.
+    int element(xmlTextReaderPtr reader, int depth);
+    // The reader is on the end tag of an element `depth` deep; it is not moved.
+    void endElement(int depth);
+    // Any other node of the content: the reader is moved on. The reader's status.
+    int next(xmlTextReaderPtr reader, int type, int depth);
+    // For a walk below the root only: the root, whose start the reader is on (and is not moved
+    // from). Whether a path leads below it; a path that ends at the root gives nothing.
+    bool enterRoot(const xmlNode* root);
+
+private:
+    std::vector<std::vector<std::string>> steps_;
+    const ElementVisitFunction& visit_;
+    // For each element open on the way down, the paths that still lead through it; the root's
+    // parent lets every path through.
+    std::vector<std::vector<std::size_t>> through_;
+    std::vector<std::size_t> here_, ending_;
+};
 
 }  // namespace qv::xml::detail

@@ -35,8 +35,67 @@ std::vector<std::string> stepsOf(const std::string& path) {
 
 }  // namespace
 
+namespace detail {
+
+PathWalk::PathWalk(const std::vector<std::string>& paths, const ElementVisitFunction& visit)
+    : visit_(visit), through_(1) {
+    steps_.reserve(paths.size());
+    for (const auto& p : paths) steps_.push_back(stepsOf(p));
+    for (std::size_t i = 0; i < steps_.size(); ++i)
+        if (!steps_[i].empty()) through_[0].push_back(i);
+}
+
+int PathWalk::element(xmlTextReaderPtr reader, int depth) {
+    xmlNodePtr node = xmlTextReaderCurrentNode(reader);
+    if (!node || depth < 0) return -1;
+    const auto level = static_cast<std::size_t>(depth);
+    // Elements are only met here at a depth whose parent is on a path (others are passed over
+    // whole).
+    here_.clear();
+    ending_.clear();
+    if (level + 1 == through_.size()) {
+        for (const std::size_t i : through_[level]) {
+            if (!elementNamed(node, steps_[i][level])) continue;
+            (steps_[i].size() == level + 1 ? ending_ : here_).push_back(i);
+        }
+    }
+    if (here_.empty() && !ending_.empty()) {
+        // The element whole, then past it: the reader frees it as it goes on.
+        xmlNodePtr whole = xmlTextReaderExpand(reader);
+        if (!whole) return -1;
+        for (const std::size_t i : ending_) visit_(i, Node(whole));
+        return xmlTextReaderNext(reader);
+    }
+    for (const std::size_t i : ending_) visit_(i, Node(node));
+    if (here_.empty()) return xmlTextReaderNext(reader);
+    if (xmlTextReaderIsEmptyElement(reader) != 1) through_.push_back(here_);
+    return xmlTextReaderRead(reader);
+}
+
+bool PathWalk::enterRoot(const xmlNode* root) {
+    here_.clear();
+    if (through_.size() != 1) return false;
+    for (const std::size_t i : through_[0])
+        if (steps_[i].size() > 1 && elementNamed(root, steps_[i][0])) here_.push_back(i);
+    if (here_.empty()) return false;
+    through_.push_back(here_);
+    return true;
+}
+
+void PathWalk::endElement(int depth) {
+    if (depth >= 0 && static_cast<std::size_t>(depth) + 2 == through_.size()) through_.pop_back();
+}
+
+int PathWalk::next(xmlTextReaderPtr reader, int type, int depth) {
+    if (type == XML_READER_TYPE_ELEMENT) return element(reader, depth);
+    if (type == XML_READER_TYPE_END_ELEMENT) endElement(depth);
+    return xmlTextReaderRead(reader);
+}
+
+}  // namespace detail
+
 bool streamElements(const std::string& path, const std::vector<std::string>& paths,
-                    const std::function<void(std::size_t, const Node&)>& visit, std::string& rootName) {
+                    const ElementVisitFunction& visit, std::string& rootName) {
     rootName.clear();
     FileInput input;
     if (input.file.open(path, base::OpenMode::Read)) return false;
@@ -48,18 +107,9 @@ bool streamElements(const std::string& path, const std::vector<std::string>& pat
     if (!reader) return false;
     xmlTextReaderSetStructuredErrorHandler(reader, ignoreErrors, nullptr);
 
-    std::vector<std::vector<std::string>> steps;
-    steps.reserve(paths.size());
-    for (const auto& p : paths) steps.push_back(stepsOf(p));
-    // For each element open on the way down, the paths that still lead through it; the root's
-    // parent lets every path through.
-    std::vector<std::vector<std::size_t>> through(1);
-    for (std::size_t i = 0; i < steps.size(); ++i)
-        if (!steps[i].empty()) through[0].push_back(i);
-
+    PathWalk walk(paths, visit);
     bool ok = true;
     bool sawRoot = false;
-    std::vector<std::size_t> here, ending;
     int status = xmlTextReaderRead(reader);
     while (ok && status == 1) {
         const int type = xmlTextReaderNodeType(reader);
@@ -68,54 +118,11 @@ bool streamElements(const std::string& path, const std::vector<std::string>& pat
             ok = false;
             break;
         }
-        if (type == XML_READER_TYPE_END_ELEMENT) {
-            if (static_cast<std::size_t>(depth) + 2 == through.size()) through.pop_back();
-            status = xmlTextReaderRead(reader);
-            continue;
-        }
-        if (type != XML_READER_TYPE_ELEMENT) {
-            status = xmlTextReaderRead(reader);
-            continue;
-        }
-        xmlNodePtr node = xmlTextReaderCurrentNode(reader);
-        if (!node) {
-            ok = false;
-            break;
-        }
-        const auto level = static_cast<std::size_t>(depth);
-        if (level == 0) {
-            rootName = Node(node).name();
+        if (type == XML_READER_TYPE_ELEMENT && depth == 0) {
+            rootName = Node(xmlTextReaderCurrentNode(reader)).name();
             sawRoot = true;
         }
-        // Elements are only met here at a depth whose parent is on a path (others are passed
-        // over whole).
-        here.clear();
-        ending.clear();
-        if (level + 1 == through.size()) {
-            for (const std::size_t i : through[level]) {
-                if (!elementNamed(node, steps[i][level])) continue;
-                (steps[i].size() == level + 1 ? ending : here).push_back(i);
-            }
-        }
-        const bool empty = xmlTextReaderIsEmptyElement(reader) == 1;
-        if (here.empty() && !ending.empty()) {
-            // The element whole, then past it: the reader frees it as it goes on.
-            xmlNodePtr whole = xmlTextReaderExpand(reader);
-            if (!whole) {
-                ok = false;
-                break;
-            }
-            for (const std::size_t i : ending) visit(i, Node(whole));
-            status = xmlTextReaderNext(reader);
-            continue;
-        }
-        for (const std::size_t i : ending) visit(i, Node(node));
-        if (here.empty()) {
-            status = xmlTextReaderNext(reader);
-            continue;
-        }
-        if (!empty) through.push_back(here);
-        status = xmlTextReaderRead(reader);
+        status = walk.next(reader, type, depth);
     }
     ok = ok && status == 0 && sawRoot && !input.error;
     xmlFreeTextReader(reader);

@@ -23,6 +23,6 @@ namespace qv::xml {
 // elements hold). What `visit` was given before is then to be forgotten; Document::load reads
 // such a file whole and says what is wrong with it.
 bool streamElements(const std::string& path, const std::vector<std::string>& paths,
-                    const std::function<void(std::size_t, const Node&)>& visit, std::string& rootName);
+                    const ElementVisitFunction& visit, std::string& rootName);
 
 }  // namespace qv::xml

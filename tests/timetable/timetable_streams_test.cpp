@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -188,6 +189,18 @@ std::string fromFiles(const std::string& pagePath, const std::string& resultPath
     }
 }
 
+// The page or the refusal, as an import makes it.
+std::string fromImport(qv::shell::ImportTimetablePage& page, const TempDir& dir, const std::string& resultPath,
+                       const std::string& inputPath) {
+    const std::string pagePath = dir.file("ResultadoQuorvelcentro.html");
+    try {
+        page.writeFile(pagePath, resultPath, inputPath, {"omitida <1>"}, true);
+        return readFile(pagePath);
+    } catch (const qv::Error& e) {
+        return std::string("refused: ") + e.what();
+    }
+}
+
 }  // namespace
 
 TEST(TimetableViewStreams, ThePageFromTheFilesIsThePageFromTheTrees) {
@@ -199,5 +212,127 @@ TEST(TimetableViewStreams, ThePageFromTheFilesIsThePageFromTheTrees) {
         EXPECT_EQ(fromFiles(dir.file("ResultadoQuorvelcentro.html"), result, input), expected) << c.what;
         // Two paths that both always refused would compare equal.
         EXPECT_EQ(expected.rfind("refused: ", 0) == 0, c.refused) << c.what << ": " << expected.substr(0, 300);
+    }
+}
+
+namespace {
+
+// The timetable an import writes, through the writer its save gives it.
+void gaTramo(qv::xml::ElementWriter& w, const std::string& day, const std::string& room, const std::string& session,
+             const std::string& teacher) {
+    w.start("tramo");
+    w.attribute("dia", day);
+    w.attribute("indice", "1");
+    w.start("aula");
+    if (!room.empty()) w.attribute("id", room);
+    w.start("sesion");
+    w.text(session);
+    w.end();
+    w.start("profesor");
+    w.text(teacher);
+    w.end();
+    w.end();
+    w.end();
+}
+
+void dsolucionWritten(qv::xml::ElementWriter& w, const std::string& subject, const std::string& group,
+                      const std::string& teacher, const std::string& room, const std::string& day) {
+    w.start("dsolucion");
+    for (const auto& [name, value] : {std::pair<const char*, std::string>{"casig", subject}, {"cgrupo", group},
+                                      {"cprofe", teacher}, {"caula", room}, {"dia", day}, {"hora", "1"}})
+        w.attribute(name, value);
+    w.end();
+}
+
+struct Import {
+    const char* what;
+    std::string input;  // UTF-8 unless declared otherwise
+    bool sigad;
+    std::function<void(qv::xml::ElementWriter&)> write;  // Windows-1252, as an import writes
+    bool fromWhatWasWritten;  // whether the page is made without reading the files again
+};
+
+std::vector<Import> imports() {
+    const auto gaTimetable = [](qv::xml::ElementWriter& w) {
+        gaTramo(w, "0", "Aula 101", "1", "GARCIA L");
+        gaTramo(w, "0", "Aula 101", "1", "PEREZ J");  // a clash
+        gaTramo(w, "1", "", "3", "RUIZ A");
+        gaTramo(w, "2", "Sala nueva", "99", "NUEVO");
+    };
+    // Texts that the result's file holds escaped, as references or in another encoding.
+    const auto oddTexts = [](qv::xml::ElementWriter& w) {
+        gaTramo(w, "0", "Lab <1> & \"2\"", "1", qv::utf8ToCp1252("MUÑOZ €") + "\x81");
+        gaTramo(w, "1", "Aula\t101\r\n", "3", " RUIZ A\r\n");
+    };
+    const auto sigadTimetable = [](qv::xml::ElementWriter& w) {
+        dsolucionWritten(w, "M1", "G1", "P1", "A1", "1");
+        dsolucionWritten(w, "M2", "G2", "", "", "3");
+        dsolucionWritten(w, "M9", "G9", "P9", "A9", "x");
+    };
+    const std::string latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n";
+    return {
+        {"Gestión Aula", gaFile(kGaBody), false, gaTimetable, true},
+        {"Gestión Aula in ISO-8859-1", gaFile(qv::utf8ToCp1252(kGaBody), latin1), false, gaTimetable, true},
+        {"a default namespace", "<datosGHC xmlns=\"urn:ghc\">" + kGaBody + "</datosGHC>", false, gaTimetable, true},
+        {"texts the file escapes", gaFile(kGaBody), false, oddTexts, true},
+        {"SIGAD", kSigadInput, true, sigadTimetable, true},
+        {"a SIGAD input holding a timetable, which the result does not keep",
+         kSigadInput.substr(0, kSigadInput.rfind("</centro>")) + "<solucion_horario>" +
+             dsolucion("M1", "G1", "P1", "A1", "2", "2") + "</solucion_horario></centro>",
+         true, sigadTimetable, true},
+        // Where the page from what was written could differ from the files', the files make it.
+        {"a Gestión Aula input holding a timetable, which the result keeps",
+         gaFile(kGaBody + "<horario>" + tramo("3", "1", "", "1", "GARCIA L") + "</horario>"), false, gaTimetable,
+         false},
+        {"an input with a document type",
+         "<?xml version=\"1.0\"?>\n<!DOCTYPE datosGHC [<!ENTITY gl \"Lucía García\">]>\n<datosGHC>" + kGaBody +
+             "</datosGHC>",
+         false, gaTimetable, false},
+        {"a control character written",
+         gaFile(kGaBody), false, [](qv::xml::ElementWriter& w) { gaTramo(w, "0", "", "1", "GARCIA\x01L"); }, false},
+    };
+}
+
+}  // namespace
+
+// The page an import makes from the input it read before writing the result and the
+// placements as it wrote them is the page the two files give afterwards.
+TEST(TimetableViewStreams, ThePageOfAnImportIsThePageOfItsFiles) {
+    for (const auto& c : imports()) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string input = dir.write("centro.xml", c.input);
+        const std::string result = dir.file("ResultadoQuorvelcentro.xml");
+        // The document as each import loads and prepares it.
+        qv::shell::ImportTimetablePage page;
+        qv::xml::Document doc;
+        const auto loaded =
+            c.sigad ? doc.loadOutline(input, &page.inputElements()) : doc.loadCopy(input, &page.inputElements());
+        ASSERT_TRUE(loaded.ok);
+        page.inputLoaded(doc.documentElement().name(), !c.sigad, loaded.elementsGiven);
+        qv::xml::Node container;
+        if (c.sigad) {
+            doc.removeRoot();
+            qv::xml::Node centro = doc.createElement("centro");
+            doc.appendRoot(centro);
+            container = doc.createElement("solucion_horario");
+            centro.appendChild(container);
+        } else {
+            container = doc.createElement("horario");
+            doc.documentElement().appendChild(container);
+        }
+        const auto saved =
+            doc.save(result, container, [&](qv::xml::ElementWriter& w) { page.write(w, doc, container, c.write); });
+        if (!saved.ok) {
+            // A text the file cannot hold may stop the save; there is no page to make then.
+            EXPECT_FALSE(c.fromWhatWasWritten) << saved.message;
+            continue;
+        }
+        EXPECT_EQ(page.ready(), c.fromWhatWasWritten);
+        const std::string made = fromImport(page, dir, result, input);
+        EXPECT_EQ(made, fromFiles(dir.file("desde-archivos.html"), result, input));
+        if (c.fromWhatWasWritten) {
+            EXPECT_EQ(made.rfind("refused: ", 0), std::string::npos) << made.substr(0, 300);
+        }
     }
 }

@@ -418,7 +418,7 @@ bool Table::Impl::isBlankAt(std::size_t col) const {
     requireReadable(col);
     const char* rec = currentRecord();
     if (isBinary(col)) return !binaryNumber(rec, col);
-    return trimRight(raw(rec, col)).empty();
+    return withoutTrailingPadding(raw(rec, col)).empty();
 }
 
 bool Table::Impl::booleanAt(std::size_t col, std::string_view field) const {
@@ -426,7 +426,7 @@ bool Table::Impl::booleanAt(std::size_t col, std::string_view field) const {
     const char* rec = currentRecord();
     const char type = columns[col].type;
     if (type == 'N' || type == 'F' || isBinary(col)) return realAt(col, field) != 0.0;
-    std::string_view s = trimBoth(raw(rec, col));
+    std::string_view s = withoutPadding(raw(rec, col));
     return !s.empty() && std::strchr("TtYy", s.front()) != nullptr;
 }
 

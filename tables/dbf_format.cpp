@@ -203,7 +203,7 @@ void Table::Impl::load(std::vector<char>& head, std::size_t fileSize) {
 
 // [blanks][+|-]digits[blanks]
 std::optional<long long> parseWhole(std::string_view s) {
-    s = trimBoth(s);
+    s = withoutPadding(s);
     if (!s.empty() && s.front() == '+') {
         s.remove_prefix(1);
         if (!s.empty() && s.front() == '-') return std::nullopt;
@@ -220,7 +220,7 @@ std::optional<double> parseNumber(std::string_view s) {
     // Stored numbers are mostly small whole numbers, "3" or "3.0000": read at once (exactly,
     // as from_chars would) without the general conversion.
     {
-        std::string_view t = trimBoth(s);
+        std::string_view t = withoutPadding(s);
         std::size_t i = 0;
         long long whole = 0;
         while (i < t.size() && i < 15 && t[i] >= '0' && t[i] <= '9') whole = whole * 10 + (t[i++] - '0');
@@ -233,7 +233,7 @@ std::optional<double> parseNumber(std::string_view s) {
             if (j == t.size() && (j == i || j > i + 1)) return static_cast<double>(whole);
         }
     }
-    s = trimBoth(s);
+    s = withoutPadding(s);
     if (!s.empty() && s.front() == '+') {
         s.remove_prefix(1);
         if (!s.empty() && s.front() == '-') return std::nullopt;
@@ -356,7 +356,7 @@ void Table::Impl::setTextAt(std::size_t col, std::string_view value, std::string
     }
     case 'L': {
         if (value.empty()) return blank(col, field);
-        const std::string v = base::upperAscii(std::string(trimBoth(value)));
+        const std::string v = base::upperAscii(std::string(withoutPadding(value)));
         if (v == "T" || v == "Y" || v == "S" || v == "TRUE" || v == "1") return store(col, "T", field);
         if (v == "F" || v == "N" || v == "FALSE" || v == "0") return store(col, "F", field);
         throw Error("'" + shownValue(value) + "' no es un valor lógico válido para el campo '" + u8(field) + "'");

@@ -11,8 +11,8 @@ namespace qv::tables {
 // column's decimals (so that 4, 04 and 4.0 find the stored "4").
 std::string Table::Impl::searchForm(std::size_t col, std::string_view value) const {
     const Column& c = columns[col];
-    if (c.type == 'C') return std::string(trimRight(value));
-    std::string_view trimmed = trimBoth(value);
+    if (c.type == 'C') return std::string(withoutTrailingPadding(value));
+    std::string_view trimmed = withoutPadding(value);
     if (c.type == 'N' || c.type == 'F') {
         if (auto v = parseNumber(trimmed)) {
             std::string form = formatReal(*v, c.decimals);
@@ -32,14 +32,14 @@ void Table::Impl::appendKey(std::string& key, std::string_view part) {
 
 // The part of a locate key for a value: searchForm, taken in place for character columns.
 void Table::Impl::appendSearchForm(std::string& key, std::size_t col, std::string_view value) const {
-    if (columns[col].type == 'C') appendKey(key, trimRight(value));
+    if (columns[col].type == 'C') appendKey(key, withoutTrailingPadding(value));
     else appendKey(key, std::string_view(searchForm(col, value)));
 }
 
 void Table::Impl::appendKeyOf(std::string& key, std::size_t rec, const std::vector<std::size_t>& cols) const {
     for (std::size_t c : cols) {
         // A character column's text is its stored value without the trailing padding.
-        if (columns[c].type == 'C') appendKey(key, trimRight(raw(record(rec), c)));
+        if (columns[c].type == 'C') appendKey(key, withoutTrailingPadding(raw(record(rec), c)));
         else appendKey(key, std::string_view(searchForm(c, textOf(record(rec), c))));
     }
 }
@@ -106,7 +106,7 @@ bool Table::Impl::locate(std::string_view fields, const std::string_view* values
         while (true) {
             const std::size_t semi = fields.find(';', from);
             std::string one(
-                trimBoth(std::string_view(fields).substr(from, semi == std::string::npos ? semi : semi - from)));
+                withoutPadding(std::string_view(fields).substr(from, semi == std::string::npos ? semi : semi - from)));
             cols.push_back(t.column(one));
             t.requireReadable(cols.back());
             if (semi == std::string::npos) break;

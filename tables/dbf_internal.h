@@ -59,7 +59,9 @@ inline std::uint64_t keptBytes(const char* p) {
     return ~(zeroBytes(word) | zeroBytes(word ^ 0x2020202020202020ull)) & kHigh;
 }
 
-inline std::string_view trimRight(std::string_view s) {
+// The stored value without the padding a field is filled with: blanks and NULs at its end (a
+// text column keeps its leading blanks, which the user typed).
+inline std::string_view withoutTrailingPadding(std::string_view s) {
     while (s.size() >= 8) {
         const std::uint64_t kept = keptBytes(s.data() + s.size() - 8);
         if (kept != 0) {
@@ -72,8 +74,9 @@ inline std::string_view trimRight(std::string_view s) {
     return s;
 }
 
-inline std::string_view trimBoth(std::string_view s) {
-    s = trimRight(s);
+// Blanks and NULs at both ends: a number or a date is stored right-aligned.
+inline std::string_view withoutPadding(std::string_view s) {
+    s = withoutTrailingPadding(s);
     while (s.size() >= 8) {
         const std::uint64_t kept = keptBytes(s.data());
         if (kept != 0) {
@@ -210,7 +213,7 @@ struct Table::Impl {
     // The stored text of a column that is not binary, trimmed as textOf trims it, in place.
     std::string_view storedText(const char* rec, std::size_t col) const {
         const std::string_view s = raw(rec, col);
-        return columns[col].type == 'C' ? trimRight(s) : trimBoth(s);
+        return columns[col].type == 'C' ? withoutTrailingPadding(s) : withoutPadding(s);
     }
 
     // A binary number as text.

@@ -18,10 +18,15 @@ cmake --build build -j"$jobs"
 bash scripts/build-windows.sh
 (cd build-windows && ctest --output-on-failure -j"$jobs")
 
-# The sanitizer build leaves the windows out: the toolkit's own allocations are not ours to judge.
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_BUILD_GUI=OFF
+# The sanitizer build is made with Clang, so that the whole tree, tests and windows included, is
+# also built by the second compiler, any warning of it failing the run. What the toolkit's own
+# libraries do wrong underneath the windows is not ours to judge: tests/support/*.supp names it.
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_WERROR=ON \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 cmake --build build-asan -j"$jobs"
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
+supp="$PWD/tests/support"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:suppressions=$supp/asan.supp"
+export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 (cd build-asan && ctest --output-on-failure -j"$jobs")
 

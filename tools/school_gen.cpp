@@ -74,7 +74,6 @@ constexpr int kGroupCount = sizeof kGroups / sizeof *kGroups;
 const int kLoad[] = {4, 3, 3, 2, 2, 2, 2, 2, 2, 2, 1, 1, 1, 1, 1};
 constexpr int kSessionsPerGroup = sizeof kLoad / sizeof *kLoad;
 
-const char* const kDays = "LMXJV";
 const char* const kStart[] = {"08:30:00", "09:25:00", "10:20:00", "11:45:00", "12:40:00", "13:35:00"};
 const char* const kEnd[] = {"09:25:00", "10:20:00", "11:15:00", "12:40:00", "13:35:00", "14:30:00"};
 

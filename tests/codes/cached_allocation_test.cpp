@@ -86,7 +86,7 @@ private:
 std::vector<std::string> districtNames(int sites) {
     // Rooms and teachers whose names differ only in their 8th or 9th character: codes that keep
     // their whole counter behind the first 7 are shared between them.
-    const char* const bases[] = {"GARC\xCD" "A L", "ALVAREZ P", "HERNANDEZ", "Aula 101", "Laboratorio de F\xEDsica",
+    const char* const bases[] = {("GARC\xCD" "A L"), "ALVAREZ P", "HERNANDEZ", "Aula 101", "Laboratorio de F\xEDsica",
                                  "ESO1A", "BACH2B", "Optativa de Ampliaci\xF3n", "MAT", "Aula 102", "Aula 205",
                                  "RAMOS N", "RAMOS M"};
     std::vector<std::string> names;

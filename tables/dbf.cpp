@@ -16,8 +16,12 @@
 //     yet written, nor is the header's count. writePosted() writes them (when `posted` grows
 //     past a batch, and on close), clears `posted` and sets onDisk = count.
 //  4. `records` holds the header's length and then records [0, onDisk) as the file does, but
-//     only when `loaded`: loadRecords() reads them the first time one is needed, and from then
-//     on writePosted() appends what it writes. A table only written is never read back.
+//     only when `loaded`: loadRecords() reads them when locate first builds an index, and from
+//     then on writePosted() appends what it writes. Until then `window` holds the records
+//     [windowFirst, windowFirst + window.size() / recordLength), all below onDisk, read by
+//     record() when navigation reaches one outside it: a pointer into it, and a view of a field,
+//     stay valid until the table is moved to another record. Each record's deletion flag is
+//     checked as it is first read. A table only written is never read back.
 //  5. `pending` is the record appended and not yet posted, while `appending`; it is the
 //     current record then. Moving, locating or appending again posts it first.
 //  6. `indexes` maps a list of columns to a hash of every live record's key, pointing to the
@@ -163,6 +167,26 @@ void Table::Impl::loadRecords() const {
     // the records: every value read would be shifted or cut.
     for (std::size_t i = 0; i < onDisk; ++i) checkFlag(i, records[headerLength + i * recordLength]);
     loaded = true;
+    std::vector<char>().swap(window);
+}
+
+void Table::Impl::readWindow(std::size_t first) const {
+    const std::size_t n = std::min(onDisk - first, std::max<std::size_t>(1, kWindowBytes / recordLength));
+    window.resize(n * recordLength);
+    windowFirst = first;
+    if (const std::error_code error =
+            file.readExactlyAt(window.data(), window.size(), headerLength + first * recordLength)) {
+        window.clear();
+        throw Error("No se puede leer la tabla " + quoted(name) + ": " + reason(error) + ".");
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        try {
+            checkFlag(first + i, window[i * recordLength]);
+        } catch (...) {
+            window.clear();
+            throw;
+        }
+    }
 }
 
 void Table::Impl::checkFlag(std::size_t i, char flag) const {

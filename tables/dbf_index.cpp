@@ -115,6 +115,8 @@ bool Table::Impl::locate(std::string_view fields, const std::string_view* values
         auto [it, built] = t.indexes.try_emplace(cols);
         auto& index = it->second;
         if (built) {
+            // The index confirms each key found on its record: those are read whole.
+            if (!t.loaded) t.loadRecords();
             std::size_t size = 16;
             while (size < 2 * t.count + 2) size *= 2;
             index.slots.resize(size);

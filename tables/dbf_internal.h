@@ -138,6 +138,12 @@ struct Table::Impl {
     // only to be held, or only to be written, is never read whole.
     mutable std::vector<char> records;
     mutable bool loaded = false;
+    // Until something needs every record (locate's index), records are read a window at a
+    // time as navigation reaches them: a table only read through in order, as the timetable
+    // an import writes back, is never held whole.
+    static constexpr std::size_t kWindowBytes = 256 * 1024;
+    mutable std::vector<char> window;
+    mutable std::size_t windowFirst = 0;  // the record at the window's start
     // Records posted and not yet written, in order after those on disk.
     std::vector<char> posted;
     std::size_t count = 0;
@@ -196,8 +202,9 @@ struct Table::Impl {
 
     const char* record(std::size_t i) const {
         if (i >= onDisk) return posted.data() + (i - onDisk) * recordLength;
-        if (!loaded) loadRecords();
-        return records.data() + headerLength + i * recordLength;
+        if (loaded) return records.data() + headerLength + i * recordLength;
+        if (i < windowFirst || i - windowFirst >= window.size() / recordLength) readWindow(i);
+        return window.data() + (i - windowFirst) * recordLength;
     }
     bool deleted(std::size_t i) const { return record(i)[0] == '*'; }
 
@@ -245,6 +252,7 @@ struct Table::Impl {
     std::size_t findColumn(std::string_view field) const;
     void buildSlots();
     void loadRecords() const;
+    void readWindow(std::size_t first) const;
     // Stops, naming the record, unless `flag` is a deletion flag (a blank or '*').
     void checkFlag(std::size_t i, char flag) const;
     // Stops, naming the field, unless its type is one that the readings understand.

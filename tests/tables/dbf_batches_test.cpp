@@ -89,4 +89,70 @@ TEST(DbfBatches, AppendingToATableThatWasNotRead) {
     EXPECT_THROW(t.field("NOHAY"), qv::Error);
 }
 
+// A table read in order is read a part at a time: going back, locating in the middle of a
+// read, or a damaged record far down the file all behave as if it had been read whole.
+TEST(DbfBatches, ReadingInPartsAsNavigationReachesThem) {
+    TempDir dir;
+    createTable(dir.str(), "SOLUC", {{"CASIG", Kind::Text, 10}, {"NUM", Kind::Integer}});
+    {
+        Table t;
+        t.open(dir.str(), "SOLUC");
+        post(t, 0, kMany);
+    }
+    Table t;
+    t.open(dir.str(), "SOLUC");
+    int n = 0;
+    for (t.first(); !t.eof() && n < kMany / 2; t.next(), ++n) ASSERT_EQ(t.integer("NUM"), n);
+    // Back to the start and forth again, then to the last record and back.
+    ASSERT_TRUE(t.go(2));
+    EXPECT_EQ(t.text("CASIG"), code(1));
+    t.next();
+    EXPECT_EQ(t.text("CASIG"), code(2));
+    ASSERT_TRUE(t.go(kMany));
+    EXPECT_EQ(t.integer("NUM"), kMany - 1);
+    ASSERT_TRUE(t.go(kMany / 2 + 1));
+    EXPECT_EQ(t.integer("NUM"), kMany / 2);
+    // A locate in the middle of the reading, then the reading goes on from its record.
+    ASSERT_TRUE(t.locate("CASIG", {code(kMany - 3)}));
+    t.next();
+    EXPECT_EQ(t.text("CASIG"), code(kMany - 2));
+    ASSERT_TRUE(t.go(kMany / 2 + 1));
+    for (n = kMany / 2; !t.eof(); t.next(), ++n) ASSERT_EQ(t.integer("NUM"), n);
+    EXPECT_EQ(n, kMany);
+}
+
+TEST(DbfBatches, ADamagedRecordFarDownIsAnErrorWhenReached) {
+    TempDir dir;
+    createTable(dir.str(), "SOLUC", {{"CASIG", Kind::Text, 10}, {"NUM", Kind::Integer}});
+    {
+        Table t;
+        t.open(dir.str(), "SOLUC");
+        post(t, 0, kMany);
+    }
+    const int bad = kMany - 100;  // its number in the file is bad + 1
+    std::string bytes = readFile(dir.file("SOLUC.DBF"));
+    bytes.at(32u + 2 * 32u + 1u + static_cast<std::size_t>(bad) * 22u) = 'X';
+    dir.write("SOLUC.DBF", bytes);
+
+    Table t;
+    t.open(dir.str(), "SOLUC");
+    int n = 0;
+    try {
+        for (t.first(); !t.eof(); t.next(), ++n) ASSERT_EQ(t.integer("NUM"), n);
+        ADD_FAILURE() << "the damaged table was read through";
+    } catch (const qv::Error& e) {
+        const std::string m = e.what();
+        EXPECT_NE(m.find("«SOLUC»"), std::string::npos) << m;
+        EXPECT_NE(m.find("registro " + std::to_string(bad + 1) + " "), std::string::npos) << m;
+    }
+    // Every record before it was read, none after it; and reading it again fails again.
+    EXPECT_LE(n, bad);
+    EXPECT_GT(n, 0);
+    EXPECT_THROW(t.go(static_cast<std::size_t>(bad) + 1), qv::Error);
+    // A locate needs the whole table: it too refuses it.
+    Table whole;
+    whole.open(dir.str(), "SOLUC");
+    EXPECT_THROW(whole.locate("CASIG", {code(1)}), qv::Error);
+}
+
 }  // namespace

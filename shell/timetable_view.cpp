@@ -98,7 +98,7 @@ struct Timetable {
     Texts texts;
     std::set<int> days;
     std::vector<Period> periods;
-    std::vector<Placement> placements;
+    std::deque<Placement> placements;  // no copy of them all as it grows: the largest part of the page
     std::array<std::vector<Entity>, kKinds> entities;
     // Where each key stands in `entities`: a school has thousands of them, and every placement
     // looks its own up.

@@ -107,10 +107,8 @@ struct Timetable {
     std::vector<std::string> unplaceable;  // placements that name no day or period
 };
 
-std::string trimmed(const std::string& text) { return trimControls(text); }
-
 bool parseInt(const std::string& text, long long& value) {
-    const std::string t = trimmed(text);
+    const std::string t = trimControls(text);
     if (t.empty()) return false;
     const char* begin = t.data();
     if (*begin == '+') ++begin;
@@ -120,7 +118,7 @@ bool parseInt(const std::string& text, long long& value) {
 
 // A number as the school's files write it: a decimal point or a decimal comma.
 bool parseNumber(const std::string& text, double& value) {
-    std::string t = trimmed(text);
+    std::string t = trimControls(text);
     std::replace(t.begin(), t.end(), ',', '.');
     if (t.empty()) return false;
     char* end = nullptr;
@@ -308,8 +306,8 @@ private:
         long long day = 0, index = 0;
         if (!parseInt(tramo.childText("dia"), day) || !parseInt(tramo.childText("indice"), index)) return;
         t_.days.insert(static_cast<int>(day));
-        const std::string start = trimmed(tramo.childText("horaEntrada")).substr(0, 5);
-        const std::string end = trimmed(tramo.childText("horaSalida")).substr(0, 5);
+        const std::string start = trimControls(tramo.childText("horaEntrada")).substr(0, 5);
+        const std::string end = trimControls(tramo.childText("horaSalida")).substr(0, 5);
         std::string label = std::to_string(index) + utf8ToCp1252("ª");
         if (!start.empty() || !end.empty()) label += " " + start + "-" + end;
         periodIndex(t_, std::to_string(index), label);
@@ -317,14 +315,14 @@ private:
 
     void session(const xml::Node& s) {
         // The session's identifier is its first attribute, whatever its name.
-        const std::string id = s.attributeCount() > 0 ? trimmed(s.attributeValue(0).value_or("")) : "";
+        const std::string id = s.attributeCount() > 0 ? trimControls(s.attributeValue(0).value_or("")) : "";
         if (id.empty() || sessionIndex_.count(id)) return;
         Session session;
-        std::string subject = trimmed(s.childText("materia"));
-        if (subject.empty()) subject = trimmed(s.childText("tarea"));
+        std::string subject = trimControls(s.childText("materia"));
+        if (subject.empty()) subject = trimControls(s.childText("tarea"));
         session.subject = t_.texts.id(subject);
-        session.teacher = t_.texts.id(trimmed(s.childText("profesor")));
-        session.group = t_.texts.id(trimmed(s.childText("grupo")));
+        session.teacher = t_.texts.id(trimControls(s.childText("profesor")));
+        session.group = t_.texts.id(trimControls(s.childText("grupo")));
         const xml::Node hours = firstOnPath(s, {"distribucionSemanal", "distribucionVariable", "numSesiones"});
         double wanted = 0;
         if (hours && parseNumber(hours.text(), wanted)) session.wanted = wanted;
@@ -333,20 +331,20 @@ private:
     }
 
     void teacher(const xml::Node& p) {
-        const std::string key = trimmed(p.childText("nombre"));
-        std::string name = trimmed(p.childText("nombreCompleto"));
+        const std::string key = trimControls(p.childText("nombre"));
+        std::string name = trimControls(p.childText("nombreCompleto"));
         if (name.empty()) name = key;
         if (!key.empty()) teacherNames_.try_emplace(key, t_.texts.id(name));
         addEntity(t_, kTeacher, key, name);
     }
 
     void group(const xml::Node& g) {
-        const std::string name = trimmed(g.childText("nombre"));
+        const std::string name = trimControls(g.childText("nombre"));
         addEntity(t_, kGroup, name, name);
     }
 
     void room(const xml::Node& a) {
-        const std::string name = trimmed(a.childText("nombre"));
+        const std::string name = trimControls(a.childText("nombre"));
         addEntity(t_, kRoom, name, name);
     }
 
@@ -354,8 +352,8 @@ private:
     template <typename Element>
     void take(const Element& tramo) {
         const auto& aula = tramo.firstChild("aula");
-        const std::string sessionId = trimmed(aula.childText("sesion"));
-        const std::string teacher = trimmed(aula.childText("profesor"));
+        const std::string sessionId = trimControls(aula.childText("sesion"));
+        const std::string teacher = trimControls(aula.childText("profesor"));
         long long day = 0, index = 0;
         const std::string dayText = tramo.attribute("dia").value_or("");
         const std::string indexText = tramo.attribute("indice").value_or("");
@@ -375,13 +373,13 @@ private:
         p.key[kTeacher] = t_.texts.id(teacher);
         p.name[kTeacher] = teacher.empty() ? Texts::kEmpty : nameOr(teacherNames_, teacher);
         if (auto room = aula.attribute("id")) {
-            p.key[kRoom] = t_.texts.id(trimmed(*room));
+            p.key[kRoom] = t_.texts.id(trimControls(*room));
             p.name[kRoom] = p.key[kRoom];
         } else if (auto anonymous = aula.attribute("anonima")) {
             // A generic room is one of several alike: it has no grid and clashes with nothing.
-            p.name[kRoom] = t_.texts.id(trimmed(*anonymous).empty()
+            p.name[kRoom] = t_.texts.id(trimControls(*anonymous).empty()
                                             ? utf8ToCp1252("aula genérica")
-                                            : trimmed(*anonymous) + utf8ToCp1252(" (genérica)"));
+                                            : trimControls(*anonymous) + utf8ToCp1252(" (genérica)"));
         }
         if (!parseInt(dayText, day) || !parseInt(indexText, index) || day < -1000 || day > 1000) {
             t_.unplaceable.push_back(t_.texts[p.subject] + ": dia \"" + dayText + "\", indice \"" + indexText + "\"");
@@ -453,11 +451,11 @@ private:
     // The first name of a code stands.
     void name(const xml::Node& n, Kind kind, const std::string& name,
               std::unordered_map<std::string, std::uint32_t>* names = nullptr) {
-        const std::string code = trimmed(n.attribute("codigo").value_or(""));
+        const std::string code = trimControls(n.attribute("codigo").value_or(""));
         if (names && !code.empty()) names->try_emplace(code, t_.texts.id(name.empty() ? code : name));
         if (kind != kKinds) addEntity(t_, kind, code, name);
     }
-    static std::string plainName(const xml::Node& n) { return trimmed(n.attribute("nombre").value_or("")); }
+    static std::string plainName(const xml::Node& n) { return trimControls(n.attribute("nombre").value_or("")); }
 
     void subject(const xml::Node& n) { name(n, kKinds, plainName(n), &subjects_); }
     void group(const xml::Node& n) { name(n, kGroup, plainName(n)); }
@@ -465,17 +463,17 @@ private:
     void teacher(const xml::Node& n) {
         std::string full;
         for (const char* part : {"nombre", "apellido1", "apellido2"}) {
-            const std::string p = trimmed(n.attribute(part).value_or(""));
+            const std::string p = trimControls(n.attribute(part).value_or(""));
             if (!p.empty()) full += (full.empty() ? "" : " ") + p;
         }
-        name(n, kTeacher, full.empty() ? trimmed(n.attribute("abrev").value_or("")) : full);
+        name(n, kTeacher, full.empty() ? trimControls(n.attribute("abrev").value_or("")) : full);
     }
 
     // What each subject, group and teacher asks for, compared with what was placed at the end.
     void assignment(const xml::Node& a) {
-        const std::string group = trimmed(a.attribute("cgrupo").value_or(""));
-        const std::string subject = trimmed(a.attribute("casig").value_or(""));
-        const std::string teacher = trimmed(a.attribute("cprofe").value_or(""));
+        const std::string group = trimControls(a.attribute("cgrupo").value_or(""));
+        const std::string subject = trimControls(a.attribute("casig").value_or(""));
+        const std::string teacher = trimControls(a.attribute("cprofe").value_or(""));
         double wanted = 0;
         if (!parseNumber(a.attribute("nhoras").value_or(""), wanted)) return;
         const Together together = {t_.texts.id(subject), t_.texts.id(group), t_.texts.id(teacher)};
@@ -491,17 +489,17 @@ private:
     template <typename Element>
     void take(const Element& d) {
         Placement p;
-        const std::string subject = trimmed(d.attribute("casig").value_or(""));
+        const std::string subject = trimControls(d.attribute("casig").value_or(""));
         p.subject = nameOr(subjects_, subject);
         p.subjectKey = t_.texts.id(subject);
         const std::array<const char*, kKinds> attrs = {"cgrupo", "cprofe", "caula"};
         for (std::size_t k = 0; k < kKinds; ++k) {
-            const std::string key = trimmed(d.attribute(attrs[k]).value_or(""));
+            const std::string key = trimControls(d.attribute(attrs[k]).value_or(""));
             p.key[k] = t_.texts.id(key);
             p.name[k] = key.empty() ? Texts::kEmpty : t_.texts.id(entityName(static_cast<Kind>(k), p.key[k]));
         }
         const std::string dayText = d.attribute("dia").value_or("");
-        const std::string hour = trimmed(d.attribute("hora").value_or(""));
+        const std::string hour = trimControls(d.attribute("hora").value_or(""));
         long long day = 0;
         if (!parseInt(dayText, day) || day < -1000 || day > 1000 || hour.empty()) {
             t_.unplaceable.push_back(t_.texts[p.subject] + ": dia \"" + dayText + "\", hora \"" + hour + "\"");

@@ -13,10 +13,12 @@
 #include "base/error.h"
 #include "shell/timetable_view.h"
 #include "support/html_page.h"
+#include "support/run_quietly.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
 using qv::test::HtmlPage;
+using qv::test::runQuietly;
 using qv::test::readFile;
 using qv::test::TempDir;
 
@@ -24,11 +26,6 @@ namespace {
 
 const std::string kBin = QV_BINARY_DIR;
 const std::string kExamples = std::string(QV_SOURCE_DIR) + "/examples/";
-
-int run(const std::string& command) {
-    const int status = std::system((command + " >/dev/null 2>&1").c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // The school's file of a case, written as "centro.xml" in `dir`.
 using Input = std::string (*)(const TempDir& dir);
@@ -40,7 +37,7 @@ std::string example(const TempDir& dir, const char* name) {
 
 std::string generated(const TempDir& dir, const char* format, int scale) {
     const std::string file = dir.file("centro.xml");
-    EXPECT_EQ(run(kBin + "/tools/qv-school-gen --format " + format + " --scale " + std::to_string(scale) +
+    EXPECT_EQ(runQuietly(kBin + "/tools/qv-school-gen --format " + format + " --scale " + std::to_string(scale) +
                   " --output '" + file + "'"),
               0);
     return file;
@@ -53,8 +50,8 @@ std::string importOnce(const TempDir& dir, const std::string& program, const std
     fs::create_directory(ktemp);
     const std::string cli = kBin + "/apps/" + program + "-cli";
     const std::string where = " '" + input + "' --ktemp '" + ktemp + "'";
-    if (run(cli + " exportar" + where) != 0 || run(kBin + "/tools/qv-placement '" + ktemp + "'") != 0 ||
-        run(cli + " importar" + where) != 0)
+    if (runQuietly(cli + " exportar" + where) != 0 || runQuietly(kBin + "/tools/qv-placement '" + ktemp + "'") != 0 ||
+        runQuietly(cli + " importar" + where) != 0)
         return {};
     return dir.file("ResultadoQuorvel" + fs::path(input).filename().string());
 }

@@ -11,23 +11,20 @@
 #include <string>
 
 #include "support/html_page.h"
+#include "support/run_quietly.h"
 #include "support/temp_dir.h"
 #include "tables/dbf.h"
 #include "xml/document.h"
 
 namespace fs = std::filesystem;
 using qv::test::HtmlPage;
+using qv::test::runQuietly;
 using qv::test::TempDir;
 
 namespace {
 
 const std::string kBin = QV_BINARY_DIR;
 const std::string kExamples = std::string(QV_SOURCE_DIR) + "/examples/";
-
-int run(const std::string& command) {
-    const int status = std::system((command + " >/dev/null 2>&1").c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // Runs a command and gives what it printed on its standard output, or nullopt when it did not
 // end with status 0.
@@ -68,8 +65,8 @@ void roundTrip(const TempDir& dir, const std::string& program, const std::string
     fs::copy_file(kExamples + example, file);
     const std::string cli = kBin + "/apps/" + program + "-cli";
 
-    ASSERT_EQ(run(cli + " exportar '" + file + "' --ktemp '" + ktemp + "'"), 0);
-    ASSERT_EQ(run(kBin + "/tools/qv-placement '" + ktemp + "'"), 0);
+    ASSERT_EQ(runQuietly(cli + " exportar '" + file + "' --ktemp '" + ktemp + "'"), 0);
+    ASSERT_EQ(runQuietly(kBin + "/tools/qv-placement '" + ktemp + "'"), 0);
     const auto imported = printed(cli + " importar '" + file + "' --ktemp '" + ktemp + "'");
     ASSERT_TRUE(imported);
     rt.imported = *imported;
@@ -190,7 +187,7 @@ TEST(RoundTrip, TheTimetablePageShowsEveryPlacementInTheGridsOfTheInput) {
         RoundTrip rt;
         roundTrip(dir, c.program, c.example, rt);
         const std::string result = dir.file(std::string("ResultadoQuorvel") + c.example);
-        ASSERT_EQ(run(kBin + "/tools/qv-horario '" + result + "'"), 0);
+        ASSERT_EQ(runQuietly(kBin + "/tools/qv-horario '" + result + "'"), 0);
         const std::string name = std::string(c.example).substr(0, std::string(c.example).size() - 4);
         const HtmlPage html(qv::test::readFile(dir.file("ResultadoQuorvel" + name + ".html")));
         EXPECT_EQ(html.errors(), std::vector<std::string>{});

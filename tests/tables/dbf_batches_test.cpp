@@ -89,16 +89,19 @@ TEST(DbfBatches, AppendingToATableThatWasNotRead) {
     EXPECT_THROW(t.field("NOHAY"), qv::Error);
 }
 
+// A SOLUC of kMany records, closed: far more than one part of it is read at a time.
+void writeSoluc(const TempDir& dir) {
+    createTable(dir.str(), "SOLUC", {{"CASIG", Kind::Text, 10}, {"NUM", Kind::Integer}});
+    Table t;
+    t.open(dir.str(), "SOLUC");
+    post(t, 0, kMany);
+}
+
 // A table read in order is read a part at a time: going back, locating in the middle of a
 // read, or a damaged record far down the file all behave as if it had been read whole.
 TEST(DbfBatches, ReadingInPartsAsNavigationReachesThem) {
     TempDir dir;
-    createTable(dir.str(), "SOLUC", {{"CASIG", Kind::Text, 10}, {"NUM", Kind::Integer}});
-    {
-        Table t;
-        t.open(dir.str(), "SOLUC");
-        post(t, 0, kMany);
-    }
+    writeSoluc(dir);
     Table t;
     t.open(dir.str(), "SOLUC");
     int n = 0;
@@ -123,12 +126,7 @@ TEST(DbfBatches, ReadingInPartsAsNavigationReachesThem) {
 
 TEST(DbfBatches, ADamagedRecordFarDownIsAnErrorWhenReached) {
     TempDir dir;
-    createTable(dir.str(), "SOLUC", {{"CASIG", Kind::Text, 10}, {"NUM", Kind::Integer}});
-    {
-        Table t;
-        t.open(dir.str(), "SOLUC");
-        post(t, 0, kMany);
-    }
+    writeSoluc(dir);
     const int bad = kMany - 100;  // its number in the file is bad + 1
     std::string bytes = readFile(dir.file("SOLUC.DBF"));
     bytes.at(32u + 2 * 32u + 1u + static_cast<std::size_t>(bad) * 22u) = 'X';

@@ -1,0 +1,299 @@
+#include "shell/timetable_readers.h"
+
+#include <algorithm>
+#include <array>
+#include <tuple>
+
+#include "base/cp1252.h"
+#include "base/error.h"
+#include "base/text.h"
+
+namespace qv::shell::timetable {
+
+namespace {
+
+// The first element at the end of `path` below `node` in document order, following every child
+// of each name on the way, not only the first: an empty element of a name does not hide a later
+// one that holds the value.
+xml::Node firstOnPath(const xml::Node& node, const std::vector<const char*>& path, std::size_t step = 0) {
+    if (step == path.size()) return node;
+    for (const auto& child : node.children(path[step]))
+        if (const xml::Node found = firstOnPath(child, path, step + 1)) return found;
+    return {};
+}
+
+// --- Gestión Aula: `horario/tramo` of the result, sessions, teachers and frames of the input.
+
+class GestionAulaReader : public FormatReader {
+public:
+    explicit GestionAulaReader(Timetable& t) : FormatReader(t) { t.format = "Gestión Aula"; }
+
+    const char* timetablePath() const override { return "/datosGHC/horario"; }
+    std::vector<Source> inputSources() override {
+        return {{"/datosGHC/marcosDeHorario/marcoHorario/tramo", [this](const xml::Node& n) { frame(n); }},
+                {"/datosGHC/sesionesLectivas/sesion", [this](const xml::Node& n) { session(n); }},
+                {"/datosGHC/profesores/profesor", [this](const xml::Node& n) { teacher(n); }},
+                {"/datosGHC/grupos/grupo", [this](const xml::Node& n) { group(n); }},
+                {"/datosGHC/aulas/aula", [this](const xml::Node& n) { room(n); }}};
+    }
+    const char* placementName() const override { return "tramo"; }
+    void read(const xml::Node& placement) override { take(placement); }
+    void written(const WrittenElement& placement) override { take(placement); }
+
+    void finish() override {
+        if (!sawTimetable_)
+            throw Error("El archivo de resultado no contiene ningún horario (elemento «horario»).");
+        for (const auto& s : sessions_) {
+            if (static_cast<double>(s.placed) < s.wanted)
+                t_.missing.push_back({t_.texts[s.subject] + " - " +
+                                          (s.group == Texts::kEmpty ? "sin grupo" : t_.texts[s.group]) + " - " +
+                                          (s.teacher == Texts::kEmpty ? "sin profesor"
+                                                                      : t_.texts[nameOr(teacherNames_, t_.texts[s.teacher])]),
+                                      s.wanted, s.placed});
+        }
+    }
+
+private:
+    // The periods and their times, from the input's time frames.
+    void frame(const xml::Node& tramo) {
+        long long day = 0, index = 0;
+        if (!parseInt(tramo.childText("dia"), day) || !parseInt(tramo.childText("indice"), index)) return;
+        t_.days.insert(static_cast<int>(day));
+        const std::string start = trimControls(tramo.childText("horaEntrada")).substr(0, 5);
+        const std::string end = trimControls(tramo.childText("horaSalida")).substr(0, 5);
+        std::string label = std::to_string(index) + utf8ToCp1252("ª");
+        if (!start.empty() || !end.empty()) label += " " + start + "-" + end;
+        periodIndex(t_, std::to_string(index), label);
+    }
+
+    void session(const xml::Node& s) {
+        // The session's identifier is its first attribute, whatever its name.
+        const std::string id = s.attributeCount() > 0 ? trimControls(s.attributeValue(0).value_or("")) : "";
+        if (id.empty() || sessionIndex_.count(id)) return;
+        Session session;
+        std::string subject = trimControls(s.childText("materia"));
+        if (subject.empty()) subject = trimControls(s.childText("tarea"));
+        session.subject = t_.texts.id(subject);
+        session.teacher = t_.texts.id(trimControls(s.childText("profesor")));
+        session.group = t_.texts.id(trimControls(s.childText("grupo")));
+        const xml::Node hours = firstOnPath(s, {"distribucionSemanal", "distribucionVariable", "numSesiones"});
+        double wanted = 0;
+        if (hours && parseNumber(hours.text(), wanted)) session.wanted = wanted;
+        sessionIndex_.emplace(id, sessions_.size());
+        sessions_.push_back(session);
+    }
+
+    void teacher(const xml::Node& p) {
+        const std::string key = trimControls(p.childText("nombre"));
+        std::string name = trimControls(p.childText("nombreCompleto"));
+        if (name.empty()) name = key;
+        if (!key.empty()) teacherNames_.try_emplace(key, t_.texts.id(name));
+        addEntity(t_, kTeacher, key, name);
+    }
+
+    void group(const xml::Node& g) {
+        const std::string name = trimControls(g.childText("nombre"));
+        addEntity(t_, kGroup, name, name);
+    }
+
+    void room(const xml::Node& a) {
+        const std::string name = trimControls(a.childText("nombre"));
+        addEntity(t_, kRoom, name, name);
+    }
+
+    // A placement read from the result or taken as the import writes it.
+    template <typename Element>
+    void take(const Element& tramo) {
+        const auto& aula = tramo.firstChild("aula");
+        const std::string sessionId = trimControls(aula.childText("sesion"));
+        const std::string teacher = trimControls(aula.childText("profesor"));
+        long long day = 0, index = 0;
+        const std::string dayText = tramo.attribute("dia").value_or("");
+        const std::string indexText = tramo.attribute("indice").value_or("");
+        const auto found = sessionIndex_.find(sessionId);
+        Placement p;
+        p.subjectKey = t_.texts.id(sessionId);
+        if (found != sessionIndex_.end()) {
+            Session& session = sessions_[found->second];
+            p.subject = session.subject;
+            p.key[kGroup] = session.group;
+            ++session.placed;
+        } else {
+            p.subject = t_.texts.id(utf8ToCp1252("Sesión ") + (sessionId.empty() ? "sin identificador" : sessionId) +
+                                    utf8ToCp1252(" (no está en el archivo de origen)"));
+        }
+        p.name[kGroup] = p.key[kGroup];
+        p.key[kTeacher] = t_.texts.id(teacher);
+        p.name[kTeacher] = teacher.empty() ? Texts::kEmpty : nameOr(teacherNames_, teacher);
+        if (auto room = aula.attribute("id")) {
+            p.key[kRoom] = t_.texts.id(trimControls(*room));
+            p.name[kRoom] = p.key[kRoom];
+        } else if (auto anonymous = aula.attribute("anonima")) {
+            // A generic room is one of several alike: it has no grid and clashes with nothing.
+            p.name[kRoom] = t_.texts.id(trimControls(*anonymous).empty()
+                                            ? utf8ToCp1252("aula genérica")
+                                            : trimControls(*anonymous) + utf8ToCp1252(" (genérica)"));
+        }
+        if (!parseInt(dayText, day) || !parseInt(indexText, index) || day < -1000 || day > 1000) {
+            t_.unplaceable.push_back(t_.texts[p.subject] + ": dia \"" + dayText + "\", indice \"" + indexText + "\"");
+            return;
+        }
+        p.day = static_cast<int>(day);
+        t_.days.insert(p.day);
+        p.period = periodIndex(t_, std::to_string(index), std::to_string(index) + utf8ToCp1252("ª"));
+        t_.placements.push_back(p);
+    }
+
+    struct Session {
+        std::uint32_t subject = 0, teacher = 0, group = 0;
+        double wanted = 1;
+        std::size_t placed = 0;
+    };
+    std::vector<Session> sessions_;  // in the input's order, the first of each identifier
+    std::unordered_map<std::string, std::size_t> sessionIndex_;
+    std::unordered_map<std::string, std::uint32_t> teacherNames_;
+};
+
+// --- SIGAD: `solucion_horario/dsolucion` of the result, the identifiers' names in the input.
+
+class SigadReader : public FormatReader {
+public:
+    explicit SigadReader(Timetable& t) : FormatReader(t) {
+        t.format = "SIGAD";
+        // Monday to Friday always: a school week with a free day still shows it.
+        for (int d = 0; d < 5; ++d) t.days.insert(d);
+    }
+
+    const char* timetablePath() const override { return "/centro/solucion_horario"; }
+    std::vector<Source> inputSources() override {
+        return {{"/centro/materias/dmaterias", [this](const xml::Node& n) { subject(n); }},
+                {"/centro/grupos/dgrupo", [this](const xml::Node& n) { group(n); }},
+                {"/centro/profesores/profesor", [this](const xml::Node& n) { teacher(n); }},
+                {"/centro/aulas/daula", [this](const xml::Node& n) { room(n); }},
+                {"/centro/asignaturas/dasignatura", [this](const xml::Node& n) { assignment(n); }}};
+    }
+    const char* placementName() const override { return "dsolucion"; }
+    void read(const xml::Node& placement) override { take(placement); }
+    void written(const WrittenElement& placement) override { take(placement); }
+
+    void finish() override {
+        if (!sawTimetable_)
+            throw Error("El archivo de resultado no contiene ningún horario (elemento «solucion_horario»).");
+        for (const auto& a : assignments_) {
+            const auto counted = placedTogether_.find(a.together);
+            const std::size_t placed = counted == placedTogether_.end() ? 0 : counted->second;
+            if (static_cast<double>(placed) < a.wanted)
+                t_.missing.push_back({t_.texts[nameOr(subjects_, t_.texts[a.together[0]])] + " - " +
+                                          (a.together[1] == Texts::kEmpty ? "sin grupo" : entityName(kGroup, a.together[1])) +
+                                          " - " +
+                                          (a.together[2] == Texts::kEmpty ? "sin profesor"
+                                                                          : entityName(kTeacher, a.together[2])),
+                                      a.wanted, placed});
+        }
+    }
+
+private:
+    // A subject, a group and a teacher, whose placements are counted together.
+    using Together = std::array<std::uint32_t, 3>;
+    struct TogetherHash {
+        std::size_t operator()(const Together& t) const {
+            return std::hash<std::uint64_t>()((std::uint64_t{t[0]} << 32 | t[1]) * 0x9E3779B97F4A7C15ull ^ t[2]);
+        }
+    };
+
+    // The first name of a code stands.
+    void name(const xml::Node& n, Kind kind, const std::string& name,
+              std::unordered_map<std::string, std::uint32_t>* names = nullptr) {
+        const std::string code = trimControls(n.attribute("codigo").value_or(""));
+        if (names && !code.empty()) names->try_emplace(code, t_.texts.id(name.empty() ? code : name));
+        if (kind != kKinds) addEntity(t_, kind, code, name);
+    }
+    static std::string plainName(const xml::Node& n) { return trimControls(n.attribute("nombre").value_or("")); }
+
+    void subject(const xml::Node& n) { name(n, kKinds, plainName(n), &subjects_); }
+    void group(const xml::Node& n) { name(n, kGroup, plainName(n)); }
+    void room(const xml::Node& n) { name(n, kRoom, plainName(n)); }
+    void teacher(const xml::Node& n) {
+        std::string full;
+        for (const char* part : {"nombre", "apellido1", "apellido2"}) {
+            const std::string p = trimControls(n.attribute(part).value_or(""));
+            if (!p.empty()) full += (full.empty() ? "" : " ") + p;
+        }
+        name(n, kTeacher, full.empty() ? trimControls(n.attribute("abrev").value_or("")) : full);
+    }
+
+    // What each subject, group and teacher asks for, compared with what was placed at the end.
+    void assignment(const xml::Node& a) {
+        const std::string group = trimControls(a.attribute("cgrupo").value_or(""));
+        const std::string subject = trimControls(a.attribute("casig").value_or(""));
+        const std::string teacher = trimControls(a.attribute("cprofe").value_or(""));
+        double wanted = 0;
+        if (!parseNumber(a.attribute("nhoras").value_or(""), wanted)) return;
+        const Together together = {t_.texts.id(subject), t_.texts.id(group), t_.texts.id(teacher)};
+        assignments_.push_back({together, wanted});
+        placedTogether_.try_emplace(together, 0);
+    }
+
+    std::string entityName(Kind kind, std::uint32_t key) const {
+        const Entity* e = findEntity(t_, kind, t_.texts[key]);
+        return e ? e->name : t_.texts[key];
+    }
+
+    template <typename Element>
+    void take(const Element& d) {
+        Placement p;
+        const std::string subject = trimControls(d.attribute("casig").value_or(""));
+        p.subject = nameOr(subjects_, subject);
+        p.subjectKey = t_.texts.id(subject);
+        const std::array<const char*, kKinds> attrs = {"cgrupo", "cprofe", "caula"};
+        for (std::size_t k = 0; k < kKinds; ++k) {
+            const std::string key = trimControls(d.attribute(attrs[k]).value_or(""));
+            p.key[k] = t_.texts.id(key);
+            p.name[k] = key.empty() ? Texts::kEmpty : t_.texts.id(entityName(static_cast<Kind>(k), p.key[k]));
+        }
+        const std::string dayText = d.attribute("dia").value_or("");
+        const std::string hour = trimControls(d.attribute("hora").value_or(""));
+        long long day = 0;
+        if (!parseInt(dayText, day) || day < -1000 || day > 1000 || hour.empty()) {
+            t_.unplaceable.push_back(t_.texts[p.subject] + ": dia \"" + dayText + "\", hora \"" + hour + "\"");
+            return;
+        }
+        // Counted only where the input asks for the three together, placed ones only.
+        if (const auto counted = placedTogether_.find({p.subjectKey, p.key[kGroup], p.key[kTeacher]});
+            counted != placedTogether_.end())
+            ++counted->second;
+        p.day = static_cast<int>(day) - 1;  // SIGAD counts Monday as 1
+        t_.days.insert(p.day);
+        p.period = periodIndex(t_, hour, hour);
+        t_.placements.push_back(p);
+    }
+
+    std::unordered_map<std::string, std::uint32_t> subjects_;
+    struct Assignment {
+        Together together;
+        double wanted = 0;
+    };
+    std::vector<Assignment> assignments_;  // in the input's order
+    std::unordered_map<Together, std::size_t, TogetherHash> placedTogether_;
+};
+
+}  // namespace
+
+std::unique_ptr<Reading> readingFor(const std::string& root) {
+    auto reading = std::make_unique<Reading>();
+    if (root == "datosGHC") reading->reader = std::make_unique<GestionAulaReader>(reading->t);
+    else if (root == "centro") reading->reader = std::make_unique<SigadReader>(reading->t);
+    else return nullptr;
+    return reading;
+}
+
+void complete(Reading& reading) {
+    Timetable& t = reading.t;
+    reading.reader->finish();
+    if (t.days.empty())
+        for (int d = 0; d < 5; ++d) t.days.insert(d);
+    addUnknownEntities(t);
+    sortPeriods(t);
+}
+
+}  // namespace qv::shell::timetable

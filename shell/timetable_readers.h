@@ -1,0 +1,100 @@
+// The readers of the two formats: what each takes from the school's file and from the result
+// (or from what an import writes into it) to make the page's timetable.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "shell/timetable_model.h"
+#include "xml/document.h"
+
+namespace qv::shell::timetable {
+
+// An element of the result's timetable as the import wrote it, before the file holds it,
+// answering what the page's readers ask of a placement as the file read back would: texts
+// Windows-1252, an element's text that of all it holds.
+class WrittenElement {
+public:
+    void clear() {
+        name.clear();
+        attributes.clear();
+        text.clear();
+        children.clear();
+    }
+    std::optional<std::string> attribute(std::string_view wanted) const {
+        for (const auto& [attributeName, value] : attributes)
+            if (attributeName == wanted) return value;
+        return std::nullopt;
+    }
+    // The first child of that name, or an element without anything.
+    const WrittenElement& firstChild(std::string_view wanted) const {
+        static const WrittenElement none;
+        for (const auto& child : children)
+            if (child.name == wanted) return child;
+        return none;
+    }
+    std::string childText(std::string_view wanted) const { return firstChild(wanted).text; }
+
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> attributes;
+    std::string text;
+    std::vector<WrittenElement> children;
+};
+
+// What a format reads: the elements it takes from the input and from the result, each by its
+// path and the reader's step for one of them. The input's elements of different paths may come
+// in any order among themselves (as the file has them, or path by path); every one of the
+// input's comes before the result's.
+class FormatReader {
+public:
+    struct Source {
+        std::string path;
+        std::function<void(const xml::Node&)> take;
+    };
+    virtual ~FormatReader() = default;
+    // Where the result holds its timetable, the element whose presence makes it a result.
+    virtual const char* timetablePath() const = 0;
+    virtual std::vector<Source> inputSources() = 0;
+    // The result's placements: the timetable's children of one name.
+    std::vector<Source> resultSources() {
+        return {{std::string(timetablePath()) + "/" + placementName(), [this](const xml::Node& n) { read(n); }}};
+    }
+    virtual const char* placementName() const = 0;
+    // One placement, from the result's file or as an import writes it.
+    virtual void read(const xml::Node& placement) = 0;
+    virtual void written(const WrittenElement& placement) = 0;
+    // Once the result holds its timetable.
+    void sawTimetable() { sawTimetable_ = true; }
+    // After the last element: what is missing, or a result without a timetable refused.
+    virtual void finish() = 0;
+
+protected:
+    explicit FormatReader(Timetable& t) : t_(t) {}
+    // The name of a key, or the key itself.
+    std::uint32_t nameOr(const std::unordered_map<std::string, std::uint32_t>& names, const std::string& key) {
+        const auto it = names.find(key);
+        return it != names.end() ? it->second : t_.texts.id(key);
+    }
+
+    Timetable& t_;
+    bool sawTimetable_ = false;
+};
+
+// The reading of one format into its timetable.
+struct Reading {
+    Timetable t;
+    std::unique_ptr<FormatReader> reader;
+};
+
+// The reading of the format whose root element this is; none for another root.
+std::unique_ptr<Reading> readingFor(const std::string& root);
+// What the page shows once everything is read.
+void complete(Reading& reading);
+
+}  // namespace qv::shell::timetable

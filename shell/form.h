@@ -74,6 +74,7 @@ public:
     std::string dialogStartDir() const;
 
     Session& session() { return *session_; }
+    const Session& session() const { return *session_; }
     const Program& program() const { return program_; }
     const CommandLine& commandLine() const { return commandLine_; }
 

@@ -3,6 +3,6 @@
 
 namespace qv::gui {
 
-Program ferrondo() { return fromShell(ga::program()); }
+shell::Program ferrondo() { return ga::program(); }
 
 }  // namespace qv::gui

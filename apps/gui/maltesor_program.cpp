@@ -3,6 +3,6 @@
 
 namespace qv::gui {
 
-Program maltesor() { return fromShell(sigad::program()); }
+shell::Program maltesor() { return sigad::program(); }
 
 }  // namespace qv::gui

@@ -10,13 +10,14 @@
 
 namespace qv::gui {
 
-int runProgram(const Program& program, int argc, char** argv) {
+int runProgram(const shell::Program& program, int argc, char** argv) {
     // The arguments as given, before Qt takes out the ones it knows: the timetabler's count
     // of two must not change because an argument happens to look like a Qt option.
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     QApplication app(argc, argv);
-    QApplication::setApplicationName(program.title);
-    QApplication::setDesktopFileName(program.title.toLower());
+    const QString title = QString::fromStdString(program.title);
+    QApplication::setApplicationName(title);
+    QApplication::setDesktopFileName(title.toLower());
     installSpanish(app);
     installFocusStyle();
 

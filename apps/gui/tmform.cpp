@@ -14,9 +14,7 @@
 #include <QTimer>
 
 #include "apps/gui/gradient_panel.h"
-#include "shell/export_driver.h"
 #include "shell/form.h"
-#include "shell/ini_file.h"
 #include "base/error.h"
 #include "base/text.h"
 #include "tables/exchange_dir.h"
@@ -39,6 +37,10 @@ std::string localPath(const QString& path) { return QFile::encodeName(path).toSt
 QString fromLocalPath(const std::string& path) {
     return QFile::decodeName(QByteArray::fromStdString(path));
 }
+
+// Texts of the converters' own description, as they stand.
+QString toQt(const std::string& utf8) { return QString::fromStdString(utf8); }
+QRect qtRect(const shell::Rect& r) { return QRect(r.left, r.top, r.width, r.height); }
 
 QFont labelFont() {
     QFont font(QStringLiteral("Arial"));
@@ -99,12 +101,12 @@ public:
         return localPath(*chosen);
     }
     void showMessage(const std::string& text, const std::string& details) override {
-        form_.services_.prompter->message(&form_, form_.program_.title, fromUtf8(text),
+        form_.services_.prompter->message(&form_, form_.title_, fromUtf8(text),
                                           fromUtf8(details));
     }
     void showMessageOfferingPage(const std::string& text, const std::string& details,
                                  const std::string& page) override {
-        if (!form_.services_.prompter->messageOfferingPage(&form_, form_.program_.title, fromUtf8(text),
+        if (!form_.services_.prompter->messageOfferingPage(&form_, form_.title_, fromUtf8(text),
                                                            fromUtf8(details), QStringLiteral("Ver el horario")))
             return;
         const QString path = fromLocalPath(page);
@@ -113,11 +115,11 @@ public:
                       " en el navegador.");
     }
     void showError(const std::string& text) override {
-        form_.services_.prompter->error(&form_, form_.program_.title, fromUtf8(text));
+        form_.services_.prompter->error(&form_, form_.title_, fromUtf8(text));
     }
     void setBusy(bool busy) override { form_.setBusy(busy); }
     void disableButtons() override {
-        const QString why = fromUtf8(shell::buttonsDoneHint(form_.program_.title.toStdString()));
+        const QString why = fromUtf8(shell::buttonsDoneHint(form_.program().title));
         for (QPushButton* button : {form_.exportButton_, form_.importButton_}) {
             button->setEnabled(false);
             button->setToolTip(why);
@@ -129,25 +131,28 @@ private:
     TMForm& form_;
 };
 
-TMForm::TMForm(Program program, const shell::CommandLine& commandLine, Services services,
+namespace {
+
+// The real dialogs, embedder, help viewer and browser where the caller gave none.
+Services withDefaults(Services services) {
+    if (!services.prompter) services.prompter = std::make_shared<DialogPrompter>();
+    if (!services.embedder) services.embedder = std::make_shared<X11Embedder>();
+    if (!services.help) services.help = std::make_shared<DesktopHelpOpener>();
+    if (!services.openPage) services.openPage = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    if (services.programPath.isEmpty()) services.programPath = QCoreApplication::applicationFilePath();
+    return services;
+}
+
+}  // namespace
+
+TMForm::TMForm(shell::Program program, const shell::CommandLine& commandLine, Services services,
                QWidget* parent)
-    : QWidget(parent), program_(std::move(program)), commandLine_(commandLine),
-      services_(std::move(services)) {
-    if (!services_.prompter) services_.prompter = std::make_shared<DialogPrompter>();
-    if (!services_.embedder) services_.embedder = std::make_shared<X11Embedder>();
-    if (!services_.help) services_.help = std::make_shared<DesktopHelpOpener>();
-    if (!services_.openPage)
-        services_.openPage = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
-    if (services_.programPath.isEmpty())
-        services_.programPath = QCoreApplication::applicationFilePath();
-
-    bridge_ = std::make_unique<Bridge>(*this);
-    session_ = std::make_unique<shell::Session>(*bridge_, tables::defaultExchangeDirectory());
-    session_->disableAfterRun = program_.disableAfterRun;
-    session_->values.ResultadoTransformacion = shell::kResultadoInicial;
-
+    : QWidget(parent), services_(withDefaults(std::move(services))), bridge_(std::make_unique<Bridge>(*this)),
+      form_(std::move(program), commandLine, *bridge_, tables::defaultExchangeDirectory(),
+            localPath(services_.programPath)),
+      title_(toQt(form_.program().title)) {
     setObjectName(QStringLiteral("MForm"));
-    setWindowTitle(program_.caption);
+    setWindowTitle(toQt(form_.program().caption));
     // A fixed dialog frame: a caption and a close box, no minimise or maximise box.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint |
@@ -155,7 +160,7 @@ TMForm::TMForm(Program program, const shell::CommandLine& commandLine, Services 
     setFixedSize(kClientWidth, kClientHeight);
     buildControls();
 
-    if (program_.centreOnShow) {
+    if (form_.program().centreOnShow) {
         // Embedded, the same coordinates count from the host's top-left corner.
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
             const QRect area = screen->geometry();
@@ -163,21 +168,21 @@ TMForm::TMForm(Program program, const shell::CommandLine& commandLine, Services 
                  area.y() + (area.height() - kClientHeight) / 2);
         }
     } else {
-        move(program_.designPosition);
+        move(form_.program().designPosition.x, form_.program().designPosition.y);
     }
-    examineCommandLine(commandLine_);
+    examineCommandLine();
 }
 
 TMForm::~TMForm() {
-    if (embedded_) services_.embedder->release(*this);
+    if (form_.embedded()) services_.embedder->release(*this);
     if (busy_) QApplication::restoreOverrideCursor();
 }
 
 void TMForm::buildControls() {
     exportPanel_ = new GradientPanel(QColor(0xE8, 0xF0, 0xFF), QColor(0x6A, 0x8C, 0xC8), this);
     exportPanel_->setObjectName(QStringLiteral("exportPanel"));
-    exportPanel_->setGeometry(program_.exportPanelAt);
-    exportLabel_ = makeLabel(QStringLiteral("exportLabel"), program_.exportText, QRect(24, 24, 265, 57),
+    exportPanel_->setGeometry(qtRect(program().exportPanel));
+    exportLabel_ = makeLabel(QStringLiteral("exportLabel"), toQt(program().exportText), QRect(24, 24, 265, 57),
                        exportPanel_);
     exportButton_ = makeButton(QStringLiteral("exportButton"), QStringLiteral("Aceptar"),
                            QRect(96, 120, 89, 25), exportPanel_);
@@ -187,7 +192,7 @@ void TMForm::buildControls() {
     importPanel_ = new GradientPanel(QColor(0xFF, 0xF4, 0xE0), QColor(0xD0, 0x9A, 0x50), this);
     importPanel_->setObjectName(QStringLiteral("importPanel"));
     importPanel_->setGeometry(316, 0, 317, 169);
-    importLabel_ = makeLabel(QStringLiteral("importLabel"), program_.importText, QRect(8, 24, 305, 57),
+    importLabel_ = makeLabel(QStringLiteral("importLabel"), toQt(program().importText), QRect(8, 24, 305, 57),
                        importPanel_);
     importButton_ = makeButton(QStringLiteral("importButton"), QStringLiteral("Aceptar"),
                            QRect(96, 120, 89, 25), importPanel_);
@@ -197,9 +202,9 @@ void TMForm::buildControls() {
     footer_ = new GradientPanel(QColor(0xF4, 0xF4, 0xF4), QColor(0xA8, 0xA8, 0xA8), this);
     footer_->setObjectName(QStringLiteral("footer"));
     footer_->setGeometry(0, 168, 633, 97);
-    versionLabel_ = new QLabel(program_.versionText, footer_);
+    versionLabel_ = new QLabel(toQt(program().versionText), footer_);
     versionLabel_->setObjectName(QStringLiteral("versionLabel"));
-    versionLabel_->setGeometry(program_.versionLabelAt);
+    versionLabel_->setGeometry(qtRect(program().versionLabel));
     QFont bold = versionLabel_->font();
     bold.setBold(true);
     versionLabel_->setFont(bold);
@@ -209,7 +214,7 @@ void TMForm::buildControls() {
     closeButton_ = makeButton(QStringLiteral("closeButton"), QStringLiteral("&Salir"),
                         QRect(256, 32, 89, 25), footer_);
     closeButton_->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    helpButton_ = makeButton(QStringLiteral("helpButton"), QStringLiteral("F1 Ayuda"), program_.helpButtonAt,
+    helpButton_ = makeButton(QStringLiteral("helpButton"), QStringLiteral("F1 Ayuda"), qtRect(program().helpButton),
                          footer_);
 
     connect(exportButton_, &QPushButton::clicked, this, [this] { runExport(); });
@@ -218,50 +223,44 @@ void TMForm::buildControls() {
     connect(helpButton_, &QPushButton::clicked, this, [this] { showHelpContents(); });
 }
 
-void TMForm::examineCommandLine(const shell::CommandLine& commandLine) {
-    if (!commandLine.fromTimetabler()) return;
-    // An unreadable handle leaves the window on its own: not embedded, and nothing written to
-    // Quorvel.ini.
-    if (!commandLine.handleError.empty()) {
-        services_.prompter->error(this, program_.title, fromUtf8(commandLine.handleError));
-        return;
-    }
-    if (!commandLine.handleRead()) return;
-    // A handle that names no window only keeps the window out of the timetabler's: the
-    // timetabler still waits for the run and for its outcome in Quorvel.ini.
-    session_->values.NumParametros = 2;
-    const QString problem = services_.embedder->hostProblem(commandLine.handle);
-    if (!problem.isEmpty()) {
-        services_.prompter->error(this, program_.title, problem);
-    } else {
+void TMForm::examineCommandLine() {
+    QString hostProblem;
+    const shell::Form::Start start = form_.start([&](std::uint64_t handle) {
+        hostProblem = services_.embedder->hostProblem(handle);
+        return hostProblem.isEmpty();
+    });
+    // The embedder says why it cannot take the host (under X11 or not) where it knows.
+    if (!start.message.empty())
+        services_.prompter->error(this, title_, hostProblem.isEmpty() ? fromUtf8(start.message) : hostProblem);
+    if (start.embed) {
         // No border and no caption bar (a title hint would bring the frame back).
         setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-        if (program_.panelsByMode) move(0, 0);
-        services_.embedder->embed(*this, commandLine.handle);
-        embedded_ = true;
+        if (program().panelsByMode) move(0, 0);
+        services_.embedder->embed(*this, form_.commandLine().handle);
     }
 
-    if (program_.panelsByMode) {
-        const QRect client(0, 0, kClientWidth, kClientHeight);
-        if (commandLine.mode == shell::Mode::Importar) {
-            exportPanel_->hide();
-            importPanel_->setGeometry(client);
-            importPanel_->raise();
-        } else if (commandLine.mode == shell::Mode::Exportar) {
-            importPanel_->hide();
-            exportPanel_->setGeometry(client);
-            exportPanel_->raise();
-        }
+    const QRect client(0, 0, kClientWidth, kClientHeight);
+    switch (form_.panels()) {
+    case shell::Form::Panels::ImportOnly:
+        exportPanel_->hide();
+        importPanel_->setGeometry(client);
+        importPanel_->raise();
+        break;
+    case shell::Form::Panels::ExportOnly:
+        importPanel_->hide();
+        exportPanel_->setGeometry(client);
+        exportPanel_->raise();
+        break;
+    case shell::Form::Panels::Both:
+        break;
     }
 }
 
 void TMForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (shownOnce_) return;
-    shownOnce_ = true;
-    // The count of arguments decides, not the embedding: an unreadable handle still runs.
-    if (program_.startRunOnShow && commandLine_.fromTimetabler())
-        QTimer::singleShot(0, this, [this] { startRequestedRun(); });
+    // Once the window is on the screen: Ferrondo starts the requested run by itself, the first
+    // time only.
+    QTimer::singleShot(0, this, [this] { form_.shown(); });
 }
 
 // F1 shows the window's help context wherever the focus is: no control here takes the key, so
@@ -275,70 +274,38 @@ void TMForm::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-void TMForm::startRequestedRun() {
-    if (commandLine_.mode == shell::Mode::Importar)
-        runImport();
-    else if (commandLine_.mode == shell::Mode::Exportar)
-        runExport();
-}
-
 void TMForm::closeEvent(QCloseEvent* event) {
-    if (session_->values.timetablerMode()) {
-        try {
-            shell::writeResult(localPath(services_.programPath),
-                               session_->values.ResultadoTransformacion);
-        } catch (const std::exception& e) {
-            services_.prompter->error(this, program_.title, QString::fromStdString(e.what()));
-        }
-    }
+    const std::string problem = form_.closing();
+    if (!problem.empty()) services_.prompter->error(this, title_, fromUtf8(problem));
     event->accept();
     if (onClosed) onClosed();
 }
 
-template <class Run>
-void TMForm::guarded(Run run) {
-    // A run shows modal dialogs; the window must not start another one meanwhile.
-    if (running_) return;
-    running_ = true;
-    try {
-        run();
-    } catch (...) {
-        // Out of memory included: a message in the user's words, never the library's own.
-        session_->fail(shell::failureMessage(std::current_exception()));
-    }
-    running_ = false;
-}
+void TMForm::runExport() { form_.exportar(); }
 
-void TMForm::runExport() {
-    guarded([this] { shell::exportar(*session_, program_.builders); });
-}
-
-void TMForm::runImport() {
-    guarded([this] { program_.importar(*session_); });
-}
+void TMForm::runImport() { form_.importar(); }
 
 void TMForm::showHelpContents() { openHelp(std::nullopt); }
 
 void TMForm::showHelpContext(int context) { openHelp(context); }
 
 void TMForm::openHelp(std::optional<int> context) {
-    const shell::HelpFile help =
-        shell::findHelpFile(localPath(services_.programPath), program_.helpFile.toStdString());
+    const shell::HelpFile help = form_.helpFile();
     if (!help.problem.empty()) {
-        services_.prompter->message(this, program_.title, fromUtf8(help.problem), {});
+        services_.prompter->message(this, title_, fromUtf8(help.problem), {});
         return;
     }
     const QString file = fromLocalPath(help.path);
     if (!services_.help->open(file, context))
-        services_.prompter->message(this, program_.title,
+        services_.prompter->message(this, title_,
                                     fromUtf8(shell::helpViewerMissing(help.path)), {});
 }
 
 QString TMForm::dialogStartDir() const {
     // The last file chosen, in either direction, is where the user goes on.
-    if (!session_->values.FicheroXML.empty()) return fromLocalPath(session_->values.FicheroXML);
-    if (!program_.dialogInSauce) return {};
-    return fromLocalPath(shell::sauceFolder(session_->exchangeDir));
+    const std::string& last = form_.session().values.FicheroXML;
+    if (!last.empty()) return fromLocalPath(last);
+    return fromLocalPath(form_.dialogStartDir());
 }
 
 void TMForm::setBusy(bool busy) {

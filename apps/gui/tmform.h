@@ -1,6 +1,7 @@
-// The main window of both converters: two direction panels and a footer, the timetabler's
-// mode (embedded, one run, result in Quorvel.ini) and help.
-// The controls are named by their role (shell/program.h).
+// The main window of both converters in Qt: two direction panels and a footer, the
+// timetabler's mode (embedded, one run, result in Quorvel.ini) and help. What it decides is
+// shell::Form's, as for the Win32 window; this draws and dispatches. The controls are named by
+// their role (shell/program.h).
 #pragma once
 #include <functional>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "apps/gui/program.h"
 #include "apps/gui/prompter.h"
 #include "shell/command_line.h"
+#include "shell/form.h"
 #include "shell/session.h"
 
 class QLabel;
@@ -36,7 +38,7 @@ struct Services {
 class TMForm : public QWidget {
 public:
     // Builds the controls and, with two arguments, embeds the window in the host.
-    TMForm(Program program, const shell::CommandLine& commandLine, Services services = {},
+    TMForm(shell::Program program, const shell::CommandLine& commandLine, Services services = {},
            QWidget* parent = nullptr);
     ~TMForm() override;
     Q_DISABLE_COPY_MOVE(TMForm)
@@ -51,8 +53,8 @@ public:
     // toolkit would not notice by itself when the window is embedded in a foreign one.
     std::function<void()> onClosed;
 
-    shell::Session& session() { return *session_; }
-    const Program& program() const { return program_; }
+    shell::Session& session() { return form_.session(); }
+    const shell::Program& program() const { return form_.program(); }
 
 protected:
     void showEvent(QShowEvent* event) override;   // starts the timetabler's run, once
@@ -62,22 +64,17 @@ protected:
 private:
     class Bridge;
     void buildControls();
-    void examineCommandLine(const shell::CommandLine& commandLine);
-    void startRequestedRun();
-    template <class Run>
-    void guarded(Run run);
+    void examineCommandLine();
     void openHelp(std::optional<int> context);
     QString dialogStartDir() const;
     void setBusy(bool busy);
 
-    Program program_;
-    shell::CommandLine commandLine_;
     Services services_;
     std::unique_ptr<Bridge> bridge_;
-    std::unique_ptr<shell::Session> session_;
-    bool embedded_ = false;
-    bool shownOnce_ = false;
-    bool running_ = false;
+    // What the window decides apart from its toolkit: the start in the timetabler's mode,
+    // the panels, the runs and the outcome on closing.
+    shell::Form form_;
+    QString title_;  // of every message box
     bool busy_ = false;
 
     GradientPanel* footer_ = nullptr;
@@ -93,6 +90,6 @@ private:
 };
 
 // Program start for both converters: application title, the window, the message loop.
-int runProgram(const Program& program, int argc, char** argv);
+int runProgram(const shell::Program& program, int argc, char** argv);
 
 }  // namespace qv::gui

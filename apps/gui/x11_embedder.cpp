@@ -3,6 +3,7 @@
 #include <QWindow>
 
 #include "apps/gui/embedder.h"
+#include "shell/form.h"
 
 namespace qv::gui {
 
@@ -14,10 +15,7 @@ QString X11Embedder::hostProblem(std::uint64_t handle) {
         return QStringLiteral("No se puede incluir la ventana en la de Quorvel (%1): esta sesión "
                               "no usa X11. El programa se abre en su propia ventana.")
             .arg(hex);
-    if (!x11WindowExists(handle))
-        return QStringLiteral("No existe ninguna ventana con el identificador %1. El programa se "
-                              "abre en su propia ventana.")
-            .arg(hex);
+    if (!x11WindowExists(handle)) return QString::fromStdString(shell::noSuchHostMessage(handle));
     return {};
 }
 

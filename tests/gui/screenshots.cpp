@@ -22,6 +22,7 @@
 #include "xml/document.h"
 
 using namespace qv::gui;
+using qv::shell::Program;
 
 namespace {
 
@@ -77,7 +78,7 @@ bool saveReport(const Program& program, const QString& school, const QString& sc
     qv::shell::Report report;
     qv::shell::runBuilders(doc, tables.toStdString(), program.builders(), report);
     report.tablesWrittenIn("C:\\KTEMP");
-    ReportBox box(QMessageBox::NoIcon, program.title, QStringLiteral("Proceso finalizado"), nullptr);
+    ReportBox box(QMessageBox::NoIcon, QString::fromStdString(program.title), QStringLiteral("Proceso finalizado"), nullptr);
     box.setReport(QString::fromStdString(report.render()));
     box.show();
     settle();

@@ -28,6 +28,7 @@
 #include "tables/dbf.h"
 
 using namespace qv::gui;
+using qv::shell::Program;
 using namespace qv::gui::test;
 using qv::shell::parseCommandLine;
 
@@ -367,7 +368,7 @@ void TMFormTest::handleNotUsable() {
     auto form = rig.form(programOf(Which(which)), {"exportar", handle});
     QCOMPARE(rig.prompter->shown.size(), size_t(1));
     QCOMPARE(rig.prompter->shown[0].kind, QStringLiteral("error"));
-    QCOMPARE(rig.prompter->shown[0].caption, programOf(Which(which)).title);
+    QCOMPARE(rig.prompter->shown[0].caption, QString::fromStdString(programOf(Which(which)).title));
     QCOMPARE(rig.prompter->shown[0].text, message);
     QVERIFY(rig.embedder->embedded.empty());
     QVERIFY(!form->windowFlags().testFlag(Qt::FramelessWindowHint));

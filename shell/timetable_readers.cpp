@@ -287,6 +287,14 @@ std::unique_ptr<Reading> readingFor(const std::string& root) {
     return reading;
 }
 
+BothReadings readingsOfBothFormats() { return {readingFor("datosGHC"), readingFor("centro")}; }
+
+std::size_t formatOf(const std::string& root) {
+    if (root == "datosGHC") return 0;
+    if (root == "centro") return 1;
+    return 2;
+}
+
 void complete(Reading& reading) {
     Timetable& t = reading.t;
     reading.reader->finish();

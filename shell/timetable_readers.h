@@ -1,6 +1,8 @@
 // The readers of the two formats: what each takes from the school's file and from the result
 // (or from what an import writes into it) to make the page's timetable.
 #pragma once
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -94,6 +96,12 @@ struct Reading {
 
 // The reading of the format whose root element this is; none for another root.
 std::unique_ptr<Reading> readingFor(const std::string& root);
+// A reading of each format, in the order formatOf numbers them: an input is read under both
+// formats' paths until its root says which it is.
+using BothReadings = std::array<std::unique_ptr<Reading>, 2>;
+BothReadings readingsOfBothFormats();
+// The number of the format whose root element this is; 2 (no reading) for another root.
+std::size_t formatOf(const std::string& root);
 // What the page shows once everything is read.
 void complete(Reading& reading);
 

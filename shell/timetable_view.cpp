@@ -52,7 +52,7 @@ std::unique_ptr<Reading> readStreams(const std::string& resultPath, const std::s
     if (!base::fileExists(resultPath) || !base::fileExists(inputPath)) return nullptr;
     // The input under both formats' paths: only those under its root meet anything, and the
     // root then says which reading goes on with the result.
-    std::array<std::unique_ptr<Reading>, 2> readings = {readingFor("datosGHC"), readingFor("centro")};
+    BothReadings readings = readingsOfBothFormats();
     std::vector<std::string> paths;
     std::vector<std::function<void(const xml::Node&)>> takes;
     for (const auto& reading : readings)
@@ -63,7 +63,7 @@ std::unique_ptr<Reading> readStreams(const std::string& resultPath, const std::s
     std::string inputRoot;
     if (!xml::streamElements(inputPath, paths, [&](std::size_t i, const xml::Node& n) { takes[i](n); }, inputRoot))
         return nullptr;
-    const std::size_t format = inputRoot == "datosGHC" ? 0 : inputRoot == "centro" ? 1 : readings.size();
+    const std::size_t format = formatOf(inputRoot);
     if (format == readings.size()) return nullptr;
     Reading& reading = *readings[format];
     FormatReader& reader = *reading.reader;
@@ -154,7 +154,7 @@ private:
 struct ImportTimetablePage::State {
     // The input under both formats' paths, as files are read: only those under its root meet
     // anything, and the root then says which reading goes on with the result.
-    std::array<std::unique_ptr<Reading>, 2> readings = {readingFor("datosGHC"), readingFor("centro")};
+    BothReadings readings = readingsOfBothFormats();
     std::vector<std::function<void(const xml::Node&)>> takes;
     xml::ElementVisit elements;
     // Whether the input holds a timetable, in either format.
@@ -192,7 +192,7 @@ const xml::ElementVisit& ImportTimetablePage::inputElements() const { return sta
 
 void ImportTimetablePage::inputLoaded(const std::string& rootName, bool keepsInput, bool elementsGiven) {
     State& s = *state_;
-    const std::size_t format = rootName == "datosGHC" ? 0 : rootName == "centro" ? 1 : s.readings.size();
+    const std::size_t format = formatOf(rootName);
     if (format == s.readings.size() || !elementsGiven || s.failed || (keepsInput && s.inputTimetable[format])) return;
     s.reading = std::move(s.readings[format]);
 }

@@ -161,6 +161,9 @@ bool writableAround(xmlDocPtr doc, xmlNodePtr container);
 // without children is written as an empty-element tag. False when libxml2 fails.
 bool writeAround(PieceWriter& out, xmlNodePtr container, const std::function<void()>& content);
 
+// libxml2's output callback into a base::AtomicFile (the context).
+int writeToFile(void* context, const char* data, int size);
+
 // Writes the content of the root of the file at `path` (what lies between its start and end
 // tags) as libxml2 writes it when it saves the whole document in `encoding`; false when the
 // file cannot be read so. In save.cpp.

@@ -58,14 +58,10 @@ std::string Document::toString() const {
     return out;
 }
 
-namespace {
-
-int writeToSink(void* context, const char* data, int size) {
+int detail::writeToFile(void* context, const char* data, int size) {
     if (size > 0) static_cast<base::AtomicFile*>(context)->write(data, static_cast<std::size_t>(size));
     return size;
 }
-
-}  // namespace
 
 // ASCII written beside libxml2's output stands for itself, and pieces written through encoders
 // of their own put together are what one encoder writes. Any other encoding (UTF-16, say)
@@ -458,7 +454,7 @@ SaveResult Document::save(const std::string& path) const {
     }
     base::AtomicFile file(path);
     if (!createOutput(file, result.message)) return result;
-    if (!serialize(doc_, writeToSink, &file)) {
+    if (!serialize(doc_, writeToFile, &file)) {
         result.message = cannotSerialize(path);
         return result;
     }

@@ -504,11 +504,6 @@ private:
     const ContentEmitter& emitter_;
 };
 
-int writeToFile(void* context, const char* data, int size) {
-    if (size > 0) static_cast<base::AtomicFile*>(context)->write(data, static_cast<std::size_t>(size));
-    return size;
-}
-
 }  // namespace
 
 void ElementWriter::attribute(std::string_view name, long long value) {

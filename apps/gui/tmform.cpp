@@ -38,8 +38,6 @@ QString fromLocalPath(const std::string& path) {
     return QFile::decodeName(QByteArray::fromStdString(path));
 }
 
-// Texts of the converters' own description, as they stand.
-QString toQt(const std::string& utf8) { return QString::fromStdString(utf8); }
 QRect qtRect(const shell::Rect& r) { return QRect(r.left, r.top, r.width, r.height); }
 
 QFont labelFont() {
@@ -150,9 +148,9 @@ TMForm::TMForm(shell::Program program, const shell::CommandLine& commandLine, Se
     : QWidget(parent), services_(withDefaults(std::move(services))), bridge_(std::make_unique<Bridge>(*this)),
       form_(std::move(program), commandLine, *bridge_, tables::defaultExchangeDirectory(),
             localPath(services_.programPath)),
-      title_(toQt(form_.program().title)) {
+      title_(fromUtf8(form_.program().title)) {
     setObjectName(QStringLiteral("MForm"));
-    setWindowTitle(toQt(form_.program().caption));
+    setWindowTitle(fromUtf8(form_.program().caption));
     // A fixed dialog frame: a caption and a close box, no minimise or maximise box.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint |
@@ -182,7 +180,7 @@ void TMForm::buildControls() {
     exportPanel_ = new GradientPanel(QColor(0xE8, 0xF0, 0xFF), QColor(0x6A, 0x8C, 0xC8), this);
     exportPanel_->setObjectName(QStringLiteral("exportPanel"));
     exportPanel_->setGeometry(qtRect(program().exportPanel));
-    exportLabel_ = makeLabel(QStringLiteral("exportLabel"), toQt(program().exportText), QRect(24, 24, 265, 57),
+    exportLabel_ = makeLabel(QStringLiteral("exportLabel"), fromUtf8(program().exportText), QRect(24, 24, 265, 57),
                        exportPanel_);
     exportButton_ = makeButton(QStringLiteral("exportButton"), QStringLiteral("Aceptar"),
                            QRect(96, 120, 89, 25), exportPanel_);
@@ -192,7 +190,7 @@ void TMForm::buildControls() {
     importPanel_ = new GradientPanel(QColor(0xFF, 0xF4, 0xE0), QColor(0xD0, 0x9A, 0x50), this);
     importPanel_->setObjectName(QStringLiteral("importPanel"));
     importPanel_->setGeometry(316, 0, 317, 169);
-    importLabel_ = makeLabel(QStringLiteral("importLabel"), toQt(program().importText), QRect(8, 24, 305, 57),
+    importLabel_ = makeLabel(QStringLiteral("importLabel"), fromUtf8(program().importText), QRect(8, 24, 305, 57),
                        importPanel_);
     importButton_ = makeButton(QStringLiteral("importButton"), QStringLiteral("Aceptar"),
                            QRect(96, 120, 89, 25), importPanel_);
@@ -202,7 +200,7 @@ void TMForm::buildControls() {
     footer_ = new GradientPanel(QColor(0xF4, 0xF4, 0xF4), QColor(0xA8, 0xA8, 0xA8), this);
     footer_->setObjectName(QStringLiteral("footer"));
     footer_->setGeometry(0, 168, 633, 97);
-    versionLabel_ = new QLabel(toQt(program().versionText), footer_);
+    versionLabel_ = new QLabel(fromUtf8(program().versionText), footer_);
     versionLabel_->setObjectName(QStringLiteral("versionLabel"));
     versionLabel_->setGeometry(qtRect(program().versionLabel));
     QFont bold = versionLabel_->font();

@@ -54,6 +54,12 @@ public:
     }
 
 private:
+    struct Session {
+        std::uint32_t subject = 0, teacher = 0, group = 0;
+        std::uint32_t placed = 0;
+        double wanted = 1;
+    };
+
     // The periods and their times, from the input's time frames.
     void frame(const xml::Node& tramo) {
         long long day = 0, index = 0;
@@ -69,7 +75,9 @@ private:
     void session(const xml::Node& s) {
         // The session's identifier is its first attribute, whatever its name.
         const std::string id = s.attributeCount() > 0 ? trimControls(s.attributeValue(0).value_or("")) : "";
-        if (id.empty() || sessionIndex_.count(id)) return;
+        if (id.empty()) return;
+        const std::uint32_t key = t_.texts.id(id);
+        if (sessionOf(key)) return;
         Session session;
         std::string subject = trimControls(s.childText("materia"));
         if (subject.empty()) subject = trimControls(s.childText("tarea"));
@@ -79,8 +87,16 @@ private:
         const xml::Node hours = firstOnPath(s, {"distribucionSemanal", "distribucionVariable", "numSesiones"});
         double wanted = 0;
         if (hours && parseNumber(hours.text(), wanted)) session.wanted = wanted;
-        sessionIndex_.emplace(id, sessions_.size());
+        if (sessionOfText_.size() <= key) sessionOfText_.resize(key + 1, 0);
+        sessionOfText_[key] = static_cast<std::uint32_t>(sessions_.size()) + 1;
         sessions_.push_back(session);
+    }
+
+    // The session an identifier names: by the identifier's number among the texts, which the
+    // placements keep anyway, rather than by a second copy of every identifier in a map.
+    Session* sessionOf(std::uint32_t key) {
+        if (key >= sessionOfText_.size() || sessionOfText_[key] == 0) return nullptr;
+        return &sessions_[sessionOfText_[key] - 1];
     }
 
     void teacher(const xml::Node& p) {
@@ -110,14 +126,12 @@ private:
         long long day = 0, index = 0;
         const std::string dayText = tramo.attribute("dia").value_or("");
         const std::string indexText = tramo.attribute("indice").value_or("");
-        const auto found = sessionIndex_.find(sessionId);
         Placement p;
         p.subjectKey = t_.texts.id(sessionId);
-        if (found != sessionIndex_.end()) {
-            Session& session = sessions_[found->second];
-            p.subject = session.subject;
-            p.key[kGroup] = session.group;
-            ++session.placed;
+        if (Session* session = sessionOf(p.subjectKey)) {
+            p.subject = session->subject;
+            p.key[kGroup] = session->group;
+            ++session->placed;
         } else {
             p.subject = t_.texts.id(utf8ToCp1252("Sesión ") + (sessionId.empty() ? "sin identificador" : sessionId) +
                                     utf8ToCp1252(" (no está en el archivo de origen)"));
@@ -144,13 +158,8 @@ private:
         t_.placements.push_back(p);
     }
 
-    struct Session {
-        std::uint32_t subject = 0, teacher = 0, group = 0;
-        double wanted = 1;
-        std::size_t placed = 0;
-    };
     std::vector<Session> sessions_;  // in the input's order, the first of each identifier
-    std::unordered_map<std::string, std::size_t> sessionIndex_;
+    std::vector<std::uint32_t> sessionOfText_;  // by the identifier's text: 1 + its index in sessions_, 0 none
     std::unordered_map<std::string, std::uint32_t> teacherNames_;
 };
 
@@ -180,8 +189,8 @@ public:
         if (!sawTimetable_)
             throw Error("El archivo de resultado no contiene ningún horario (elemento «solucion_horario»).");
         for (const auto& a : assignments_) {
-            const auto counted = placedTogether_.find(a.together);
-            const std::size_t placed = counted == placedTogether_.end() ? 0 : counted->second;
+            const Counter* counted = counterOf(a.together);
+            const std::size_t placed = counted ? counted->placed : 0;
             if (static_cast<double>(placed) < a.wanted)
                 t_.missing.push_back({t_.texts[nameOr(subjects_, t_.texts[a.together[0]])] + " - " +
                                           (a.together[1] == Texts::kEmpty ? "sin grupo" : entityName(kGroup, a.together[1])) +
@@ -195,10 +204,9 @@ public:
 private:
     // A subject, a group and a teacher, whose placements are counted together.
     using Together = std::array<std::uint32_t, 3>;
-    struct TogetherHash {
-        std::size_t operator()(const Together& t) const {
-            return std::hash<std::uint64_t>()((std::uint64_t{t[0]} << 32 | t[1]) * 0x9E3779B97F4A7C15ull ^ t[2]);
-        }
+    struct Counter {
+        Together together;
+        std::uint32_t placed = 0;
     };
 
     // The first name of a code stands.
@@ -231,7 +239,34 @@ private:
         if (!parseNumber(a.attribute("nhoras").value_or(""), wanted)) return;
         const Together together = {t_.texts.id(subject), t_.texts.id(group), t_.texts.id(teacher)};
         assignments_.push_back({together, wanted});
-        placedTogether_.try_emplace(together, 0);
+        // Read after the placements began (not the order of any reading today): counted from here on.
+        if (countersMade_ && !counterOf(together)) {
+            const auto at = std::lower_bound(counters_.begin(), counters_.end(), together, before);
+            counters_.insert(at, Counter{together, 0});
+        }
+    }
+
+    static bool before(const Counter& c, const Together& t) { return c.together < t; }
+
+    // The counters, one for each subject, group and teacher asked for together, sorted, so that
+    // a school's thousands of assignments cost a small array rather than a node each in a map;
+    // made when the first placement comes, the input having been read by then.
+    Counter* counterOf(const Together& together) {
+        if (!countersMade_) makeCounters();
+        const auto at = std::lower_bound(counters_.begin(), counters_.end(), together, before);
+        return at != counters_.end() && at->together == together ? &*at : nullptr;
+    }
+    void makeCounters() {
+        countersMade_ = true;
+        assignments_.shrink_to_fit();
+        counters_.reserve(assignments_.size());
+        for (const auto& a : assignments_) counters_.push_back({a.together, 0});
+        std::sort(counters_.begin(), counters_.end(),
+                  [](const Counter& a, const Counter& b) { return a.together < b.together; });
+        counters_.erase(std::unique(counters_.begin(), counters_.end(),
+                                    [](const Counter& a, const Counter& b) { return a.together == b.together; }),
+                        counters_.end());
+        counters_.shrink_to_fit();
     }
 
     std::string entityName(Kind kind, std::uint32_t key) const {
@@ -259,9 +294,7 @@ private:
             return;
         }
         // Counted only where the input asks for the three together, placed ones only.
-        if (const auto counted = placedTogether_.find({p.subjectKey, p.key[kGroup], p.key[kTeacher]});
-            counted != placedTogether_.end())
-            ++counted->second;
+        if (Counter* counted = counterOf({p.subjectKey, p.key[kGroup], p.key[kTeacher]})) ++counted->placed;
         p.day = static_cast<int>(day) - 1;  // SIGAD counts Monday as 1
         t_.days.insert(p.day);
         p.period = periodIndex(t_, hour, hour);
@@ -274,7 +307,8 @@ private:
         double wanted = 0;
     };
     std::vector<Assignment> assignments_;  // in the input's order
-    std::unordered_map<Together, std::size_t, TogetherHash> placedTogether_;
+    std::vector<Counter> counters_;
+    bool countersMade_ = false;
 };
 
 }  // namespace

@@ -186,6 +186,40 @@ TEST(TimetableView, SigadNamesFromTheIdentifiersAndHoursAsWritten) {
     EXPECT_EQ(html.count("//td[contains(., 'P1') or contains(., 'G1')]"), 0u);
 }
 
+// Each subject, group and teacher asked for together is counted on its own, whatever the order
+// of the assignments and placements; one asked for twice is listed twice, with the same count.
+TEST(TimetableView, SigadHoursNotPlacedAreCountedForEachSubjectGroupAndTeacherTogether) {
+    auto assignment = [](const char* subject, const char* group, const char* hours) {
+        return std::string("<dasignatura cgrupo=\"") + group + "\" casig=\"" + subject + "\" cprofe=\"P1\" nhoras=\"" +
+               hours + "\"/>";
+    };
+    const std::string input =
+        "<centro codigo_interno=\"1\" nombre=\"IES\">"
+        "<materias><dmaterias codigo=\"M1\" nombre=\"Lengua\"/><dmaterias codigo=\"M2\" nombre=\"Música\"/></materias>"
+        "<profesores><profesor codigo=\"P1\" abrev=\"RUIZ A\" nombre=\"Ana\"/><profesor codigo=\"P2\" abrev=\"B\"/>"
+        "</profesores>"
+        "<grupos><dgrupo codigo=\"G2\" nombre=\"1 ESO B\"/><dgrupo codigo=\"G1\" nombre=\"1 ESO A\"/></grupos>"
+        "<asignaturas>" +
+        assignment("M2", "G1", "1") + assignment("M1", "G2", "2") + assignment("M1", "G1", "3") +
+        assignment("M2", "G2", "1") + assignment("M1", "G1", "3") + "</asignaturas></centro>";
+    auto placement = [](const char* subject, const char* group, const char* teacher, const char* hour) {
+        return std::string("<dsolucion casig=\"") + subject + "\" cgrupo=\"" + group + "\" cprofe=\"" + teacher +
+               "\" caula=\"\" cactiv=\"X\" dia=\"2\" hora=\"" + hour + "\" sesiones=\"1\" idcurso=\"\"/>";
+    };
+    // M1 with G1 and P1 twice, M1 with G2 once, M2 with G2 once; M1 with G1 under another teacher
+    // and M2 with G1 under no teacher do not count for P1.
+    const std::string result = "<centro codigo_interno=\"1\"><solucion_horario>" + placement("M1", "G1", "P1", "1") +
+                               placement("M2", "G2", "P1", "2") + placement("M1", "G1", "P2", "3") +
+                               placement("M1", "G2", "P1", "4") + placement("M2", "G1", "", "5") +
+                               placement("M1", "G1", "P1", "6") + "</solucion_horario></centro>";
+
+    const HtmlPage html(page(result, input));
+    EXPECT_EQ(html.errors(), std::vector<std::string>{});
+    EXPECT_EQ(html.texts("//table[@id='lista-sin-colocar']/tbody/tr"),
+              (std::vector<std::string>{"Música - 1 ESO A - Ana10", "Lengua - 1 ESO B - Ana21",
+                                        "Lengua - 1 ESO A - Ana32", "Lengua - 1 ESO A - Ana32"}));
+}
+
 TEST(TimetableView, APlacementTheInputDoesNotKnowStillHasItsCell) {
     const std::string result = "<?xml version=\"1.0\"?><datosGHC>" + kGestionAulaBody + "<horario>" +
                                tramo(0, 3, " id=\"Sala nueva\"", "99", "NUEVO") + "</horario></datosGHC>";

@@ -65,9 +65,6 @@ std::error_code File::lock(LockKind kind) { return platform().lock(handle_, kind
 
 namespace {
 
-// What is written goes out in pieces of this size: callers hand it over a few bytes at a time.
-constexpr std::size_t kChunk = std::size_t{1} << 16;
-
 std::string temporaryPrefix(const std::string& target) { return "." + fileNameOf(target) + ".tmp"; }
 
 std::string uniqueEnding() {
@@ -91,7 +88,8 @@ void AtomicFile::abandon() {
 std::error_code AtomicFile::create() {
     abandon();
     error_.clear();
-    buffer_.clear();
+    used_ = 0;
+    if (!buffer_) buffer_ = std::make_unique<char[]>(kBufferSize);
     const std::string prefix = joinPath(directoryOf(target_), temporaryPrefix(target_));
     std::error_code error;
     // A name already taken is never opened: another one is tried.
@@ -114,18 +112,26 @@ std::error_code AtomicFile::create() {
     return {};
 }
 
-void AtomicFile::write(const void* data, std::size_t size) {
+// A piece that does not fit in what is left of the buffer: the buffer goes out, and a piece
+// as large as the buffer goes straight to the file.
+void AtomicFile::writePast(const void* data, std::size_t size) {
+    if (!buffer_ && !error_) error_ = std::make_error_code(std::errc::bad_file_descriptor);  // not created
     if (error_) return;
-    buffer_.append(static_cast<const char*>(data), size);
-    if (buffer_.size() >= kChunk) writeBuffer();
+    writeBuffer();
+    if (size >= kBufferSize) {
+        if (!error_) error_ = file_.write(data, size);
+        return;
+    }
+    std::memcpy(buffer_.get(), data, size);
+    used_ = size;
 }
 
 void AtomicFile::writeBuffer() {
-    if (!error_ && !buffer_.empty()) {
+    if (!error_ && used_ > 0) {
         if (!file_.isOpen()) error_ = std::make_error_code(std::errc::bad_file_descriptor);
-        else error_ = file_.write(buffer_.data(), buffer_.size());
+        else error_ = file_.write(buffer_.get(), used_);
     }
-    buffer_.clear();
+    used_ = 0;
 }
 
 std::error_code AtomicFile::commit() {

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -54,8 +56,16 @@ public:
     // Creates the temporary file ("." + the target's name + ".tmp" + a unique ending), locked
     // while it is written (see removeAbandonedTemporaries).
     std::error_code create();
-    // Buffered; the first failure is kept and reported by commit().
-    void write(const void* data, std::size_t size);
+    // Buffered; the first failure is kept and reported by commit(). The pieces that callers
+    // hand over by the million, a few bytes each, are copied here without a call.
+    void write(const void* data, std::size_t size) {
+        if (size <= kBufferSize - used_ && buffer_) {
+            std::memcpy(buffer_.get() + used_, data, size);
+            used_ += size;
+            return;
+        }
+        writePast(data, size);
+    }
     void write(std::string_view text) { write(text.data(), text.size()); }
     // Writes what is buffered, flushes the file to disk, closes it, renames it over the target
     // and flushes the folder.
@@ -65,13 +75,18 @@ public:
     const std::string& temporaryPath() const { return tempPath_; }
 
 private:
+    // What is written goes out in pieces of this size.
+    static constexpr std::size_t kBufferSize = std::size_t{1} << 16;
+
+    void writePast(const void* data, std::size_t size);
     void writeBuffer();
     void abandon();
 
     std::string target_;
     std::string tempPath_;
     File file_;
-    std::string buffer_;
+    std::unique_ptr<char[]> buffer_;  // kBufferSize bytes once created
+    std::size_t used_ = 0;
     std::error_code error_;
 };
 

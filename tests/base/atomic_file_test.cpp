@@ -38,6 +38,27 @@ TEST(AtomicFile, ReplacesTheTargetWhole) {
     EXPECT_EQ(entriesIn(dir), 1u);  // no temporary file left
 }
 
+// Pieces that fill the buffer exactly, cross its end, or are larger than it, in order.
+TEST(AtomicFile, PiecesOfEverySizeArriveInOrder) {
+    TempDir dir;
+    const std::string target = dir.file("salida.html");
+    const std::size_t buffer = std::size_t{1} << 16;
+    std::string expected;
+    AtomicFile file(target);
+    ASSERT_FALSE(file.create());
+    char mark = 'a';
+    for (const std::size_t size : {std::size_t{1}, buffer - 1, std::size_t{0}, std::size_t{2}, buffer - 2, buffer,
+                                    std::size_t{5}, 3 * buffer + 7, buffer - 5, std::size_t{1}}) {
+        std::string piece(size, mark);
+        for (std::size_t i = 0; i < size; i += 997) piece[i] = static_cast<char>('0' + i % 10);
+        mark = mark == 'z' ? 'a' : static_cast<char>(mark + 1);
+        file.write(piece);
+        expected += piece;
+    }
+    ASSERT_FALSE(file.commit());
+    EXPECT_EQ(qv::test::readFile(target), expected);
+}
+
 TEST(AtomicFile, FlushesTheFileBeforeTheRenameAndTheFolderAfterIt) {
     TempDir dir;
     FaultPlatform faults;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <tuple>
 
 #include "base/cp1252.h"
@@ -273,6 +274,15 @@ private:
         const Entity* e = findEntity(t_, kind, t_.texts[key]);
         return e ? e->name : t_.texts[key];
     }
+    // The number of what a cell shows for a key, looked up once for each key: the input's
+    // entities are all known before the first placement.
+    std::uint32_t nameOf(Kind kind, std::uint32_t key) {
+        std::vector<std::uint32_t>& names = namesByKey_[kind];
+        if (names.size() <= key) names.resize(key + 1, kNotLooked);
+        if (names[key] == kNotLooked) names[key] = t_.texts.id(entityName(kind, key));
+        return names[key];
+    }
+    static constexpr std::uint32_t kNotLooked = UINT32_MAX;
 
     template <typename Element>
     void take(const Element& d) {
@@ -284,7 +294,7 @@ private:
         for (std::size_t k = 0; k < kKinds; ++k) {
             const std::string key = trimControls(d.attribute(attrs[k]).value_or(""));
             p.key[k] = t_.texts.id(key);
-            p.name[k] = key.empty() ? Texts::kEmpty : t_.texts.id(entityName(static_cast<Kind>(k), p.key[k]));
+            p.name[k] = key.empty() ? Texts::kEmpty : nameOf(static_cast<Kind>(k), p.key[k]);
         }
         const std::string dayText = d.attribute("dia").value_or("");
         const std::string hour = trimControls(d.attribute("hora").value_or(""));
@@ -309,6 +319,7 @@ private:
     std::vector<Assignment> assignments_;  // in the input's order
     std::vector<Counter> counters_;
     bool countersMade_ = false;
+    std::array<std::vector<std::uint32_t>, kKinds> namesByKey_;  // by the key's number: its name's, or kNotLooked
 };
 
 }  // namespace

@@ -23,30 +23,48 @@ namespace qv::shell::timetable {
 // Windows-1252, an element's text that of all it holds.
 class WrittenElement {
 public:
+    // Empties the element, keeping the room its parts took: the next element written is
+    // usually shaped as the last, and is then put together without allocating.
     void clear() {
         name.clear();
-        attributes.clear();
         text.clear();
-        children.clear();
+        attributeCount_ = 0;
+        childCount_ = 0;
+    }
+    void addAttribute(std::string_view attributeName, std::string_view value) {
+        if (attributeCount_ == attributes_.size()) attributes_.emplace_back();
+        auto& [n, v] = attributes_[attributeCount_++];
+        n.assign(attributeName);
+        v.assign(value);
+    }
+    WrittenElement& addChild() {
+        if (childCount_ == children_.size()) children_.emplace_back();
+        WrittenElement& child = children_[childCount_++];
+        child.clear();
+        return child;
     }
     std::optional<std::string> attribute(std::string_view wanted) const {
-        for (const auto& [attributeName, value] : attributes)
-            if (attributeName == wanted) return value;
+        for (std::size_t i = 0; i < attributeCount_; ++i)
+            if (attributes_[i].first == wanted) return attributes_[i].second;
         return std::nullopt;
     }
     // The first child of that name, or an element without anything.
     const WrittenElement& firstChild(std::string_view wanted) const {
         static const WrittenElement none;
-        for (const auto& child : children)
-            if (child.name == wanted) return child;
+        for (std::size_t i = 0; i < childCount_; ++i)
+            if (children_[i].name == wanted) return children_[i];
         return none;
     }
     std::string childText(std::string_view wanted) const { return firstChild(wanted).text; }
 
     std::string name;
-    std::vector<std::pair<std::string, std::string>> attributes;
     std::string text;
-    std::vector<WrittenElement> children;
+
+private:
+    std::vector<std::pair<std::string, std::string>> attributes_;  // the first attributeCount_ are this element's
+    std::vector<WrittenElement> children_;                          // the first childCount_ are
+    std::size_t attributeCount_ = 0;
+    std::size_t childCount_ = 0;
 };
 
 // What a format reads: the elements it takes from the input and from the result, each by its

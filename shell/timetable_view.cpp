@@ -108,7 +108,7 @@ public:
         if (!faithful_) return;
         WrittenElement* element = &top_;
         if (open_.empty()) top_.clear();
-        else element = &open_.back()->children.emplace_back();
+        else element = &open_.back()->addChild();
         element->name.assign(name);
         open_.push_back(element);
     }
@@ -117,7 +117,7 @@ public:
         out_.attribute(name, value);
         if (!faithful_ || open_.empty()) return;
         if (!fitsXml(value)) faithful_ = false;
-        else open_.back()->attributes.emplace_back(name, value);
+        else open_.back()->addAttribute(name, value);
     }
 
     void text(std::string_view value) override {

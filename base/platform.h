@@ -76,6 +76,10 @@ public:
     virtual std::error_code lock(Handle handle, LockKind kind) = 0;
     // Gives the open file the permissions of the file at `path`, where the system has them.
     virtual std::error_code copyPermissions(const std::string& path, Handle handle) = 0;
+    // A new, empty file for reading and writing in the system's folder for temporary files, with
+    // no name that leads to it: the system removes it when it is closed or the program ends,
+    // however it ends, so nothing is ever left behind.
+    virtual std::error_code openTemporary(Handle& handle) = 0;
 
     // Paths.
     virtual EntryStatus status(const std::string& path) = 0;  // links followed
@@ -175,6 +179,7 @@ public:
     std::error_code copyPermissions(const std::string& path, Handle handle) override {
         return next_.copyPermissions(path, handle);
     }
+    std::error_code openTemporary(Handle& handle) override { return next_.openTemporary(handle); }
     EntryStatus status(const std::string& path) override { return next_.status(path); }
     std::string linkTarget(const std::string& path) override { return next_.linkTarget(path); }
     std::error_code listDirectory(const std::string& path, std::vector<std::string>& names) override {

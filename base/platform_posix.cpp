@@ -173,6 +173,25 @@ public:
         return ::fchmod(fdOf(handle), info.st_mode & 07777) == 0 ? std::error_code() : lastError();
     }
 
+    std::error_code openTemporary(Handle& handle) override {
+        std::string folder = "/tmp";
+        if (const char* chosen = std::getenv("TMPDIR"); chosen && *chosen) folder = chosen;
+#ifdef O_TMPFILE
+        // A file that never has a name: nothing to remove even if the program dies at once.
+        if (const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600); fd >= 0) {
+            handle = fd;
+            return {};
+        }
+#endif
+        // File systems without such files: a name, removed at once; the open file stays.
+        std::string name = joinPath(folder, "qv-XXXXXX");
+        const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd < 0) return lastError();
+        ::unlink(name.c_str());
+        handle = fd;
+        return {};
+    }
+
     EntryStatus status(const std::string& path) override {
         struct stat info {};
         EntryStatus out;

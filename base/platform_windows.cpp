@@ -12,6 +12,7 @@
 #include <shellapi.h>  // CommandLineToArgvW
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cwchar>
 
@@ -266,6 +267,31 @@ public:
     // A new file on Windows takes its access rights from its folder, which is what the file it
     // replaces had too: nothing to copy.
     std::error_code copyPermissions(const std::string&, Handle) override { return {}; }
+
+    std::error_code openTemporary(Handle& handle) override {
+        const DWORD needed = ::GetTempPathW(0, nullptr);
+        if (needed == 0) return lastError();
+        std::wstring folder(needed, L'\0');
+        const DWORD got = ::GetTempPathW(needed, folder.data());
+        if (got == 0 || got >= needed) return lastError();
+        folder.resize(got);
+        // The system removes the file when its last handle closes, a killed program's too.
+        static std::atomic<unsigned> counter{0};
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const std::wstring name = folder + L"qv-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                                      std::to_wstring(counter++) + L"-" + std::to_wstring(::GetTickCount()) + L".tmp";
+            const HANDLE h = ::CreateFileW(systemPath(fromWide(name)).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                           FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+            if (h != INVALID_HANDLE_VALUE) {
+                handle = reinterpret_cast<Handle>(h);
+                return {};
+            }
+            if (const DWORD code = ::GetLastError(); code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS)
+                return errorOf(code);
+        }
+        return std::make_error_code(std::errc::file_exists);
+    }
 
     EntryStatus status(const std::string& path) override {
         EntryStatus out;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 #include <optional>
 #include <cstring>
 #include <string_view>
@@ -231,7 +232,17 @@ struct Outline {
     xmlDocPtr doc = nullptr;
     bool rootHasContent = false;
     std::string encodingAtRoot;  // as the declaration gave it, before the end of the file
+    // For loadCopy: the root's content as the whole save writes it, written as it is read. Null
+    // where no such file could be made: the content is then read again from the input as the
+    // document is saved.
+    bool copy = false;
+    std::unique_ptr<base::SpoolFile> spool;
 };
+
+int writeToSpool(void* context, const char* data, int size) {
+    if (size > 0) static_cast<base::SpoolFile*>(context)->write(data, static_cast<std::size_t>(size));
+    return size;
+}
 
 // A copy of the node the reader is on put into the outline: the root without its content
 // (`extended` 2), a comment or a processing instruction outside it (1). False when it cannot.
@@ -246,8 +257,8 @@ bool addToOutline(Outline& outline, xmlNodePtr node, int extended) {
 
 // From the root's start tag, which the reader is on, to past its end tag. The content is passed
 // over, each node freed as soon as the reader has gone past it, but for what `walk` wants of
-// it. The reader's status.
-int passRoot(xmlTextReaderPtr reader, xmlNodePtr root, PathWalk* walk, Outline& outline) {
+// it and what `copy` writes of it. The reader's status.
+int passRoot(xmlTextReaderPtr reader, xmlNodePtr root, PathWalk* walk, ContentCopy* copy, Outline& outline) {
     if (xmlTextReaderIsEmptyElement(reader)) return xmlTextReaderRead(reader);
     const bool walking = walk && walk->enterRoot(root);
     int status = xmlTextReaderRead(reader);
@@ -255,10 +266,28 @@ int passRoot(xmlTextReaderPtr reader, xmlNodePtr root, PathWalk* walk, Outline& 
     while (status == 1) {
         const int depth = xmlTextReaderDepth(reader);
         if (depth <= 0) break;
-        status = walking ? walk->next(reader, xmlTextReaderNodeType(reader), depth) : xmlTextReaderNext(reader);
+        if (copy) status = copy->step(reader, walking ? walk : nullptr);
+        else status = walking ? walk->next(reader, xmlTextReaderNodeType(reader), depth) : xmlTextReaderNext(reader);
     }
     // On the root's end tag now.
-    return status == 1 ? xmlTextReaderRead(reader) : status;
+    if (status != 1) return status;
+    if (copy && !copy->finish()) return -1;
+    return xmlTextReaderRead(reader);
+}
+
+// The root's content written into a spool as it is read, for loadCopy: only where the copy can
+// be exact (see copiesExactly). False where libxml2 cannot write the encoding; with no spool
+// where no spool can be made, and the content is then copied from the input at save.
+bool startCopy(xmlTextReaderPtr reader, Outline& outline, std::optional<ContentCopy>& copy) {
+    const char* encoding = outline.encodingAtRoot.empty() ? nullptr : outline.encodingAtRoot.c_str();
+    if (!outline.copy || xmlTextReaderIsEmptyElement(reader) || !streamable(encoding)) return true;
+    outline.spool = std::make_unique<base::SpoolFile>();
+    if (outline.spool->create()) {
+        outline.spool.reset();
+        return true;
+    }
+    copy.emplace(encoding, writeToSpool, outline.spool.get());
+    return copy->ready();
 }
 
 // Reads the file into the outline: the root with its attributes and namespace declarations,
@@ -274,7 +303,9 @@ bool readOutline(xmlTextReaderPtr reader, PathWalk* walk, Outline& outline) {
         if (type == XML_READER_TYPE_ELEMENT) {
             if (!addToOutline(outline, node, 2)) return false;
             if (const xmlChar* encoding = xmlTextReaderConstEncoding(reader)) outline.encodingAtRoot = asChars(encoding);
-            status = passRoot(reader, node, walk, outline);
+            std::optional<ContentCopy> copy;
+            if (!startCopy(reader, outline, copy)) return false;
+            status = passRoot(reader, node, walk, copy ? &*copy : nullptr, outline);
             continue;
         }
         if (type != XML_READER_TYPE_COMMENT && type != XML_READER_TYPE_PROCESSING_INSTRUCTION) return false;
@@ -319,6 +350,7 @@ LoadResult Document::loadStreamed(const std::string& path, bool copy, const Elem
 
     Outline outline;
     outline.doc = newEmptyDoc();
+    outline.copy = copy;
     std::optional<PathWalk> walk;
     if (elements) walk.emplace(elements->paths, elements->visit);
     bool streamed = false;
@@ -344,7 +376,10 @@ LoadResult Document::loadStreamed(const std::string& path, bool copy, const Elem
     if (copy && outline.rootHasContent) {
         DocState* state = stateOf(outline.doc);
         state->copiedInto = xmlDocGetRootElement(outline.doc);
-        state->copiedFrom = path;
+        // A spool that could not be written whole (a full disk) is no copy: the content is read
+        // again from the input as the document is saved, as exactly, if the file is still there.
+        if (outline.spool && !outline.spool->finish()) state->spool = std::move(outline.spool);
+        else state->copiedFrom = path;
     }
     freeDoc(doc_);
     doc_ = outline.doc;

@@ -166,11 +166,14 @@ public:
     // With `elements`, it also gives those elements from the same reading of the file.
     LoadResult loadOutline(const std::string& path, const ElementVisit* elements = nullptr);
     // Reads a file for a caller that adds to the root and saves the document again: as
-    // loadOutline, but the root's content stays in the file, and saving writes it there, copied
-    // from the file as the reader goes, in front of the children added, exactly as the whole
-    // tree would be written. The file must stay as it is until the document is saved. A file
-    // whose content cannot be copied byte for byte (an encoding other than those of one byte a
-    // character or UTF-8, a document type declaration) is read whole by load.
+    // loadOutline, but the root's content, as the whole tree would write it, is written as it
+    // is read into a temporary file that the system removes itself; saving copies it from there
+    // in front of the children added. So the file may change or go once it is loaded, and
+    // nothing of the content is held in memory. Where no temporary file can be made or written
+    // whole (a full disk), saving reads the content again from the file instead, which must then
+    // stay as it is until the document is saved. A file whose content cannot be copied byte for
+    // byte (an encoding other than those of one byte a character or UTF-8, a document type
+    // declaration) is read whole by load.
     LoadResult loadCopy(const std::string& path, const ElementVisit* elements = nullptr);
     // The same from text in memory (for tests and tools).
     LoadResult loadFromMemory(const std::string& content);

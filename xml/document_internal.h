@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,7 @@
 #include <libxml/xmlversion.h>
 
 #include "base/file.h"
+#include "base/spool_file.h"
 #include "xml/document.h"
 
 namespace qv::base {
@@ -82,10 +84,12 @@ struct DocState {
     // The elements made by createElement that no tree owns yet. libxml2 frees only what hangs
     // in the tree, so these are freed with the document unless they were appended somewhere.
     std::vector<xmlNodePtr> orphans;
-    // A root whose original content was left in the file it was read from (Document::loadCopy):
-    // when this is still the root, saving copies that content from `copiedFrom` in front of the
-    // children the root holds.
+    // A root whose original content was not read into the tree (Document::loadCopy): when this
+    // is still the root, saving writes that content in front of the children the root holds,
+    // from `spool`, where the load wrote it as libxml2 writes it, or else read again from the
+    // file `copiedFrom`.
     xmlNodePtr copiedInto = nullptr;
+    std::unique_ptr<base::SpoolFile> spool;
     std::string copiedFrom;
 };
 
@@ -110,6 +114,14 @@ bool readsBack(const char* encoding);
 std::string cannotSerialize(const std::string& path);
 // The message for a document whose declared encoding would give an output that cannot be read.
 std::string unreadableEncoding(const std::string& path, const char* encoding);
+
+// An element's tags as libxml2 writes them inside the whole document: `open` is the start tag
+// without its end ("<a b=\"c\""), which is ">" where content follows and "/>" where none does;
+// `close` is the end tag.
+struct Tags {
+    std::string open;
+    std::string close;
+};
 
 // A document written in pieces by libxml2's own serialiser, in the document's encoding, with
 // bytes made elsewhere between them. Only for a document whose encoding is `streamable`:
@@ -164,11 +176,6 @@ bool writeAround(PieceWriter& out, xmlNodePtr container, const std::function<voi
 // libxml2's output callback into a base::AtomicFile (the context).
 int writeToFile(void* context, const char* data, int size);
 
-// Writes the content of the root of the file at `path` (what lies between its start and end
-// tags) as libxml2 writes it when it saves the whole document in `encoding`; false when the
-// file cannot be read so. In save.cpp.
-bool writeRootContent(const std::string& path, const char* encoding, xmlOutputWriteCallback write,
-                      void* context);
 
 // Whether libxml2 accepts a (UTF-8) name for an element or an attribute. In node.cpp.
 bool validName(const std::string& utf8Name);
@@ -219,6 +226,19 @@ public:
     // from). Whether a path leads below it; a path that ends at the root gives nothing.
     bool enterRoot(const xmlNode* root);
 
+    // For a reader that moves by itself: what the walk wants of an element `depth` deep that it
+    // meets, its start or the element whole. Kept until the next call (the paths the element
+    // ends and those that lead on through it).
+    enum class Want { Nothing, Whole, Start };
+    Want wants(const xmlNode* element, int depth);
+    // Gives the element that wants() was asked about to the visit, for each path it ends.
+    void visitEnding(xmlNode* element);
+    // Goes into the element that wants() said Start of, which the reader is going into.
+    void enter() { through_.push_back(here_); }
+    // An element `depth` deep held whole: gives the visit what the paths want of it and inside
+    // it, from its nodes, without the reader.
+    void expanded(xmlNode* element, int depth);
+
 private:
     std::vector<std::vector<std::string>> steps_;
     const ElementVisitFunction& visit_;
@@ -227,5 +247,52 @@ private:
     std::vector<std::vector<std::size_t>> through_;
     std::vector<std::size_t> here_, ending_;
 };
+
+// The content of a root (what lies between its start and end tags) written node by node as a
+// streaming reader meets it, exactly as libxml2 writes it when it saves the whole document in
+// `encoding`, into `write`. The children of the root are opened and closed here, tag by tag
+// (their tags as writeAround takes them), so that no more than one of their children is held
+// at a time; those deeper down are expanded and written whole. A walk given to step() is
+// given its elements from the same reading: those inside a subtree that the copy expands come
+// from the subtree's nodes. In save.cpp.
+class ContentCopy {
+public:
+    ContentCopy(const char* encoding, xmlOutputWriteCallback write, void* context);
+    ~ContentCopy();
+    ContentCopy(const ContentCopy&) = delete;
+    ContentCopy& operator=(const ContentCopy&) = delete;
+    ContentCopy(ContentCopy&&) = delete;
+    ContentCopy& operator=(ContentCopy&&) = delete;
+
+    bool ready() const { return save_ != nullptr; }
+    // The reader is on a node inside the root (depth 1 or more): writes it and moves the reader
+    // on. The reader's status; -1 also where the node cannot be copied exactly.
+    int step(xmlTextReaderPtr reader, PathWalk* walk);
+    // Once the reader is on the root's end tag: whether all was copied and written.
+    bool finish();
+
+private:
+    void direct(std::string_view bytes);
+    // Before anything inside the child of the root that is open: its start tag's end.
+    void beforeContent();
+    bool open(xmlNodePtr child);
+    void close();
+    // A node inside the root that is not an element is copied when it is one of these.
+    static bool copyable(int readerType);
+
+    const char* encoding_;
+    xmlOutputWriteCallback write_;
+    void* context_;
+    xmlSaveCtxtPtr save_;
+    Tags tags_;  // of the child of the root that is open
+    bool childOpen_ = false;
+    bool childHasContent_ = false;
+    bool failed_ = false;
+};
+
+// Writes the content of the root of the file at `path` as ContentCopy writes it; false when the
+// file cannot be read so. In save.cpp.
+bool writeRootContent(const std::string& path, const char* encoding, xmlOutputWriteCallback write,
+                      void* context);
 
 }  // namespace qv::xml::detail

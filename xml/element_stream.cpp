@@ -45,30 +45,55 @@ PathWalk::PathWalk(const std::vector<std::string>& paths, const ElementVisitFunc
         if (!steps_[i].empty()) through_[0].push_back(i);
 }
 
-int PathWalk::element(xmlTextReaderPtr reader, int depth) {
-    xmlNodePtr node = xmlTextReaderCurrentNode(reader);
-    if (!node || depth < 0) return -1;
-    const auto level = static_cast<std::size_t>(depth);
-    // Elements are only met here at a depth whose parent is on a path (others are passed over
-    // whole).
+PathWalk::Want PathWalk::wants(const xmlNode* element, int depth) {
     here_.clear();
     ending_.clear();
+    if (depth < 0) return Want::Nothing;
+    const auto level = static_cast<std::size_t>(depth);
+    // Only an element whose parent is on a path can be on one.
     if (level + 1 == through_.size()) {
         for (const std::size_t i : through_[level]) {
-            if (!elementNamed(node, steps_[i][level])) continue;
+            if (!elementNamed(element, steps_[i][level])) continue;
             (steps_[i].size() == level + 1 ? ending_ : here_).push_back(i);
         }
     }
-    if (here_.empty() && !ending_.empty()) {
+    if (!here_.empty()) return Want::Start;
+    return ending_.empty() ? Want::Nothing : Want::Whole;
+}
+
+void PathWalk::visitEnding(xmlNode* element) {
+    for (const std::size_t i : ending_) visit_(i, Node(element));
+}
+
+void PathWalk::expanded(xmlNode* element, int depth) {
+    const Want want = wants(element, depth);
+    if (want == Want::Nothing) return;
+    visitEnding(element);
+    if (want == Want::Whole) return;
+    // No deeper than the paths go: the children of an element no path leads through are not
+    // looked at.
+    enter();
+    for (xmlNodePtr child = element->children; child; child = child->next)
+        if (isElement(child)) expanded(child, depth + 1);
+    through_.pop_back();
+}
+
+int PathWalk::element(xmlTextReaderPtr reader, int depth) {
+    xmlNodePtr node = xmlTextReaderCurrentNode(reader);
+    if (!node || depth < 0) return -1;
+    // Elements are only met here at a depth whose parent is on a path (others are passed over
+    // whole).
+    const Want want = wants(node, depth);
+    if (want == Want::Whole) {
         // The element whole, then past it: the reader frees it as it goes on.
         xmlNodePtr whole = xmlTextReaderExpand(reader);
         if (!whole) return -1;
-        for (const std::size_t i : ending_) visit_(i, Node(whole));
+        visitEnding(whole);
         return xmlTextReaderNext(reader);
     }
-    for (const std::size_t i : ending_) visit_(i, Node(node));
-    if (here_.empty()) return xmlTextReaderNext(reader);
-    if (xmlTextReaderIsEmptyElement(reader) != 1) through_.push_back(here_);
+    if (want == Want::Nothing) return xmlTextReaderNext(reader);
+    visitEnding(node);
+    if (xmlTextReaderIsEmptyElement(reader) != 1) enter();
     return xmlTextReaderRead(reader);
 }
 

@@ -130,14 +130,6 @@ int writeToString(void* context, const char* data, int size) {
     return size;
 }
 
-// An element's tags as libxml2 writes them inside the whole document: `open` is the start tag
-// without its end ("<a b=\"c\""), which is ">" where content follows and "/>" where none does;
-// `close` is the end tag.
-struct Tags {
-    std::string open;
-    std::string close;
-};
-
 // libxml2's serialization of the element alone, with `children` in place of its own for the
 // moment.
 bool writeWith(xmlNodePtr element, xmlNodePtr children, const char* encoding, std::string& written) {
@@ -284,7 +276,14 @@ bool detail::writeAround(PieceWriter& out, xmlNodePtr container, const std::func
         else out.bytes(tags[i].open + ">");
         if (copied && element == root) {
             out.flush();
-            if (!writeRootContent(state->copiedFrom, out.encoding(), PieceWriter::pass, &out)) return false;
+            if (state->spool) {
+                const std::error_code failed = state->spool->readBack([&out](std::string_view bytes) {
+                    PieceWriter::pass(&out, bytes.data(), static_cast<int>(bytes.size()));
+                });
+                if (failed) return false;
+            } else if (!writeRootContent(state->copiedFrom, out.encoding(), PieceWriter::pass, &out)) {
+                return false;
+            }
         }
         xmlNodePtr next = isContainer ? nullptr : path[i + 1];
         for (xmlNodePtr child = element->children; child != next; child = child->next) out.node(child);
@@ -311,6 +310,110 @@ bool detail::writeAround(PieceWriter& out, xmlNodePtr container, const std::func
 // ---------------------------------------------------------------------------------------
 // The copy of a root's content
 
+ContentCopy::ContentCopy(const char* encoding, xmlOutputWriteCallback write, void* context)
+    : encoding_(encoding), write_(write), context_(context),
+      save_(xmlSaveToIO(write, nullptr, context, encoding, XML_SAVE_AS_XML)) {}
+
+ContentCopy::~ContentCopy() {
+    if (save_) xmlSaveClose(save_);
+}
+
+// Writes bytes of its own between what the save context writes.
+void ContentCopy::direct(std::string_view bytes) {
+    xmlSaveFlush(save_);
+    if (!bytes.empty() && write_(context_, bytes.data(), static_cast<int>(bytes.size())) < 0) failed_ = true;
+}
+
+void ContentCopy::beforeContent() {
+    if (childOpen_ && !childHasContent_) {
+        childHasContent_ = true;
+        direct(">");
+    }
+}
+
+bool ContentCopy::open(xmlNodePtr child) {
+    if (!tagsOf(child, encoding_, tags_)) return false;
+    direct(tags_.open);
+    childOpen_ = true;
+    childHasContent_ = false;
+    return true;
+}
+
+// A child of the root without content is written as an empty-element tag, as the whole save
+// writes it, though the file has an end tag.
+void ContentCopy::close() {
+    direct(childHasContent_ ? tags_.close : "/>");
+    childOpen_ = false;
+}
+
+bool ContentCopy::copyable(int readerType) {
+    return readerType == XML_READER_TYPE_TEXT || readerType == XML_READER_TYPE_CDATA ||
+           readerType == XML_READER_TYPE_COMMENT || readerType == XML_READER_TYPE_PROCESSING_INSTRUCTION ||
+           readerType == XML_READER_TYPE_WHITESPACE || readerType == XML_READER_TYPE_SIGNIFICANT_WHITESPACE;
+}
+
+int ContentCopy::step(xmlTextReaderPtr reader, PathWalk* walk) {
+    if (!save_ || failed_) return -1;
+    const int type = xmlTextReaderNodeType(reader);
+    const int depth = xmlTextReaderDepth(reader);
+    xmlNodePtr node = xmlTextReaderCurrentNode(reader);
+    if (!node || depth < 1) return -1;
+    if (type == XML_READER_TYPE_END_ELEMENT) {
+        // Only the end of a child of the root is met: deeper elements are written whole.
+        if (depth != 1 || !childOpen_) return -1;
+        close();
+        if (walk) walk->endElement(depth);
+        return xmlTextReaderRead(reader);
+    }
+    beforeContent();
+    if (type != XML_READER_TYPE_ELEMENT) {
+        if (!copyable(type)) return -1;
+        xmlSaveTree(save_, node);
+        return xmlTextReaderRead(reader);
+    }
+    const PathWalk::Want want = walk ? walk->wants(node, depth) : PathWalk::Want::Nothing;
+    if (depth == 1 && xmlTextReaderIsEmptyElement(reader) != 1) {
+        if (want != PathWalk::Want::Whole) {
+            // Opened here and gone into: its children come one at a time.
+            if (!open(node)) return -1;
+            if (want == PathWalk::Want::Start) {
+                walk->visitEnding(node);
+                walk->enter();
+            }
+            return xmlTextReaderRead(reader);
+        }
+        // The walk wants it whole: expanded once for both, its children written from the tree
+        // as they would be met one at a time.
+        xmlNodePtr whole = xmlTextReaderExpand(reader);
+        if (!whole || !open(whole)) return -1;
+        for (xmlNodePtr child = whole->children; child; child = child->next) {
+            const bool element = child->type == XML_ELEMENT_NODE;
+            if (!element && child->type != XML_TEXT_NODE && child->type != XML_CDATA_SECTION_NODE &&
+                child->type != XML_COMMENT_NODE && child->type != XML_PI_NODE)
+                return -1;
+            beforeContent();
+            xmlSaveTree(save_, child);
+        }
+        close();
+        walk->visitEnding(whole);
+        return xmlTextReaderNext(reader);
+    }
+    // Deeper down, or without content: the element whole; what the walk wants of it and inside
+    // it is taken from the same nodes.
+    xmlNodePtr whole = xmlTextReaderExpand(reader);
+    if (!whole) return -1;
+    xmlSaveTree(save_, whole);
+    if (want != PathWalk::Want::Nothing) walk->expanded(whole, depth);
+    return xmlTextReaderNext(reader);
+}
+
+bool ContentCopy::finish() {
+    if (!save_) return false;
+    const bool ok = xmlSaveClose(save_) >= 0;
+    save_ = nullptr;
+    return ok && !failed_ && !childOpen_;
+}
+
 bool detail::writeRootContent(const std::string& path, const char* encoding, xmlOutputWriteCallback write,
                               void* context) {
     FileInput input;
@@ -320,73 +423,15 @@ bool detail::writeRootContent(const std::string& path, const char* encoding, xml
                                              XML_PARSE_NONET | XML_PARSE_COMPACT);
     if (!reader) return false;
     xmlTextReaderSetStructuredErrorHandler(reader, ignoreErrors, nullptr);
-    xmlSaveCtxtPtr save = xmlSaveToIO(write, nullptr, context, encoding, XML_SAVE_AS_XML);
-    if (!save) {
-        xmlFreeTextReader(reader);
-        return false;
-    }
-    // Writes bytes of its own between what the save context writes.
-    auto direct = [&](std::string_view bytes) {
-        xmlSaveFlush(save);
-        if (!bytes.empty()) write(context, bytes.data(), static_cast<int>(bytes.size()));
-    };
-
-    // The children of the root are opened and closed here, tag by tag, so that no more than
-    // one of their children is held at a time; those deeper down are written whole.
-    struct Open {
-        Tags tags;
-        bool hasContent = false;
-    };
-    std::vector<Open> open;
-    bool ok = false;
+    ContentCopy copy(encoding, write, context);
     int status = xmlTextReaderRead(reader);
     while (status == 1 && !(xmlTextReaderNodeType(reader) == XML_READER_TYPE_ELEMENT && xmlTextReaderDepth(reader) == 0))
         status = xmlTextReaderRead(reader);
     if (status == 1) status = xmlTextReaderIsEmptyElement(reader) ? 0 : xmlTextReaderRead(reader);
-    while (status == 1) {
-        const int type = xmlTextReaderNodeType(reader);
-        const int depth = xmlTextReaderDepth(reader);
-        xmlNodePtr node = xmlTextReaderCurrentNode(reader);
-        if (!node || depth < 0) break;
-        if (type == XML_READER_TYPE_END_ELEMENT) {
-            if (depth == 0) {
-                ok = open.empty();
-                break;
-            }
-            if (open.empty()) break;
-            const Open closed = std::move(open.back());
-            open.pop_back();
-            direct(closed.hasContent ? closed.tags.close : "/>");
-            status = xmlTextReaderRead(reader);
-            continue;
-        }
-        if (!open.empty() && !open.back().hasContent) {
-            open.back().hasContent = true;
-            direct(">");
-        }
-        if (type == XML_READER_TYPE_ELEMENT && depth == 1 && !xmlTextReaderIsEmptyElement(reader)) {
-            Open element;
-            if (!tagsOf(node, encoding, element.tags)) break;
-            direct(element.tags.open);
-            open.push_back(std::move(element));
-            status = xmlTextReaderRead(reader);
-            continue;
-        }
-        if (type == XML_READER_TYPE_ELEMENT) {
-            xmlNodePtr whole = xmlTextReaderExpand(reader);
-            if (!whole) break;
-            xmlSaveTree(save, whole);
-            status = xmlTextReaderNext(reader);
-            continue;
-        }
-        if (type != XML_READER_TYPE_TEXT && type != XML_READER_TYPE_CDATA && type != XML_READER_TYPE_COMMENT &&
-            type != XML_READER_TYPE_PROCESSING_INSTRUCTION && type != XML_READER_TYPE_WHITESPACE &&
-            type != XML_READER_TYPE_SIGNIFICANT_WHITESPACE)
-            break;
-        xmlSaveTree(save, node);
-        status = xmlTextReaderRead(reader);
-    }
-    ok = xmlSaveClose(save) >= 0 && ok && !input.error;
+    while (status == 1 && xmlTextReaderDepth(reader) > 0) status = copy.step(reader, nullptr);
+    // On the root's end tag now, unless the file ended or failed first.
+    const bool atEnd = status == 1 && xmlTextReaderNodeType(reader) == XML_READER_TYPE_END_ELEMENT;
+    const bool ok = copy.finish() && atEnd && !input.error;
     xmlFreeTextReader(reader);
     return ok;
 }

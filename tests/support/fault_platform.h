@@ -11,8 +11,9 @@ namespace qv::test {
 
 class FaultPlatform : public base::ForwardingPlatform {
 public:
-    // The operations as recorded: "open", "write", "writeAt", "flush", "close", "rename",
-    // "removeFile", "makeDirectory", "removeDirectory", "flushDirectory", "lock".
+    // The operations as recorded: "open", "openTemporary", "readAt", "write", "writeAt", "flush",
+    // "close", "rename", "removeFile", "makeDirectory", "removeDirectory", "flushDirectory",
+    // "lock".
     struct Call {
         std::string operation;
         std::string path;  // empty for calls on an open file
@@ -32,6 +33,16 @@ public:
     std::error_code open(const std::string& path, base::OpenMode mode, base::Handle& handle) override {
         if (auto e = check("open", path)) return e;
         return ForwardingPlatform::open(path, mode, handle);
+    }
+    std::error_code openTemporary(base::Handle& handle) override {
+        if (auto e = check("openTemporary", {})) return e;
+        return ForwardingPlatform::openTemporary(handle);
+    }
+    std::error_code readAt(base::Handle handle, void* data, std::size_t size, std::uint64_t offset,
+                           std::size_t& done) override {
+        done = 0;
+        if (auto e = check("readAt", {})) return e;
+        return ForwardingPlatform::readAt(handle, data, size, offset, done);
     }
     std::error_code write(base::Handle handle, const void* data, std::size_t size) override {
         if (auto e = check("write", {})) return e;

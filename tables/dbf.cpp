@@ -517,7 +517,16 @@ bool Table::boolean(std::string_view field) const {
 }
 
 std::string Table::text(Field f) const { return impl_->textAt(impl_->columnOf(f)); }
-std::string_view Table::textView(Field f) const { return impl_->textViewAt(impl_->columnOf(f)); }
+std::string_view Table::textView(Field f) const {
+    // A text column of the current record, as lookups read them by the hundred thousand: in
+    // place, without the checks that only other columns or no current record need.
+    const Impl& t = *impl_;
+    if (f.column < t.columns.size() && t.columns[f.column].type == 'C') {
+        if (t.appending) return withoutTrailingPadding(t.raw(t.pending.data(), f.column));
+        if (t.current < t.count) return withoutTrailingPadding(t.raw(t.record(t.current), f.column));
+    }
+    return impl_->textViewAt(impl_->columnOf(f));
+}
 bool Table::isBlank(Field f) const { return impl_->isBlankAt(impl_->columnOf(f)); }
 long long Table::integer(Field f) const {
     const std::size_t col = impl_->columnOf(f);

@@ -28,6 +28,37 @@ constexpr int kRealDecimals = 4;
 
 // A number with `decimals` decimals, as "%.*f" writes it, into buf (room for any double).
 std::string_view formatReal(double v, int decimals, char (&buf)[400]) {
+    // Most values (hours, halves, quarters) are whole once scaled to their decimals: their
+    // digits are those of that whole number, written without the general conversion. A scaled
+    // value that rounds to a whole number below 2^50 lies within a quarter of it, so rounding the
+    // exact value to `decimals` places gives that number too.
+    constexpr double kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+    if (decimals >= 0 && decimals <= 6) {
+        const double scaled = v * kPowers[decimals];
+        if (std::fabs(scaled) < 0x1p50 && scaled == std::trunc(scaled)) {
+            auto whole = static_cast<long long>(scaled);
+            const bool negative = whole < 0;
+            if (negative) whole = -whole;
+            char digits[24];
+            const auto digitsEnd = std::to_chars(digits, digits + sizeof digits, whole).ptr;
+            std::string_view d(digits, static_cast<std::size_t>(digitsEnd - digits));
+            const auto places = static_cast<std::size_t>(decimals);
+            char* p = buf;
+            if (negative) *p++ = '-';  // never for zero: whole is then 0, not negative
+            if (d.size() <= places) {
+                *p++ = '0';
+                if (places > 0) *p++ = '.';
+                for (std::size_t i = d.size(); i < places; ++i) *p++ = '0';
+                for (char c : d) *p++ = c;
+            } else {
+                const std::size_t intDigits = d.size() - places;
+                for (std::size_t i = 0; i < intDigits; ++i) *p++ = d[i];
+                if (places > 0) *p++ = '.';
+                for (std::size_t i = intDigits; i < d.size(); ++i) *p++ = d[i];
+            }
+            return std::string_view(buf, static_cast<std::size_t>(p - buf));
+        }
+    }
     const auto end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals).ptr;
     std::string_view s(buf, static_cast<std::size_t>(end - buf));
     // "-0.0000" would read back as a negative zero; store the plain zero.
@@ -289,24 +320,7 @@ char* Table::Impl::editable(std::size_t col, std::string_view field) {
 }
 
 void Table::Impl::store(std::size_t col, std::string_view value, std::string_view field) {
-    char* p = editable(col, field);
-    const std::size_t width = static_cast<std::size_t>(columns[col].width);
-    const std::size_t n = std::min(width, value.size());
-    if (width <= 16 && width >= 8) {
-        // A code column: blanks and value in a few fixed-size moves, not two calls.
-        constexpr char kBlanks[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-        std::memcpy(p, kBlanks, 8);
-        std::memcpy(p + width - 8, kBlanks, 8);
-        if (n >= 8) {
-            std::memcpy(p, value.data(), 8);
-            std::memcpy(p + n - 8, value.data() + n - 8, 8);
-        } else {
-            for (std::size_t i = 0; i < n; ++i) p[i] = value[i];
-        }
-        return;
-    }
-    if (n > 0) std::memcpy(p, value.data(), n);
-    std::memset(p + n, ' ', width - n);
+    putText(editable(col, field), static_cast<std::size_t>(columns[col].width), value);
 }
 
 void Table::Impl::storeRight(std::size_t col, std::string_view value, std::string_view field,
@@ -494,6 +508,14 @@ void Table::setBoolean(std::string_view field, bool value) {
 }
 
 void Table::setText(Field f, std::string_view value) {
+    // Nearly every value an export writes is a text that fits its text column: that goes
+    // straight into the appended record, everything else the long way.
+    Impl& t = *impl_;
+    if (t.appending && f.column < t.columns.size()) {
+        const Column& c = t.columns[f.column];
+        const auto width = static_cast<std::size_t>(c.width);
+        if (c.type == 'C' && value.size() <= width) return putText(t.pending.data() + t.offsets[f.column], width, value);
+    }
     const std::size_t col = impl_->columnOf(f);
     impl_->setTextAt(col, value, impl_->columns[col].name);
 }

@@ -2,6 +2,7 @@
 // (dbf.cpp), the on-disk format and the values in it (dbf_format.cpp) and locate's index
 // (dbf_index.cpp).
 #pragma once
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
@@ -96,6 +97,26 @@ inline bool sameBytes(std::string_view a, std::string_view b) {
     for (std::size_t i = 0; i < b.size(); ++i)
         if (a[i] != b[i]) return false;
     return true;
+}
+
+// A text into a field `width` bytes wide, cut to it and padded with blanks.
+inline void putText(char* p, std::size_t width, std::string_view value) {
+    const std::size_t n = std::min(width, value.size());
+    if (width <= 16 && width >= 8) {
+        // A code column: blanks and value in a few fixed-size moves, not two calls.
+        constexpr char kBlanks[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+        std::memcpy(p, kBlanks, 8);
+        std::memcpy(p + width - 8, kBlanks, 8);
+        if (n >= 8) {
+            std::memcpy(p, value.data(), 8);
+            std::memcpy(p + n - 8, value.data() + n - 8, 8);
+        } else {
+            for (std::size_t i = 0; i < n; ++i) p[i] = value[i];
+        }
+        return;
+    }
+    if (n > 0) std::memcpy(p, value.data(), n);
+    std::memset(p + n, ' ', width - n);
 }
 
 inline void put16(unsigned char* p, unsigned v) {

@@ -340,6 +340,27 @@ TEST_F(DbfValues, RealsAreStoredWithAFullStopInAnyLocale) {
     }
 }
 
+// A real is stored rounded to its four decimals, whether its scaled value is whole (hours,
+// halves) or not, with no sign on a value that rounds to zero.
+TEST_F(DbfValues, RealsAreStoredRoundedToFourDecimals) {
+    struct Case {
+        double value;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {0.0, "0.0000"},          {-0.0, "0.0000"},         {3.0, "3.0000"},
+        {2.5, "2.5000"},          {-2.25, "-2.2500"},       {0.0005, "0.0005"},
+        {-0.0007, "-0.0007"},     {1.0 / 3, "0.3333"},      {2.0 / 3, "0.6667"},
+        {0.00005, "0.0001"},      {-0.00004, "0.0000"},     {12345.6789, "12345.6789"},
+        {0.1, "0.1000"},          {100000000000.0, "100000000000.0000"},
+        {123456789012.5, "123456789012.5000"},              {99999999999.99, "99999999999.9900"},
+    };
+    for (const Case& c : cases) {
+        table.setReal("HORAS", c.value);
+        EXPECT_EQ(table.text("HORAS"), c.stored) << c.value;
+    }
+}
+
 TEST_F(DbfValues, IntegerReadingRoundsAFraction) {
     struct Case {
         double stored;

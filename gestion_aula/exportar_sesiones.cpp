@@ -28,7 +28,7 @@ const tables::Layout kAsigt = {
 // table's builder noted them: the first whose key field holds that text exactly. An empty text
 // names no record, though a teacher, group or subject without a name is stored under one.
 bool encontrar(tables::Table& tabla, const tables::RecordsByName& registros, const std::string& utf8) {
-    return !utf8.empty() && registros.go(tabla, utf8ToChars(utf8));
+    return !utf8.empty() && registros.go(tabla, utf8);
 }
 
 // The field of the record that the text names; empty when none.

@@ -104,19 +104,19 @@ void ExportarAsignaturas(shell::BuildContext& ctx, const Regional& regional, con
         }
 
         Record r;
-        if (busquedas.gruposPorId.go(grupos, utf8ToChars(*cgrupoUtf8))) {
+        if (busquedas.gruposPorId.go(grupos, *cgrupoUtf8)) {
             r.cgrup = grupos.textView(groupCode);
             r.turno = grupos.textView(groupShift);
             r.nivel = grupos.textView(groupLevel);
             r.curso = grupos.textView(groupYear);
             r.grupo = grupos.textView(groupLetter);
         }
-        const bool subjectFound = busquedas.materiasPorId.go(materias, utf8ToChars(*casigUtf8));
+        const bool subjectFound = busquedas.materiasPorId.go(materias, *casigUtf8);
         if (subjectFound) {
             r.casig = materias.textView(subjectCode);
             r.ctarea = materias.textView(subjectTask);
         }
-        if (busquedas.profesoresPorId.go(profesores, utf8ToChars(*cprofeUtf8)))
+        if (busquedas.profesoresPorId.go(profesores, *cprofeUtf8))
             r.cprof = profesores.textView(teacherCode);
 
         // A bad hour count stops the export even when the subject is unknown.

@@ -8,6 +8,7 @@
 // name of the input to its record through these, and reads the record from the table.
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,21 +21,30 @@ namespace qv::tables {
 class RecordsByName {
 public:
     // Notes a record under the value that a text column `width` characters wide keeps of
-    // `name`: its first `width` characters without the trailing blanks, which the column
-    // cannot tell from its padding. A text longer than the column therefore leads to no
-    // record, not even its own, as a search of the stored values finds none for it. The first
-    // record noted under a value keeps it, as a search in stored order finds the first.
+    // `name` (base/cp1252.h's units): its first `width` characters without the trailing
+    // blanks, which the column cannot tell from its padding. A text longer than the column
+    // therefore leads to no record, not even its own, as a search of the stored values finds
+    // none for it. The first record noted under a value keeps it, as a search in stored order
+    // finds the first.
     void add(std::u32string_view name, std::size_t width, std::size_t recordNumber);
 
-    // The number (Table::recordNumber) of the record the name leads to.
-    std::optional<std::size_t> find(std::u32string_view name) const;
+    // The number (Table::recordNumber) of the record the name, UTF-8 as the input holds it,
+    // leads to. A name is looked up as it is, without a conversion: UTF-8 holds each sequence
+    // of characters in one way only, so two names are the same characters exactly when they
+    // are the same bytes.
+    std::optional<std::size_t> find(std::string_view utf8) const;
 
     // Makes that record current in `table`, the table these records were noted for; false,
     // and the current record unchanged, when the name leads to none.
-    bool go(Table& table, std::u32string_view name) const;
+    bool go(Table& table, std::string_view utf8) const;
 
 private:
-    std::unordered_map<std::u32string, std::size_t> records_;
+    // A name's bytes, hashed and compared as a view, so that a lookup copies nothing.
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> records_;  // by UTF-8
 };
 
 }  // namespace qv::tables

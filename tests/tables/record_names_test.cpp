@@ -48,16 +48,20 @@ protected:
 // Names within the code page: the record is the one the search of the table finds, in every
 // case the search has (letter case, trailing blanks, a cut value, the first of two, none).
 TEST_F(RecordNames, WithinTheCodePageTheSameRecordAsASearchOfTheTable) {
-    write({"MAT", "mat", "Lengua  ", "ABCDEFGHIJKL", "MAT", "", "Matem\xC3\xA1tica", "a b"});
+    write({"MAT", "mat", "Lengua  ", "ABCDEFGHIJKL", "MAT", "", "Matem\xC3\xA1tica", "a b",
+           "\xC3\x81rea t\xC3\xA9cnica", "Dibujo \xC3\xA9 "});
     const char* const searched[] = {"MAT",          "mat",        "Mat",          "Lengua",  "Lengua ",
                                     "ABCDEFGHIJ",   "ABCDEFGHIJKL", "ABCDEFGHIJK", "",        "Matem\xC3\xA1tica",
-                                    "MATEM\xC3\x81TICA", "a b",    "a",            "x"};
+                                    "MATEM\xC3\x81TICA", "a b",    "a",            "x",
+                                    // ten characters in more bytes: cut and trimmed by characters
+                                    "\xC3\x81rea t\xC3\xA9cnica", "\xC3\x81rea t\xC3\xA9cni",
+                                    "\xC3\x81rea t\xC3\xA9cn", "Dibujo \xC3\xA9", "Dibujo \xC3\xA9  "};
     for (const char* text : searched) {
-        const std::optional<std::size_t> found = records.find(qv::utf8ToChars(text));
+        const std::optional<std::size_t> found = records.find(text);
         EXPECT_EQ(found, located(text)) << "'" << text << "'";
     }
-    EXPECT_EQ(records.find(U"MAT"), 1u);  // the first of the two
-    EXPECT_EQ(records.find(U""), 6u);     // an empty value is a value
+    EXPECT_EQ(records.find("MAT"), 1u);  // the first of the two
+    EXPECT_EQ(records.find(""), 6u);     // an empty value is a value
 }
 
 // Names that Windows-1252 writes alike lead each to its own record, where the search of the
@@ -71,16 +75,16 @@ TEST_F(RecordNames, NamesLostToTheCodePageLeadToTheirOwnRecords) {
     };
     write(names);
     for (std::size_t i = 0; i < names.size(); ++i)
-        EXPECT_EQ(records.find(qv::utf8ToChars(names[i])), i + 1) << names[i];
+        EXPECT_EQ(records.find(names[i]), i + 1) << names[i];
     EXPECT_EQ(located("\xE6\x9D\x8E"), 1u);  // what a search of the table would have given 李
-    EXPECT_EQ(records.find(qv::utf8ToChars("\xE5\xBC\xA0")), std::nullopt);  // 张: no record
+    EXPECT_EQ(records.find("\xE5\xBC\xA0"), std::nullopt);  // 张: no record
 
     // go makes the record current; a name of no record leaves the current one.
-    ASSERT_TRUE(records.go(table, qv::utf8ToChars("\xE6\x9D\x8E")));
+    ASSERT_TRUE(records.go(table, "\xE6\x9D\x8E"));
     EXPECT_EQ(table.recordNumber(), 2u);
-    EXPECT_FALSE(records.go(table, U"nadie"));
+    EXPECT_FALSE(records.go(table, "nadie"));
     EXPECT_EQ(table.recordNumber(), 2u);
-    ASSERT_TRUE(records.go(table, U"?"));
+    ASSERT_TRUE(records.go(table, "?"));
     EXPECT_EQ(table.recordNumber(), 7u);
     EXPECT_EQ(table.text("NOMBRE"), "?");
 }

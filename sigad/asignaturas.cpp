@@ -1,6 +1,10 @@
 // ASIGT: the SIGAD teaching assignments, translated into the short codes of the tables
 // written before it.
+#include <array>
 #include <cmath>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "sigad/clipper.h"
 #include "sigad/exportar.h"
@@ -82,10 +86,15 @@ void ExportarAsignaturas(shell::BuildContext& ctx, const Regional& regional, con
         const xml::Node& a = asignaturas[i];
         // The identifiers as the document holds them: the records are found on their own
         // characters, and the table receives their Windows-1252 form.
-        const auto [cgrupoUtf8, casigUtf8, cprofeUtf8, nhorasUtf8] =
-            detail::attrsUtf8IfPresent<4>(a, {"cgrupo", "casig", "cprofe", "nhoras"});
-        const auto cp1252Of = [](const std::optional<std::string>& utf8) {
-            return utf8 ? std::optional<std::string>(utf8ToCp1252(*utf8)) : std::nullopt;
+        std::array<std::string, 4> spill;
+        const auto utf8 = a.attributesUtf8InPlace<4>({"cgrupo", "casig", "cprofe", "nhoras"}, spill);
+        const auto trimmed = [](const std::optional<std::string_view>& v) {
+            return v ? std::optional<std::string_view>(detail::trimmedBlanks(*v)) : std::nullopt;
+        };
+        const auto cgrupoUtf8 = trimmed(utf8[0]), casigUtf8 = trimmed(utf8[1]), cprofeUtf8 = trimmed(utf8[2]),
+                   nhorasUtf8 = trimmed(utf8[3]);
+        const auto cp1252Of = [](const std::optional<std::string_view>& v) {
+            return v ? std::optional<std::string>(utf8ToCp1252(*v)) : std::nullopt;
         };
         const auto cgrupo = cp1252Of(cgrupoUtf8);
         const auto casig = cp1252Of(casigUtf8);

@@ -26,17 +26,19 @@ void ExportarAulas(shell::BuildContext& ctx) {
     shell::OutputTable out(ctx, "AULAT", kLayout);
 
     tables::LocalCodes codes(kRoomsVariant);
+    const tables::Table::Field abrev = out.field("ABREV"), nombreField = out.field("NOMBRE"),
+                               maxalum = out.field("MAXALUM"), idaula = out.field("IDAULA");
 
     for (const xml::Node& a : ctx.doc.selectNodes("/centro/aulas/daula")) {
         const auto [nombre, capacidad, codigo] = detail::attrs<3>(a, {"nombre", "capacidad_alumnos", "codigo"});
         const std::string code = codes.allocate(roomCandidate(nombre));
 
         out->append();
-        out->setText("ABREV", code);
-        out->setText("NOMBRE", nombre);
+        out.set(abrev, code);
+        out.set(nombreField, nombre);
         // The table layer turns the text into a number; an empty capacity leaves it blank.
-        out->setText("MAXALUM", capacidad);
-        out->setText("IDAULA", codigo);
+        out.set(maxalum, capacidad);
+        out.set(idaula, codigo);
         out.post();
         out.noteCode(codes.allocator(), nombre);
     }

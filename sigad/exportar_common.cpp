@@ -19,16 +19,14 @@ std::optional<std::string> attrIfPresent(const xml::Node& element, const char* n
 // Blanks are single bytes in UTF-8 as in Windows-1252: AllTrim removes the same characters.
 std::optional<std::string> attrUtf8IfPresent(const xml::Node& element, const char* name) {
     auto value = element.attributeUtf8(name);
-    trimBlanks(value);
+    if (value) *value = std::string(trimmedBlanks(*value));
     return value;
 }
 
-// Blanks are single bytes in UTF-8 as in Windows-1252: trimming before or after the conversion
-// removes the same characters.
-std::string trimmedCp1252(const std::string& utf8) { return Clipper::AllTrim(utf8ToCp1252(utf8)); }
-
-void trimBlanks(std::optional<std::string>& value) {
-    if (value) *value = Clipper::AllTrim(*value);
+std::string_view trimmedBlanks(std::string_view utf8) {
+    while (!utf8.empty() && utf8.back() == ' ') utf8.remove_suffix(1);
+    while (!utf8.empty() && utf8.front() == ' ') utf8.remove_prefix(1);
+    return utf8;
 }
 
 std::string attrUtf8(const xml::Node& element, const char* name) {

@@ -13,6 +13,7 @@
 #include "tables/codes.h"
 #include "tables/local_codes.h"
 #include "tables/dbf.h"
+#include "base/cp1252.h"
 #include "xml/document.h"
 
 namespace qv::sigad::detail {
@@ -26,26 +27,28 @@ std::optional<std::string> attrIfPresent(const xml::Node& element, const char* n
 // receives its Windows-1252 form (utf8ToCp1252), the same as attr gives.
 std::optional<std::string> attrUtf8IfPresent(const xml::Node& element, const char* name);
 std::string attrUtf8(const xml::Node& element, const char* name);
-// What attr does to a value read (UTF-8): Windows-1252, without the blanks at both ends.
-std::string trimmedCp1252(const std::string& utf8);
+// An attribute's value as read in place (UTF-8) without the blanks at both ends; blanks are
+// single bytes in UTF-8 as in Windows-1252, so trimming before the conversion removes the
+// same characters as after it.
+std::string_view trimmedBlanks(std::string_view utf8);
 // Several attributes of one element, each as attr gives it (Windows-1252, empty when absent),
 // read in one pass.
 template <std::size_t N>
 std::array<std::string, N> attrs(const xml::Node& element, const std::array<std::string_view, N>& names) {
-    const std::array<std::optional<std::string>, N> utf8 = element.attributesUtf8(names);
-    std::array<std::string, N> values;
-    for (std::size_t i = 0; i < N; ++i)
-        if (utf8[i]) values[i] = trimmedCp1252(*utf8[i]);
+    std::array<std::string, N> values;  // first what the document holds in several pieces
+    const std::array<std::optional<std::string_view>, N> utf8 = element.attributesUtf8InPlace(names, values);
+    for (std::size_t i = 0; i < N; ++i) values[i] = utf8[i] ? utf8ToCp1252(trimmedBlanks(*utf8[i])) : std::string();
     return values;
 }
-// What attrUtf8IfPresent does to a value read: the blanks at both ends go.
-void trimBlanks(std::optional<std::string>& value);
 // Several attributes of one element, each as attrUtf8IfPresent gives it, read in one pass.
 template <std::size_t N>
 std::array<std::optional<std::string>, N> attrsUtf8IfPresent(const xml::Node& element,
                                                              const std::array<std::string_view, N>& names) {
-    std::array<std::optional<std::string>, N> values = element.attributesUtf8(names);
-    for (std::optional<std::string>& value : values) trimBlanks(value);
+    std::array<std::string, N> spill;
+    const std::array<std::optional<std::string_view>, N> utf8 = element.attributesUtf8InPlace(names, spill);
+    std::array<std::optional<std::string>, N> values;
+    for (std::size_t i = 0; i < N; ++i)
+        if (utf8[i]) values[i].emplace(trimmedBlanks(*utf8[i]));
     return values;
 }
 

@@ -20,6 +20,10 @@ void ExportarGrupos(shell::BuildContext& ctx, Busquedas& busquedas) {
     shell::OutputTable out(ctx, "GRUPOST", kLayout);
 
     tables::LocalCodes codes(kGroupsVariant);
+    const tables::Table::Field abrev = out.field("ABREV"), turnoField = out.field("TURNO"),
+                               nivelField = out.field("NIVEL"), cursoField = out.field("CURSO"),
+                               grupo = out.field("GRUPO"), descrip = out.field("DESCRIP"),
+                               idgrupo = out.field("IDGRUPO");
 
     for (const xml::Node& g : ctx.doc.selectNodes("/centro/grupos/dgrupo")) {
         const auto [nombre, nivel, turno, curso] = detail::attrs<4>(g, {"nombre", "codigo_nivel", "turno", "curso"});
@@ -30,14 +34,14 @@ void ExportarGrupos(shell::BuildContext& ctx, Busquedas& busquedas) {
                                                     Clipper::AllTrim(nivel) + Clipper::AllTrim(letra));
 
         out->append();
-        out->setText("ABREV", code);
-        out->setText("TURNO", turno);
-        out->setText("NIVEL", nivel);
-        out->setText("CURSO", curso);
-        out->setText("GRUPO", letra);
-        out->setText("DESCRIP", nombre);
+        out.set(abrev, code);
+        out.set(turnoField, turno);
+        out.set(nivelField, nivel);
+        out.set(cursoField, curso);
+        out.set(grupo, letra);
+        out.set(descrip, nombre);
         const std::string codigo = detail::attrUtf8(g, "codigo");
-        out->setText("IDGRUPO", utf8ToCp1252(codigo));
+        out.set(idgrupo, utf8ToCp1252(codigo));
         out.post();
         out.noteCode(codes.allocator(), nombre);
         busquedas.gruposPorId.add(utf8ToChars(codigo), detail::kIdWidth, out->recordNumber());

@@ -27,6 +27,10 @@ void ExportarMaterias(shell::BuildContext& ctx, Busquedas& busquedas) {
     tables::Registry codigosCortos(tables::Registry::Compare::Exact);
     codigosCortos.add(kLect);
     tables::CodeAllocator allocator(codigosCortos, kSubjectsVariant);
+    const tables::Table::Field cod = out.field("COD"), codlargo = out.field("CODLARGO"),
+                               nombreField = out.field("NOMBRE"), denivelField = out.field("DENIVEL"),
+                               decursoField = out.field("DECURSO"), codtarea = out.field("CODTAREA"),
+                               estarea = out.field("ESTAREA"), idasig = out.field("IDASIG");
 
     const auto materias = ctx.doc.selectNodes("/centro/materias/dmaterias");
     for (std::size_t i = 0; i < materias.size(); ++i) {
@@ -45,14 +49,14 @@ void ExportarMaterias(shell::BuildContext& ctx, Busquedas& busquedas) {
 
         const std::string code = allocator.allocate(abrev);
         out->append();
-        out->setText("COD", code);
-        out->setText("CODLARGO", Clipper::Left(nombre, 10));
-        out->setText("NOMBRE", nombre);
-        out->setText("DENIVEL", denivel);
-        out->setText("DECURSO", decurso);
-        out->setText("CODTAREA", actividad);
-        out->setBoolean("ESTAREA", false);
-        out->setText("IDASIG", codigo);
+        out.set(cod, code);
+        out.set(codlargo, Clipper::Left(nombre, 10));
+        out.set(nombreField, nombre);
+        out.set(denivelField, denivel);
+        out.set(decursoField, decurso);
+        out.set(codtarea, actividad);
+        out->setBoolean(estarea, false);
+        out.set(idasig, codigo);
         out.post();
         out.noteCode(allocator, nombre);
         busquedas.materiasPorId.add(utf8ToChars(codigoUtf8), detail::kIdWidth, out->recordNumber());

@@ -19,6 +19,8 @@ void ExportarProfesores(shell::BuildContext& ctx, Busquedas& busquedas) {
     shell::OutputTable out(ctx, "PROFT", kLayout);
 
     tables::LocalCodes codes(kTeachersVariant);
+    const tables::Table::Field abrevField = out.field("ABREV"), nombreField = out.field("NOMBRE"),
+                               dni = out.field("DNI"), depart = out.field("DEPART"), idprof = out.field("IDPROF");
 
     for (const xml::Node& p : ctx.doc.selectNodes("/centro/profesores/profesor")) {
         const auto [abrev, nombrePropio, apellido1, apellido2, documento, departamento] =
@@ -30,12 +32,12 @@ void ExportarProfesores(shell::BuildContext& ctx, Busquedas& busquedas) {
         const std::string nombre = nombrePropio + ", " + apellido1 + " " + apellido2;
 
         out->append();
-        out->setText("ABREV", code);
-        out->setText("NOMBRE", nombre);
-        out->setText("DNI", documento);
-        out->setText("DEPART", departamento);
+        out.set(abrevField, code);
+        out.set(nombreField, nombre);
+        out.set(dni, documento);
+        out.set(depart, departamento);
         const std::string codigo = detail::attrUtf8(p, "codigo");
-        out->setText("IDPROF", utf8ToCp1252(codigo));
+        out.set(idprof, utf8ToCp1252(codigo));
         out.post();
         out.noteCode(codes.allocator(), nombre);
         busquedas.profesoresPorId.add(utf8ToChars(codigo), detail::kIdWidth, out->recordNumber());

@@ -71,6 +71,19 @@ public:
         return values;
     }
 
+    // The same without a copy where the document holds a value in one piece (nearly always):
+    // values[i] then views it in place, valid while the element is unchanged. A value made of
+    // several pieces is put together in spill[i], which values[i] then views.
+    void attributesUtf8InPlace(const std::string_view* names, std::optional<std::string_view>* values,
+                               std::string* spill, std::size_t count) const;
+    template <std::size_t N>
+    std::array<std::optional<std::string_view>, N> attributesUtf8InPlace(const std::array<std::string_view, N>& names,
+                                                                         std::array<std::string, N>& spill) const {
+        std::array<std::optional<std::string_view>, N> values;
+        attributesUtf8InPlace(names.data(), values.data(), spill.data(), N);
+        return values;
+    }
+
     // Writing. Attribute order is the order of first setting.
     void setAttribute(const std::string& name, const std::string& value);
     // The value in UTF-8, as attributeUtf8 gives it (the name is Windows-1252 as elsewhere).

@@ -190,6 +190,27 @@ void Node::attributesUtf8(const std::string_view* names, std::optional<std::stri
     }
 }
 
+void Node::attributesUtf8InPlace(const std::string_view* names, std::optional<std::string_view>* values,
+                                 std::string* spill, std::size_t count) const {
+    for (std::size_t i = 0; i < count; ++i) values[i].reset();
+    if (!isElement(node_)) return;
+    std::size_t missing = count;
+    for (xmlAttrPtr a = node_->properties; a && missing > 0; a = a->next) {
+        for (std::size_t i = 0; i < count; ++i) {
+            // The first attribute of a name is its value, as attributeUtf8 finds it.
+            if (values[i] || !hasQualifiedName(a->name, a->ns, names[i])) continue;
+            const auto* n = reinterpret_cast<const xmlNode*>(a);
+            if (const std::optional<std::string_view> inPlace = contentInPlace(n)) {
+                values[i] = *inPlace;
+            } else {
+                spill[i] = contentOf(n, true);
+                values[i] = spill[i];
+            }
+            --missing;
+        }
+    }
+}
+
 bool Node::hasAttribute(std::string_view name) const {
     return attributeNamed(node_, name) != nullptr;
 }

@@ -1,0 +1,43 @@
+// Attributes read together without copies: each is what reading it alone gives, whether the
+// document holds it in one piece or in several (an entity of the document type inside it).
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "xml/document.h"
+
+using qv::xml::Document;
+using qv::xml::Node;
+
+namespace {
+
+TEST(AttributesInPlace, EachAsReadAlone) {
+    Document doc;
+    ASSERT_TRUE(doc.loadFromMemory("<!DOCTYPE r [<!ENTITY e \"x\">]>\n"
+                                   "<r a=\"1&e;2\" b=\"uno &amp; dos\" c=\"\" p:d=\"4\" f=\"M\xC3\xBAsica\" "
+                                   "xmlns:p=\"urn:p\"/>")
+                    .ok);
+    const Node r = doc.documentElement();
+    const std::array<std::string_view, 8> names = {"b", "a", "c", "p:d", "z", "a", "d", "f"};
+    std::array<std::string, 8> spill;
+    const auto values = r.attributesUtf8InPlace(names, spill);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        const std::optional<std::string> alone = r.attributeUtf8(names[i]);
+        ASSERT_EQ(values[i].has_value(), alone.has_value());
+        if (alone) EXPECT_EQ(*values[i], *alone);
+    }
+    EXPECT_EQ(values[1], "1x2");  // in three pieces, put together
+    EXPECT_EQ(values[5], "1x2");  // asked twice
+    EXPECT_EQ(values[2], "");     // empty, not absent
+    EXPECT_FALSE(values[4].has_value());
+    EXPECT_FALSE(values[6].has_value());  // "d" is only there with its prefix
+    EXPECT_EQ(values[7], "M\xC3\xBAsica");
+
+    std::array<std::string, 8> none;
+    for (const auto& value : Node().attributesUtf8InPlace(names, none)) EXPECT_FALSE(value.has_value());
+}
+
+}  // namespace

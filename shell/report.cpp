@@ -53,10 +53,16 @@ void Report::passedOver(const std::string& what) { skipped_.push_back(what); }
 
 void Report::incomplete(const std::string& what) { incomplete_.push_back(what); }
 
-void Report::codeChanged(const std::string& table, const std::string& wanted, const std::string& given,
-                         const std::string& name) {
-    codesChanged_.push_back(table + ": " + base::quoted(wanted) + " → " + base::quoted(given) + ", " +
-                            base::quoted(base::shortened(name)));
+// A line for each of thousands of codes in a large school: put together in one string of the
+// right size, not through a temporary for every piece.
+void Report::codeChanged(std::string_view table, std::string_view wanted, std::string_view given,
+                         std::string_view name) {
+    const std::string shownName = base::shortened(name);
+    std::string line;
+    line.reserve(table.size() + wanted.size() + given.size() + shownName.size() + 24);
+    line.append(table).append(": «").append(wanted).append("» → «").append(given).append("», «");
+    line.append(shownName).append("»");
+    codesChanged_.push_back(std::move(line));
 }
 
 void Report::textCut(const std::string& table, const std::string& field, std::size_t width, std::size_t record,

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -26,8 +27,8 @@ public:
     void incomplete(const std::string& what);
     // A short code that had to be numbered to stay unique in its table: the code the record
     // would have had, the one it got and the name it stands for.
-    void codeChanged(const std::string& table, const std::string& wanted, const std::string& given,
-                     const std::string& name);
+    void codeChanged(std::string_view table, std::string_view wanted, std::string_view given,
+                     std::string_view name);
     // A text that its table's field could not hold whole: the table, the field and its width,
     // the record (its number, and its code in a table of codes, else empty) and the whole text.
     void textCut(const std::string& table, const std::string& field, std::size_t width, std::size_t record,

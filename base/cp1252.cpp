@@ -124,24 +124,28 @@ char32_t cp1252CodePoint(unsigned char byte) {
 
 std::string utf8ToCp1252(std::string_view utf8) {
     if (allAscii(utf8)) return std::string(utf8);
-    std::string out;
-    out.reserve(utf8.size());
+    // Every unit gives one byte from one or more: the text never grows. Written in place, not
+    // appended byte by byte, since the input's names are converted by the thousand.
+    std::string out(utf8.size(), '\0');
+    char* p = out.data();
     while (!utf8.empty()) {
-        if (static_cast<unsigned char>(utf8.front()) < 0x80) {
-            out.push_back(utf8.front());
+        const auto b = static_cast<unsigned char>(utf8.front());
+        if (b < 0x80) {
+            *p++ = static_cast<char>(b);
             utf8.remove_prefix(1);
             continue;
         }
         char32_t cp = 0;
         const std::size_t len = decodeUtf8(utf8, cp);
         if (len == 0) {
-            out.push_back(lostUnit(kMalformedByte + static_cast<unsigned char>(utf8.front())));
+            *p++ = lostUnit(kMalformedByte + b);
             utf8.remove_prefix(1);
         } else {
-            out.push_back(toCp1252(cp));
+            *p++ = toCp1252(cp);
             utf8.remove_prefix(len);
         }
     }
+    out.resize(static_cast<std::size_t>(p - out.data()));
     return out;
 }
 

@@ -81,6 +81,13 @@ void ExportarAsignaturas(shell::BuildContext& ctx, const Regional& regional, con
     const tables::Table::Field subjectCode = materias.field("COD"), subjectTask = materias.field("CODTAREA");
     const tables::Table::Field teacherCode = profesores.field("ABREV");
 
+    // The group of the assignments last read: its identifier and what its record gave.
+    struct GroupRead {
+        bool read = false;
+        std::string id;  // UTF-8, as the document holds it
+        Record values;   // the group's fields only
+    } group;
+
     const auto asignaturas = ctx.doc.selectNodes("/centro/asignaturas/dasignatura");
     for (std::size_t i = 0; i < asignaturas.size(); ++i) {
         const xml::Node& a = asignaturas[i];
@@ -112,14 +119,21 @@ void ExportarAsignaturas(shell::BuildContext& ctx, const Regional& regional, con
             continue;
         }
 
-        Record r;
-        if (busquedas.gruposPorId.go(grupos, *cgrupoUtf8)) {
-            r.cgrup = grupos.textView(groupCode);
-            r.turno = grupos.textView(groupShift);
-            r.nivel = grupos.textView(groupLevel);
-            r.curso = grupos.textView(groupYear);
-            r.grupo = grupos.textView(groupLetter);
+        // Assignments come group by group: a group's record, once found and read, stays current
+        // in GRUPOST, and its views valid, until another group is looked up.
+        if (!group.read || *cgrupoUtf8 != group.id) {
+            group = GroupRead{};
+            group.read = true;
+            group.id.assign(*cgrupoUtf8);
+            if (busquedas.gruposPorId.go(grupos, *cgrupoUtf8)) {
+                group.values.cgrup = grupos.textView(groupCode);
+                group.values.turno = grupos.textView(groupShift);
+                group.values.nivel = grupos.textView(groupLevel);
+                group.values.curso = grupos.textView(groupYear);
+                group.values.grupo = grupos.textView(groupLetter);
+            }
         }
+        Record r = group.values;
         const bool subjectFound = busquedas.materiasPorId.go(materias, *casigUtf8);
         if (subjectFound) {
             r.casig = materias.textView(subjectCode);

@@ -18,6 +18,7 @@ const std::string kCatalog =
     "</materias>"
     "<profesores><profesor abrev=\"ANA\" nombre=\"Ana\" codigo=\"P01\"/></profesores>"
     "<grupos><dgrupo nombre=\"1 ESO A\" codigo_nivel=\"ESO\" turno=\"M\" curso=\"1\" codigo=\"G01\"/>"
+    "<dgrupo nombre=\"2 BAC B\" codigo_nivel=\"BAC\" turno=\"T\" curso=\"2\" codigo=\"G02\"/>"
     "</grupos>";
 
 const std::vector<std::string> kFields = {"CASIG", "CPROF",  "CGRUP",   "CAULA",  "TURNO",  "NIVEL",
@@ -93,6 +94,23 @@ INSTANTIATE_TEST_SUITE_P(
                        "<dasignatura cgrupo=\"G01\" casig=\"M01\" cprofe=\"P01\"/>",
                        {},
                        {"dasignatura nº 1", "nhoras"}},
+        AssignmentCase{"EachGroupInTurn",
+                       "<dasignatura cgrupo=\"G01\" casig=\"M01\" cprofe=\"P01\" nhoras=\"1\"/>"
+                       "<dasignatura cgrupo=\"G02\" casig=\"M01\" cprofe=\"P01\" nhoras=\"1\"/>"
+                       "<dasignatura cgrupo=\"G99\" casig=\"M01\" cprofe=\"P01\" nhoras=\"1\"/>"
+                       "<dasignatura cgrupo=\"G02\" casig=\"M01\" nhoras=\"1\"/>"
+                       "<dasignatura cgrupo=\"G01\" casig=\"M01\" cprofe=\"P01\" nhoras=\"1\"/>"
+                       "<dasignatura cgrupo=\"G01\" casig=\"M01\" cprofe=\"P01\" nhoras=\"2\"/>",
+                       {{"MAT", "ANA", "M1ESOA", "", "M", "ESO", "1", "A", "1", "DOC", "", "", "G01",
+                         "M01", "P01"},
+                        {"MAT", "ANA", "T2BACB", "", "T", "BAC", "2", "B", "1", "DOC", "", "", "G02",
+                         "M01", "P01"},
+                        {"MAT", "ANA", "", "", "", "", "", "", "1", "DOC", "", "", "G99", "M01", "P01"},
+                        {"MAT", "ANA", "M1ESOA", "", "M", "ESO", "1", "A", "1", "DOC", "", "", "G01",
+                         "M01", "P01"},
+                        {"MAT", "ANA", "M1ESOA", "", "M", "ESO", "1", "A", "11", "DOC", "", "", "G01",
+                         "M01", "P01"}},
+                       {"dasignatura nº 4", "cprofe"}},
         AssignmentCase{"DuplicatesAreKept",
                        "<dasignatura cgrupo=\"G01\" casig=\"M01\" cprofe=\"P01\" nhoras=\"1\"/>"
                        "<dasignatura cgrupo=\"G01\" casig=\"M01\" cprofe=\"P01\" nhoras=\"1\"/>",

@@ -181,16 +181,26 @@ std::string charsToCp1252(std::u32string_view chars) {
 
 std::string cp1252ToUtf8(std::string_view cp1252) {
     if (allAscii(cp1252)) return std::string(cp1252);
-    std::string out;
-    out.reserve(cp1252.size() + cp1252.size() / 4);
+    // At most three bytes a character (the euro sign and its neighbours in 0x80..0x9F), written
+    // in place into a text of that size and cut to what was written: the report converts its
+    // names by the thousand.
+    std::string out(3 * cp1252.size(), '\0');
+    char* p = out.data();
     for (char c : cp1252) {
         const auto b = static_cast<unsigned char>(c);
-        if (b >= 0x80 && b < 0xA0) {
-            appendUtf8(out, kHighControls[b - 0x80]);
+        const char32_t cp = b >= 0x80 && b < 0xA0 ? kHighControls[b - 0x80] : b;
+        if (cp < 0x80) {
+            *p++ = static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            *p++ = static_cast<char>(0xC0 | (cp >> 6));
+            *p++ = static_cast<char>(0x80 | (cp & 0x3F));
         } else {
-            appendUtf8(out, b);
+            *p++ = static_cast<char>(0xE0 | (cp >> 12));
+            *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            *p++ = static_cast<char>(0x80 | (cp & 0x3F));
         }
     }
+    out.resize(static_cast<std::size_t>(p - out.data()));
     return out;
 }
 

@@ -195,18 +195,26 @@ void Node::attributesUtf8InPlace(const std::string_view* names, std::optional<st
     for (std::size_t i = 0; i < count; ++i) values[i].reset();
     if (!isElement(node_)) return;
     std::size_t missing = count;
+    const auto take = [&](xmlAttrPtr a, std::size_t i) {
+        const auto* n = reinterpret_cast<const xmlNode*>(a);
+        if (const std::optional<std::string_view> inPlace = contentInPlace(n)) {
+            values[i] = *inPlace;
+        } else {
+            spill[i] = contentOf(n, true);
+            values[i] = spill[i];
+        }
+        --missing;
+    };
     for (xmlAttrPtr a = node_->properties; a && missing > 0; a = a->next) {
         for (std::size_t i = 0; i < count; ++i) {
             // The first attribute of a name is its value, as attributeUtf8 finds it.
             if (values[i] || !hasQualifiedName(a->name, a->ns, names[i])) continue;
-            const auto* n = reinterpret_cast<const xmlNode*>(a);
-            if (const std::optional<std::string_view> inPlace = contentInPlace(n)) {
-                values[i] = *inPlace;
-            } else {
-                spill[i] = contentOf(n, true);
-                values[i] = spill[i];
-            }
-            --missing;
+            take(a, i);
+            // An attribute has one name: of the names after this one, only the same name asked
+            // again can be it.
+            for (std::size_t j = i + 1; j < count; ++j)
+                if (!values[j] && names[j] == names[i]) take(a, j);
+            break;
         }
     }
 }

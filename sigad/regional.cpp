@@ -69,6 +69,15 @@ std::optional<double> parseNumber(std::string_view text, const Regional& regiona
     std::size_t end = n;
     while (end > i && text[end - 1] == ' ') --end;
 
+    // A whole number of up to 15 digits, as nearly every hour count is, is exact in a double:
+    // its value is its digits', read without rewriting it for the general conversion.
+    if (end > i && end - i <= 15) {
+        double whole = 0;
+        std::size_t k = i;
+        for (; k < end && isDigit(text[k]); ++k) whole = whole * 10 + (text[k] - '0');
+        if (k == end) return whole;
+    }
+
     // Validate and rewrite into the form from_chars reads: sign, digits, '.', digits, exponent.
     std::string plain;
     if (i < end && (text[i] == '+' || text[i] == '-')) {

@@ -97,20 +97,21 @@ void escribirTramos(xml::ElementWriter& horario, shell::ExchangeTables& t, const
         horario.attribute("marco", marco);
 
         horario.start("aula");
-        const std::string codAula = soluc.text(aula());
+        // The codes are read in place: the record they are in stays current until the next placement.
+        const std::string_view codAula = soluc.textView(aula());
         if (trimControls(codAula).empty()) {
             horario.attribute("anonima", aulaGenerica);
         } else if (!aulas.locate("ABREV", {codAula})) {
             informe.incomplete(colocacion(registro) + "el aula " + base::quoted(cp1252ToUtf8(codAula)) +
                                " no está en AULAT («aula» sin «id»).");
-        } else if (aulas.text(generica()) == "N") {
+        } else if (aulas.textView(generica()) == "N") {
             // A generic room has no id in Gestión Aula: only ordinary rooms are named.
-            horario.attribute("id", aulas.text(nombreAula()));
+            horario.attribute("id", aulas.textView(nombreAula()));
         }
 
         horario.start("sesion");
-        const std::string codAsig = soluc.text(asig());
-        const std::string codGrupoSolucion = soluc.text(codGrupo());
+        const std::string_view codAsig = soluc.textView(asig());
+        const std::string_view codGrupoSolucion = soluc.textView(codGrupo());
         if (asignaturas.locate("CASIG;CGRUP", {codAsig, codGrupoSolucion})) {
             horario.text(textoSesion(asignaturas, sesion(), numerica));
         } else {
@@ -121,7 +122,7 @@ void escribirTramos(xml::ElementWriter& horario, shell::ExchangeTables& t, const
         horario.end();
 
         horario.start("profesor");
-        horario.text(soluc.text(prof()));
+        horario.text(soluc.textView(prof()));
         horario.end();
 
         horario.end();  // aula

@@ -59,7 +59,7 @@ std::string numberText(const Table& table, FieldOf& field, const Regional& regio
 // `otherwise` when there is none. An empty code names nothing: the timetabler leaves it empty
 // for a placement without a group, teacher, room or task, and a record whose own code came
 // out empty in the export must not be taken for it.
-std::string lookUp(Table& table, const char* key, const std::string& value, FieldOf& field,
+std::string lookUp(Table& table, const char* key, std::string_view value, FieldOf& field,
                    std::string_view otherwise = {}) {
     if (value.empty() || !table.locate(key, {value})) return std::string(otherwise);
     return table.text(field());
@@ -144,7 +144,7 @@ void writePlacements(shell::ExchangeTables& t, xml::ElementWriter& solucion,
         std::vector<std::string> notFound;  // what this placement goes without
         // The identifier of a group, teacher or room: empty for an empty code, and for a
         // code the export did not write, which the report names.
-        auto identifier = [&](Table& table, const std::string& code, FieldOf& field, const char* what,
+        auto identifier = [&](Table& table, std::string_view code, FieldOf& field, const char* what,
                               const char* attribute) -> std::string {
             if (code.empty()) return {};
             if (table.locate("ABREV", {code})) return table.text(field());
@@ -152,18 +152,19 @@ void writePlacements(shell::ExchangeTables& t, xml::ElementWriter& solucion,
                                table.name() + " (" + base::quoted(attribute) + " vacío)");
             return {};
         };
-        const std::string grupo = identifier(grupos, soluc.text(codGrupoField()), idGrupo, "el grupo", "cgrupo");
-        const std::string asigCode = soluc.text(asigField());
+        // SOLUC's codes are read in place: its record stays current until the next placement.
+        const std::string grupo = identifier(grupos, soluc.textView(codGrupoField()), idGrupo, "el grupo", "cgrupo");
+        const std::string_view asigCode = soluc.textView(asigField());
         if (!nomAsg.locate("COD", {asigCode})) {
             report.passedOver(placementNo(record) + "la materia " + base::quoted(cp1252ToUtf8(asigCode)) +
                               " no está en ASIGNOMT.");
             continue;
         }
         const std::string asig = nomAsg.text(idAsig());
-        const std::string tareaCode = soluc.text(tareaField());
+        const std::string_view tareaCode = soluc.textView(tareaField());
         const std::string actividad = lookUp(nomAsg, "COD", tareaCode, idAsig, tareaCode);
-        const std::string profe = identifier(profes, soluc.text(profField()), idProf, "el profesor", "cprofe");
-        const std::string aula = identifier(aulas, soluc.text(aulaField()), idAula, "el aula", "caula");
+        const std::string profe = identifier(profes, soluc.textView(profField()), idProf, "el profesor", "cprofe");
+        const std::string aula = identifier(aulas, soluc.textView(aulaField()), idAula, "el aula", "caula");
         if (!notFound.empty()) {
             std::string line = placementNo(record);
             for (std::size_t i = 0; i < notFound.size(); ++i)

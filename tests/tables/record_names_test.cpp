@@ -49,13 +49,14 @@ protected:
 // case the search has (letter case, trailing blanks, a cut value, the first of two, none).
 TEST_F(RecordNames, WithinTheCodePageTheSameRecordAsASearchOfTheTable) {
     write({"MAT", "mat", "Lengua  ", "ABCDEFGHIJKL", "MAT", "", "Matem\xC3\xA1tica", "a b",
-           "\xC3\x81rea t\xC3\xA9cnica", "Dibujo \xC3\xA9 "});
+           "\xC3\x81rea t\xC3\xA9\x63nica", "Dibujo \xC3\xA9 "});
     const char* const searched[] = {"MAT",          "mat",        "Mat",          "Lengua",  "Lengua ",
                                     "ABCDEFGHIJ",   "ABCDEFGHIJKL", "ABCDEFGHIJK", "",        "Matem\xC3\xA1tica",
                                     "MATEM\xC3\x81TICA", "a b",    "a",            "x",
-                                    // ten characters in more bytes: cut and trimmed by characters
-                                    "\xC3\x81rea t\xC3\xA9cnica", "\xC3\x81rea t\xC3\xA9cni",
-                                    "\xC3\x81rea t\xC3\xA9cn", "Dibujo \xC3\xA9", "Dibujo \xC3\xA9  "};
+                                    // ten characters in more bytes: cut and trimmed by characters (\x63 is "c",
+                                    // which a hex escape would otherwise take as one of its digits)
+                                    "\xC3\x81rea t\xC3\xA9\x63nica", "\xC3\x81rea t\xC3\xA9\x63ni",
+                                    "\xC3\x81rea t\xC3\xA9\x63n", "Dibujo \xC3\xA9", "Dibujo \xC3\xA9  "};
     for (const char* text : searched) {
         const std::optional<std::size_t> found = records.find(text);
         EXPECT_EQ(found, located(text)) << "'" << text << "'";

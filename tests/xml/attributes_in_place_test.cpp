@@ -27,7 +27,9 @@ TEST(AttributesInPlace, EachAsReadAlone) {
         SCOPED_TRACE(names[i]);
         const std::optional<std::string> alone = r.attributeUtf8(names[i]);
         ASSERT_EQ(values[i].has_value(), alone.has_value());
-        if (alone) EXPECT_EQ(*values[i], *alone);
+        if (alone) {
+            EXPECT_EQ(*values[i], *alone);
+        }
     }
     EXPECT_EQ(values[1], "1x2");  // in three pieces, put together
     EXPECT_EQ(values[5], "1x2");  // asked twice

@@ -61,6 +61,32 @@ std::error_code File::flush() { return platform().flush(handle_); }
 std::error_code File::lock(LockKind kind) { return platform().lock(handle_, kind); }
 
 // ---------------------------------------------------------------------------------------------
+// WriteBuffer
+
+// A piece that does not fit in what is left: what is held goes first, and a piece as large as
+// the buffer goes straight on.
+void WriteBuffer::writePast(const void* data, std::size_t size) {
+    flush();
+    if (error_) return;
+    if (size >= kSize) {
+        error_ = send_(to_, data, size);
+        if (!error_) sent_ += size;
+        return;
+    }
+    std::memcpy(data_.get(), data, size);
+    used_ = size;
+}
+
+std::error_code WriteBuffer::flush() {
+    if (!error_ && used_ > 0) {
+        error_ = send_(to_, data_.get(), used_);
+        if (!error_) sent_ += used_;
+    }
+    used_ = 0;
+    return error_;
+}
+
+// ---------------------------------------------------------------------------------------------
 // AtomicFile
 
 namespace {
@@ -87,9 +113,7 @@ void AtomicFile::abandon() {
 
 std::error_code AtomicFile::create() {
     abandon();
-    error_.clear();
-    used_ = 0;
-    if (!buffer_) buffer_ = std::make_unique<char[]>(kBufferSize);
+    out_.reset();
     const std::string prefix = joinPath(directoryOf(target_), temporaryPrefix(target_));
     std::error_code error;
     // A name already taken is never opened: another one is tried.
@@ -112,37 +136,21 @@ std::error_code AtomicFile::create() {
     return {};
 }
 
-// A piece that does not fit in what is left of the buffer: the buffer goes out, and a piece
-// as large as the buffer goes straight to the file.
-void AtomicFile::writePast(const void* data, std::size_t size) {
-    if (!buffer_ && !error_) error_ = std::make_error_code(std::errc::bad_file_descriptor);  // not created
-    if (error_) return;
-    writeBuffer();
-    if (size >= kBufferSize) {
-        if (!error_) error_ = file_.write(data, size);
-        return;
-    }
-    std::memcpy(buffer_.get(), data, size);
-    used_ = size;
-}
-
-void AtomicFile::writeBuffer() {
-    if (!error_ && used_ > 0) {
-        if (!file_.isOpen()) error_ = std::make_error_code(std::errc::bad_file_descriptor);
-        else error_ = file_.write(buffer_.get(), used_);
-    }
-    used_ = 0;
+std::error_code AtomicFile::send(void* self, const void* data, std::size_t size) {
+    File& file = static_cast<AtomicFile*>(self)->file_;
+    if (!file.isOpen()) return std::make_error_code(std::errc::bad_file_descriptor);  // not created
+    return file.write(data, size);
 }
 
 std::error_code AtomicFile::commit() {
-    writeBuffer();
-    if (!error_ && !file_.isOpen()) error_ = std::make_error_code(std::errc::bad_file_descriptor);
-    if (!error_) error_ = file_.flush();
-    if (const std::error_code closed = file_.close(); !error_ && closed) error_ = closed;
-    if (!error_) error_ = platform().rename(tempPath_, target_);
-    if (error_) {
+    std::error_code error = out_.flush();
+    if (!error && !file_.isOpen()) error = std::make_error_code(std::errc::bad_file_descriptor);
+    if (!error) error = file_.flush();
+    if (const std::error_code closed = file_.close(); !error && closed) error = closed;
+    if (!error) error = platform().rename(tempPath_, target_);
+    if (error) {
         abandon();
-        return error_;
+        return error;
     }
     tempPath_.clear();
     // The rename is on the disk only once the folder is: without this a crash could still bring

@@ -42,6 +42,53 @@ private:
     Handle handle_ = kNoHandle;
 };
 
+// Bytes gathered into pieces of kSize before they are sent on: the files written here are
+// handed a few bytes at a time, by the million, and each small piece is copied without a call.
+// The first failure is kept, and what comes after it is dropped.
+class WriteBuffer {
+public:
+    static constexpr std::size_t kSize = std::size_t{1} << 16;
+    // Sends `size` bytes on to `to`.
+    using Send = std::error_code (*)(void* to, const void* data, std::size_t size);
+
+    WriteBuffer(Send send, void* to) : send_(send), to_(to), data_(std::make_unique<char[]>(kSize)) {}
+
+    void write(const void* data, std::size_t size) {
+        if (size <= kSize - used_) {
+            std::memcpy(data_.get() + used_, data, size);
+            used_ += size;
+            return;
+        }
+        writePast(data, size);
+    }
+    // Sends what is held: the first failure of any step, or none.
+    std::error_code flush();
+    // A failure of the owner's own (the file could not be made): nothing is sent after it.
+    void fail(std::error_code error) {
+        if (!error_) error_ = error;
+    }
+    // Empty and without failure, for another file.
+    void reset() {
+        used_ = 0;
+        sent_ = 0;
+        error_.clear();
+    }
+
+    const std::error_code& error() const { return error_; }
+    std::size_t held() const { return used_; }
+    std::uint64_t sent() const { return sent_; }
+
+private:
+    void writePast(const void* data, std::size_t size);
+
+    Send send_;
+    void* to_;
+    std::unique_ptr<char[]> data_;  // kSize bytes
+    std::size_t used_ = 0;
+    std::uint64_t sent_ = 0;
+    std::error_code error_;
+};
+
 // A file written beside its target under a temporary name and put in the target's place only
 // when complete and on the disk: a reader sees the old file or the new one, never a part, and
 // a failure at any step leaves the old file as it was. The file keeps the permissions of the
@@ -56,16 +103,8 @@ public:
     // Creates the temporary file ("." + the target's name + ".tmp" + a unique ending), locked
     // while it is written (see removeAbandonedTemporaries).
     std::error_code create();
-    // Buffered; the first failure is kept and reported by commit(). The pieces that callers
-    // hand over by the million, a few bytes each, are copied here without a call.
-    void write(const void* data, std::size_t size) {
-        if (size <= kBufferSize - used_ && buffer_) {
-            std::memcpy(buffer_.get() + used_, data, size);
-            used_ += size;
-            return;
-        }
-        writePast(data, size);
-    }
+    // Buffered; the first failure is kept and reported by commit().
+    void write(const void* data, std::size_t size) { out_.write(data, size); }
     void write(std::string_view text) { write(text.data(), text.size()); }
     // Writes what is buffered, flushes the file to disk, closes it, renames it over the target
     // and flushes the folder.
@@ -75,19 +114,13 @@ public:
     const std::string& temporaryPath() const { return tempPath_; }
 
 private:
-    // What is written goes out in pieces of this size.
-    static constexpr std::size_t kBufferSize = std::size_t{1} << 16;
-
-    void writePast(const void* data, std::size_t size);
-    void writeBuffer();
+    static std::error_code send(void* self, const void* data, std::size_t size);
     void abandon();
 
     std::string target_;
     std::string tempPath_;
     File file_;
-    std::unique_ptr<char[]> buffer_;  // kBufferSize bytes once created
-    std::size_t used_ = 0;
-    std::error_code error_;
+    WriteBuffer out_{&AtomicFile::send, this};
 };
 
 // Removes the temporary files that writers of `target` killed half-way left beside it. A

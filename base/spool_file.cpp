@@ -5,13 +5,6 @@
 
 namespace qv::base {
 
-namespace {
-
-// Callers hand over a few bytes at a time; the file takes them in pieces of this size.
-constexpr std::size_t kChunk = std::size_t{1} << 16;
-
-}  // namespace
-
 SpoolFile::~SpoolFile() {
     if (handle_ != kNoHandle) platform().close(handle_);
 }
@@ -19,40 +12,35 @@ SpoolFile::~SpoolFile() {
 std::error_code SpoolFile::create() {
     if (handle_ != kNoHandle) return std::make_error_code(std::errc::file_exists);
     Handle opened = kNoHandle;
-    error_ = platform().openTemporary(opened);
-    if (!error_) handle_ = opened;
-    return error_;
-}
-
-void SpoolFile::write(const void* data, std::size_t size) {
-    if (error_) return;
-    buffer_.append(static_cast<const char*>(data), size);
-    if (buffer_.size() >= kChunk) writeBuffer();
-}
-
-void SpoolFile::writeBuffer() {
-    if (!error_ && !buffer_.empty()) {
-        if (handle_ == kNoHandle) error_ = std::make_error_code(std::errc::bad_file_descriptor);
-        else error_ = platform().write(handle_, buffer_.data(), buffer_.size());
-        if (!error_) written_ += buffer_.size();
+    if (const std::error_code error = platform().openTemporary(opened)) {
+        out_.fail(error);
+        return error;
     }
-    buffer_.clear();
+    handle_ = opened;
+    return {};
+}
+
+std::error_code SpoolFile::send(void* self, const void* data, std::size_t size) {
+    const Handle handle = static_cast<SpoolFile*>(self)->handle_;
+    if (handle == kNoHandle) return std::make_error_code(std::errc::bad_file_descriptor);
+    return platform().write(handle, data, size);
 }
 
 std::error_code SpoolFile::finish() {
-    writeBuffer();
-    if (!error_ && handle_ == kNoHandle) error_ = std::make_error_code(std::errc::bad_file_descriptor);
-    return error_;
+    out_.flush();
+    if (handle_ == kNoHandle) out_.fail(std::make_error_code(std::errc::bad_file_descriptor));
+    return out_.error();
 }
 
 std::error_code SpoolFile::readBack(const std::function<void(std::string_view)>& sink) const {
-    if (error_) return error_;
+    if (out_.error()) return out_.error();
     // What is still buffered was never written: finish() is the caller's, and a copy without
     // its end is worse than none.
-    if (handle_ == kNoHandle || !buffer_.empty()) return std::make_error_code(std::errc::bad_file_descriptor);
-    std::vector<char> piece(static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, written_)));
-    for (std::uint64_t at = 0; at < written_;) {
-        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), written_ - at));
+    if (handle_ == kNoHandle || out_.held() != 0) return std::make_error_code(std::errc::bad_file_descriptor);
+    const std::uint64_t written = out_.sent();
+    std::vector<char> piece(static_cast<std::size_t>(std::min<std::uint64_t>(WriteBuffer::kSize, written)));
+    for (std::uint64_t at = 0; at < written;) {
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), written - at));
         std::size_t done = 0;
         if (const std::error_code failed = platform().readAt(handle_, piece.data(), want, at, done)) return failed;
         if (done == 0) return std::make_error_code(std::errc::io_error);

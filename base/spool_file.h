@@ -9,6 +9,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "base/file.h"
 #include "base/platform.h"
 
 namespace qv::base {
@@ -22,7 +23,7 @@ public:
 
     std::error_code create();
     // Buffered; the first failure is kept, and what comes after it is dropped.
-    void write(const void* data, std::size_t size);
+    void write(const void* data, std::size_t size) { out_.write(data, size); }
     void write(std::string_view text) { write(text.data(), text.size()); }
     // Writes out what is buffered: the first failure of any write, or none.
     std::error_code finish();
@@ -31,15 +32,13 @@ public:
     std::error_code readBack(const std::function<void(std::string_view)>& sink) const;
 
     // The bytes written, those still buffered included.
-    std::uint64_t size() const { return written_ + buffer_.size(); }
+    std::uint64_t size() const { return out_.sent() + out_.held(); }
 
 private:
-    void writeBuffer();
+    static std::error_code send(void* self, const void* data, std::size_t size);
 
     Handle handle_ = kNoHandle;
-    std::string buffer_;
-    std::uint64_t written_ = 0;  // in the file
-    std::error_code error_;
+    WriteBuffer out_{&SpoolFile::send, this};
 };
 
 }  // namespace qv::base

@@ -177,16 +177,12 @@ std::optional<std::string> Node::attributeUtf8(std::string_view name) const {
 
 void Node::attributesUtf8(const std::string_view* names, std::optional<std::string>* values,
                           std::size_t count) const {
-    for (std::size_t i = 0; i < count; ++i) values[i].reset();
-    if (!isElement(node_)) return;
-    std::size_t missing = count;
-    for (xmlAttrPtr a = node_->properties; a && missing > 0; a = a->next) {
-        for (std::size_t i = 0; i < count; ++i) {
-            // The first attribute of a name is its value, as attributeUtf8 finds it.
-            if (values[i] || !hasQualifiedName(a->name, a->ns, names[i])) continue;
-            values[i] = contentOf(reinterpret_cast<const xmlNode*>(a), true);
-            --missing;
-        }
+    std::vector<std::optional<std::string_view>> inPlace(count);
+    std::vector<std::string> spill(count);
+    attributesUtf8InPlace(names, inPlace.data(), spill.data(), count);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (inPlace[i]) values[i] = std::string(*inPlace[i]);
+        else values[i].reset();
     }
 }
 

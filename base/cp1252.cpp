@@ -112,11 +112,14 @@ bool allAscii(std::string_view s) {
 }  // namespace
 
 std::string charToUtf8(char32_t unit) {
-    if (unit >= kMalformedByte + 0x80 && unit <= kMalformedByte + 0xFF)
-        return std::string(1, static_cast<char>(unit - kMalformedByte));
     std::string out;
-    appendUtf8(out, unit);
+    appendCharUtf8(out, unit);
     return out;
+}
+
+void appendCharUtf8(std::string& out, char32_t unit) {
+    if (unit >= kMalformedByte + 0x80 && unit <= kMalformedByte + 0xFF) out.push_back(static_cast<char>(unit - kMalformedByte));
+    else appendUtf8(out, unit);
 }
 
 LostCharacterSink* setLostCharacterSink(LostCharacterSink* sink) {

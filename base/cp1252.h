@@ -16,6 +16,8 @@ std::string cp1252ToUtf8(std::string_view cp1252);
 
 // One character in UTF-8 (a malformed byte's unit gives the byte itself).
 std::string charToUtf8(char32_t unit);
+// The same, appended to `out`.
+void appendCharUtf8(std::string& out, char32_t unit);
 
 // The Unicode code point of one Windows-1252 byte (the undefined five as above).
 char32_t cp1252CodePoint(unsigned char byte);

@@ -5,24 +5,9 @@
 namespace qv::tables {
 
 namespace {
-// Where base/cp1252.h puts the unit of a malformed byte: 0xDC00 plus the byte.
-constexpr char32_t kMalformedUnits = 0xDC00;
-
 // The padding a text column strips on reading: blanks and zero bytes. Both are single bytes
 // in UTF-8, never part of another character, so they are taken off a UTF-8 name as bytes.
 bool isPadding(char32_t c) { return c == U' ' || c == U'\0'; }
-
-// The bytes a unit came from: a character's UTF-8, or a malformed byte itself (charToUtf8's
-// result, without a string for every unit).
-void appendUnit(std::string& out, char32_t unit) {
-    if (unit < 0x80) {
-        out.push_back(static_cast<char>(unit));
-    } else if (unit >= kMalformedUnits + 0x80 && unit <= kMalformedUnits + 0xFF) {
-        out.push_back(static_cast<char>(unit - kMalformedUnits));
-    } else {
-        out += charToUtf8(unit);
-    }
-}
 }  // namespace
 
 void RecordsByName::add(std::u32string_view name, std::size_t width, std::size_t recordNumber) {
@@ -32,7 +17,7 @@ void RecordsByName::add(std::u32string_view name, std::size_t width, std::size_t
     // name as a lookup of the input's own text gives it.
     std::string utf8;
     utf8.reserve(name.size());
-    for (char32_t unit : name) appendUnit(utf8, unit);
+    for (char32_t unit : name) appendCharUtf8(utf8, unit);
     records_.try_emplace(std::move(utf8), recordNumber);
 }
 

@@ -90,12 +90,6 @@ void collectError(void* userData, ErrorArg error) {
     }
 }
 
-// No network, no external subset, no external entities, entity references left as
-// references (expanded only when read) and libxml2's expansion limits in force. Short texts
-// are kept inside their nodes rather than allocated apart (as xmllint keeps them): a school
-// file is mostly short texts, and the tree is the largest thing a run holds. Lines past 65535
-// are kept too, so that a report names the line of an element in a large file.
-constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_COMPACT | XML_PARSE_BIG_LINES;
 
 void ignoreGeneric(void*, const char*, ...) {}
 
@@ -340,6 +334,27 @@ LoadResult Document::loadStreamed(const std::string& path, bool copy, const Elem
     FileInput input;
     if (const std::error_code error = input.file.open(path, base::OpenMode::Read))
         return cannotRead(doc_, path, error);
+    if (!copy) {
+        // Nothing of the content is kept: the parser's own events, with nodes made only for
+        // what is kept and what the walk wants, cost less than the reader, which makes a node
+        // of everything it passes.
+        std::optional<PathWalk> walk;
+        if (elements) walk.emplace(elements->paths, elements->visit);
+        xmlDocPtr outline = readOutlineEvents(input, walk ? &*walk : nullptr);
+        if (input.error) {
+            freeDoc(outline);
+            return cannotRead(doc_, path, input.error);
+        }
+        if (!outline) return load(path);
+        outline->_private = new DocState;
+        freeDoc(doc_);
+        doc_ = outline;
+        LoadResult result;
+        result.ok = true;
+        result.path = path;
+        result.elementsGiven = elements != nullptr;
+        return result;
+    }
     registerEncodings();
     silenceLibxml();
     xmlTextReaderPtr reader = xmlReaderForIO(FileInput::readPiece, nullptr, &input, nullptr, nullptr, kParseOptions);

@@ -53,6 +53,13 @@ using ErrorArg = xmlErrorPtr;
 // For a reader whose errors are not wanted: what it cannot take is read again another way.
 inline void ignoreErrors(void*, ErrorArg) {}
 
+// No network, no external subset, no external entities, entity references left as
+// references (expanded only when read) and libxml2's expansion limits in force. Short texts
+// are kept inside their nodes rather than allocated apart (as xmllint keeps them): a school
+// file is mostly short texts, and the tree is the largest thing a run holds. Lines past 65535
+// are kept too, so that a report names the line of an element in a large file.
+constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_COMPACT | XML_PARSE_BIG_LINES;
+
 inline const char* asChars(const xmlChar* s) { return reinterpret_cast<const char*>(s); }
 inline const xmlChar* asXml(const std::string& s) { return reinterpret_cast<const xmlChar*>(s.c_str()); }
 
@@ -231,6 +238,9 @@ public:
     // ends and those that lead on through it).
     enum class Want { Nothing, Whole, Start };
     Want wants(const xmlNode* element, int depth);
+    // The same for an element not made yet, by its name as the parser gives it: its local
+    // name and the prefix it was written with (null without one).
+    Want wants(const xmlChar* localName, const xmlChar* prefix, int depth);
     // Gives the element that wants() was asked about to the visit, for each path it ends.
     void visitEnding(xmlNode* element);
     // Goes into the element that wants() said Start of, which the reader is going into.
@@ -240,6 +250,9 @@ public:
     void expanded(xmlNode* element, int depth);
 
 private:
+    template <typename Named>
+    Want wantsWhere(int depth, const Named& named);
+
     std::vector<std::vector<std::string>> steps_;
     const ElementVisitFunction& visit_;
     // For each element open on the way down, the paths that still lead through it; the root's
@@ -247,6 +260,15 @@ private:
     std::vector<std::vector<std::size_t>> through_;
     std::vector<std::size_t> here_, ending_;
 };
+
+// The outline of a file as Document::loadOutline keeps it, read with libxml2's SAX parser and
+// the same options as Document::load: the document that load would make, but for the root's
+// content, of which only the elements `walk` wants are made as nodes, each given to its visit
+// and freed as soon as it ends; nothing else of the content is made at all. Null where the
+// file cannot be taken so (not well-formed, a document type declaration, a read that failed,
+// which `input` then holds): the caller reads it whole. What the visit throws is thrown on
+// once the parser has stopped. In element_stream.cpp.
+xmlDocPtr readOutlineEvents(FileInput& input, PathWalk* walk);
 
 // The content of a root (what lies between its start and end tags) written node by node as a
 // streaming reader meets it, exactly as libxml2 writes it when it saves the whole document in

@@ -1,8 +1,12 @@
 #include "xml/element_stream.h"
 
+#include <array>
+#include <exception>
 #include <string_view>
 
+#include <libxml/SAX2.h>
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/xmlreader.h>
 #include <libxml/xmlversion.h>
 
@@ -45,7 +49,8 @@ PathWalk::PathWalk(const std::vector<std::string>& paths, const ElementVisitFunc
         if (!steps_[i].empty()) through_[0].push_back(i);
 }
 
-PathWalk::Want PathWalk::wants(const xmlNode* element, int depth) {
+template <typename Named>
+PathWalk::Want PathWalk::wantsWhere(int depth, const Named& named) {
     here_.clear();
     ending_.clear();
     if (depth < 0) return Want::Nothing;
@@ -53,12 +58,29 @@ PathWalk::Want PathWalk::wants(const xmlNode* element, int depth) {
     // Only an element whose parent is on a path can be on one.
     if (level + 1 == through_.size()) {
         for (const std::size_t i : through_[level]) {
-            if (!elementNamed(element, steps_[i][level])) continue;
+            if (!named(steps_[i][level])) continue;
             (steps_[i].size() == level + 1 ? ending_ : here_).push_back(i);
         }
     }
     if (!here_.empty()) return Want::Start;
     return ending_.empty() ? Want::Nothing : Want::Whole;
+}
+
+PathWalk::Want PathWalk::wants(const xmlNode* element, int depth) {
+    return wantsWhere(depth, [element](const std::string& step) { return elementNamed(element, step); });
+}
+
+// The name a node made of the element would have: with a prefix, "prefix:local" whether or
+// not the prefix was declared (a declared one is the node's namespace, an undeclared one is
+// kept in its name), which is what elementNamed compares.
+PathWalk::Want PathWalk::wants(const xmlChar* localName, const xmlChar* prefix, int depth) {
+    const std::string_view local(asChars(localName));
+    if (!prefix) return wantsWhere(depth, [local](const std::string& step) { return step == local; });
+    const std::string_view before(asChars(prefix));
+    return wantsWhere(depth, [local, before](const std::string& step) {
+        return step.size() == before.size() + 1 + local.size() && std::string_view(step).substr(0, before.size()) == before &&
+               step[before.size()] == ':' && std::string_view(step).substr(before.size() + 1) == local;
+    });
 }
 
 void PathWalk::visitEnding(xmlNode* element) {
@@ -117,6 +139,299 @@ int PathWalk::next(xmlTextReaderPtr reader, int type, int depth) {
     return xmlTextReaderRead(reader);
 }
 
+
+namespace {
+
+// What the SAX handlers below keep between events, in the parser context's _private slot.
+//
+// Invariants of the outline read by events:
+//  1. Every node it makes is made by libxml2's own SAX2 handlers from the parser's own events,
+//     so a node given to a visit, the root and the nodes around it are what load's tree holds.
+//  2. An element is made only where it is the root, a node outside the root, an element a path
+//     ends at or leads through (`wants`), or inside one that a path ends at. Everything else of
+//     the content, text included, is passed over as the parser reports it, never made.
+//  3. The nodes made are the only open ones libxml2 knows of (ctxt->node), so the handlers'
+//     own bookkeeping stays right: an element passed over is never pushed, and an element the
+//     walk is done with is unlinked only after its end has popped it.
+//  4. An element that leaves the walk (a path's end, or one it went through) is unlinked at its
+//     end: memory holds the root and one branch of the paths at a time.
+//  5. A large file is mostly elements of attributes alone, all alike (a teacher, a subject):
+//     the last one of each name is kept after its visit, and the next one with the same
+//     attributes in the same order, whose values the parser gives as they stand in the file
+//     (no reference in them, nothing to normalise), is given in it with its own values, as SAX2
+//     would have made it (a text node of the value each). One that turns out to have content is
+//     put into the tree at its first content and made on from there as any other. The kept
+//     elements are freed before the document, whatever ends the parse.
+//  6. Nothing is thrown through the parser: a visit's exception stops it and is thrown on
+//     after it has returned.
+struct EventWalk {
+    PathWalk* walk = nullptr;
+    bool walking = false;  // some path leads below the root
+    int depth = -1;        // of the innermost element open in the file
+    int skipFrom = -1;     // the depth of the element passed over that the parser is inside, or -1
+    int wholeFrom = -1;    // the depth of the element made whole for a visit, or -1
+    // The element at wholeFrom when it is a kept one given new values: not in the tree.
+    xmlNodePtr pending = nullptr;
+    // Elements of attributes alone kept for the next of their name (invariant 5).
+    std::array<xmlNodePtr, 4> kept{};
+    std::size_t nextSlot = 0;
+    bool documentType = false;
+    std::exception_ptr thrown;
+
+    ~EventWalk() { freeKept(); }
+    void freeKept() {
+        for (xmlNodePtr& n : kept) {
+            if (n) xmlFreeNode(n);
+            n = nullptr;
+        }
+        pending = nullptr;
+    }
+};
+
+EventWalk& eventsOf(void* ctx) {
+    return *static_cast<EventWalk*>(static_cast<xmlParserCtxtPtr>(ctx)->_private);
+}
+
+void stop(void* ctx) { xmlStopParser(static_cast<xmlParserCtxtPtr>(ctx)); }
+
+// The line as SAX2 gives it to an element it makes.
+void setLine(xmlNodePtr element, xmlParserCtxtPtr ctxt) {
+    if (!ctxt->linenumbers || !ctxt->input) return;
+    element->line = ctxt->input->line < 65535 ? static_cast<unsigned short>(ctxt->input->line) : 65535;
+}
+
+// Whether an element can be kept to be given again: attributes alone, each without a
+// namespace and with one text node as its value, the element without namespaces.
+bool keepable(const xmlNode* element) {
+    if (element->children || element->nsDef || element->ns) return false;
+    for (const xmlAttr* a = element->properties; a; a = a->next) {
+        if (a->ns || a->atype != 0 || !a->children || a->children->next || a->children->type != XML_TEXT_NODE)
+            return false;
+    }
+    return true;
+}
+
+void keep(EventWalk& s, xmlNodePtr element) {
+    for (xmlNodePtr& n : s.kept) {
+        if (n && xmlStrEqual(n->name, element->name)) {
+            xmlFreeNode(n);
+            n = element;
+            return;
+        }
+    }
+    xmlNodePtr& slot = s.kept[s.nextSlot];
+    s.nextSlot = (s.nextSlot + 1) % s.kept.size();
+    if (slot) xmlFreeNode(slot);
+    slot = element;
+}
+
+// A kept element given the values of the element starting, or null where none fits. SAX2
+// gives an attribute as five pointers (local name, prefix, namespace, value, end of value);
+// a value that does not end where the file's quote is was copied by the parser, to replace
+// references or normalise blanks, and is left to SAX2.
+xmlNodePtr reuse(EventWalk& s, const xmlChar* localName, const xmlChar* prefix, int namespaceCount,
+                 int attributeCount, int defaulted, const xmlChar** attributes) {
+    if (prefix || namespaceCount != 0 || defaulted != 0) return nullptr;
+    xmlNodePtr element = nullptr;
+    for (xmlNodePtr n : s.kept)
+        if (n && xmlStrEqual(n->name, localName)) element = n;
+    if (!element) return nullptr;
+    xmlAttrPtr a = element->properties;
+    for (int i = 0; i < attributeCount; ++i, a = a->next) {
+        const xmlChar** at = attributes + 5 * i;
+        if (!a || at[1] || *at[4] == 0 || !xmlStrEqual(a->name, at[0])) return nullptr;
+    }
+    if (a) return nullptr;
+    a = element->properties;
+    for (int i = 0; i < attributeCount; ++i, a = a->next) {
+        const xmlChar** at = attributes + 5 * i;
+        xmlNodeSetContentLen(a->children, at[3], static_cast<int>(at[4] - at[3]));
+    }
+    return element;
+}
+
+// The kept element given new values meets content: it goes into the tree as SAX2 puts an
+// element it makes, and is made on from there; it is no longer kept.
+void takeIntoTree(EventWalk& s, xmlParserCtxtPtr ctxt) {
+    xmlNodePtr element = s.pending;
+    s.pending = nullptr;
+    for (xmlNodePtr& n : s.kept)
+        if (n == element) n = nullptr;
+    xmlAddChild(ctxt->node, element);
+    nodePush(ctxt, element);
+    ctxt->nodemem = -1;
+}
+
+// Whether content events at this point belong to a node that is being made: inside an element
+// made whole (a comment or instruction between elements the walk passes through is not).
+bool making(void* ctx) {
+    EventWalk& s = eventsOf(ctx);
+    if (s.skipFrom >= 0 || s.wholeFrom < 0) return false;
+    if (s.pending) takeIntoTree(s, static_cast<xmlParserCtxtPtr>(ctx));
+    return true;
+}
+
+void visit(EventWalk& s, void* ctx, xmlNodePtr element) {
+    try {
+        s.walk->visitEnding(element);
+    } catch (...) {
+        s.thrown = std::current_exception();
+        stop(ctx);
+    }
+}
+
+void startElement(void* ctx, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri, int namespaceCount,
+                  const xmlChar** namespaces, int attributeCount, int defaulted, const xmlChar** attributes) {
+    EventWalk& s = eventsOf(ctx);
+    auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+    const int depth = ++s.depth;
+    if (s.skipFrom >= 0) return;
+    auto make = [&] {
+        xmlSAX2StartElementNs(ctx, localName, prefix, uri, namespaceCount, namespaces, attributeCount, defaulted,
+                              attributes);
+        return ctxt->node;
+    };
+    if (s.wholeFrom >= 0) {
+        if (s.pending) takeIntoTree(s, ctxt);
+        make();
+        return;
+    }
+    if (depth == 0) {
+        xmlNodePtr root = make();
+        if (!root) stop(ctx);
+        else s.walking = s.walk && s.walk->enterRoot(root);
+        return;
+    }
+    const PathWalk::Want want = s.walking ? s.walk->wants(localName, prefix, depth) : PathWalk::Want::Nothing;
+    if (want == PathWalk::Want::Nothing) {
+        s.skipFrom = depth;
+        return;
+    }
+    if (want == PathWalk::Want::Whole) {
+        s.wholeFrom = depth;
+        s.pending = reuse(s, localName, prefix, namespaceCount, attributeCount, defaulted, attributes);
+        if (s.pending) setLine(s.pending, ctxt);
+        else if (!make()) stop(ctx);
+        return;
+    }
+    // A path leads on through it: given as it starts, then gone into.
+    xmlNodePtr element = make();
+    if (!element) {
+        stop(ctx);
+        return;
+    }
+    visit(s, ctx, element);
+    s.walk->enter();
+}
+
+void endElement(void* ctx, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri) {
+    EventWalk& s = eventsOf(ctx);
+    auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+    const int depth = s.depth--;
+    if (s.skipFrom >= 0) {
+        if (depth == s.skipFrom) s.skipFrom = -1;
+        return;
+    }
+    if (depth == s.wholeFrom && s.pending) {
+        // Given where SAX2 would have put it, and kept again.
+        xmlNodePtr element = s.pending;
+        s.pending = nullptr;
+        s.wholeFrom = -1;
+        xmlAddChild(ctxt->node, element);
+        visit(s, ctx, element);
+        xmlUnlinkNode(element);
+        return;
+    }
+    xmlNodePtr element = ctxt->node;
+    xmlSAX2EndElementNs(ctx, localName, prefix, uri);
+    if (depth == 0) {
+        // Nothing after the root needs the kept elements.
+        s.freeKept();
+        return;
+    }
+    if (s.wholeFrom >= 0 && depth > s.wholeFrom) return;
+    if (!element) return;
+    if (depth == s.wholeFrom) {
+        s.wholeFrom = -1;
+        visit(s, ctx, element);
+        xmlUnlinkNode(element);
+        if (keepable(element)) keep(s, element);
+        else xmlFreeNode(element);
+        return;
+    }
+    s.walk->endElement(depth);
+    xmlUnlinkNode(element);
+    xmlFreeNode(element);
+}
+
+void characters(void* ctx, const xmlChar* text, int length) {
+    if (making(ctx)) xmlSAX2Characters(ctx, text, length);
+}
+
+void cdataBlock(void* ctx, const xmlChar* text, int length) {
+    if (making(ctx)) xmlSAX2CDataBlock(ctx, text, length);
+}
+
+void reference(void* ctx, const xmlChar* name) {
+    if (making(ctx)) xmlSAX2Reference(ctx, name);
+}
+
+// Outside the root they are part of the outline; inside, only of an element made whole.
+void comment(void* ctx, const xmlChar* text) {
+    if (eventsOf(ctx).depth < 0 || making(ctx)) xmlSAX2Comment(ctx, text);
+}
+
+void instruction(void* ctx, const xmlChar* target, const xmlChar* data) {
+    if (eventsOf(ctx).depth < 0 || making(ctx)) xmlSAX2ProcessingInstruction(ctx, target, data);
+}
+
+// A document type's entities and defaults shape what the content means: such a file is read
+// whole.
+void internalSubset(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
+    eventsOf(ctx).documentType = true;
+    stop(ctx);
+}
+
+}  // namespace
+
+xmlDocPtr readOutlineEvents(FileInput& input, PathWalk* walk) {
+    registerEncodings();
+    silenceLibxml();
+    xmlSAXHandler handler;
+    xmlSAXVersion(&handler, 2);
+    handler.serror = ignoreErrors;
+    handler.startElementNs = startElement;
+    handler.endElementNs = endElement;
+    handler.characters = characters;
+    handler.ignorableWhitespace = characters;
+    handler.cdataBlock = cdataBlock;
+    handler.reference = reference;
+    handler.comment = comment;
+    handler.processingInstruction = instruction;
+    handler.internalSubset = internalSubset;
+    // The document is taken from the context here, not from a read call that would free it on
+    // a fault before the kept elements, which belong to it, are freed.
+    xmlParserCtxtPtr ctxt = xmlCreateIOParserCtxt(&handler, nullptr, FileInput::readPiece, nullptr, &input,
+                                                  XML_CHAR_ENCODING_NONE);
+    if (!ctxt) return nullptr;
+    EventWalk state;
+    state.walk = walk;
+    ctxt->_private = &state;
+    xmlCtxtUseOptions(ctxt, kParseOptions);
+    xmlParseDocument(ctxt);
+    state.freeKept();
+    xmlDocPtr doc = ctxt->myDoc;
+    ctxt->myDoc = nullptr;
+    const bool whole = ctxt->wellFormed && ctxt->errNo != XML_ERR_USER_STOP && !ctxt->disableSAX;
+    xmlFreeParserCtxt(ctxt);
+    if (doc && (!whole || state.documentType || state.thrown || input.error || !xmlDocGetRootElement(doc))) {
+        xmlFreeDoc(doc);
+        doc = nullptr;
+    }
+    if (state.thrown) std::rethrow_exception(state.thrown);
+    return doc;
+}
+
 }  // namespace detail
 
 bool streamElements(const std::string& path, const std::vector<std::string>& paths,
@@ -124,34 +439,12 @@ bool streamElements(const std::string& path, const std::vector<std::string>& pat
     rootName.clear();
     FileInput input;
     if (input.file.open(path, base::OpenMode::Read)) return false;
-    registerEncodings();
-    silenceLibxml();
-    // The options of Document::load, so that what an element holds is what the tree holds.
-    xmlTextReaderPtr reader = xmlReaderForIO(FileInput::readPiece, nullptr, &input, nullptr, nullptr,
-                                             XML_PARSE_NONET | XML_PARSE_COMPACT);
-    if (!reader) return false;
-    xmlTextReaderSetStructuredErrorHandler(reader, ignoreErrors, nullptr);
-
     PathWalk walk(paths, visit);
-    bool ok = true;
-    bool sawRoot = false;
-    int status = xmlTextReaderRead(reader);
-    while (ok && status == 1) {
-        const int type = xmlTextReaderNodeType(reader);
-        const int depth = xmlTextReaderDepth(reader);
-        if (type == XML_READER_TYPE_DOCUMENT_TYPE || depth < 0) {
-            ok = false;
-            break;
-        }
-        if (type == XML_READER_TYPE_ELEMENT && depth == 0) {
-            rootName = Node(xmlTextReaderCurrentNode(reader)).name();
-            sawRoot = true;
-        }
-        status = walk.next(reader, type, depth);
-    }
-    ok = ok && status == 0 && sawRoot && !input.error;
-    xmlFreeTextReader(reader);
-    return ok;
+    xmlDocPtr outline = readOutlineEvents(input, &walk);
+    if (!outline) return false;
+    rootName = Node(xmlDocGetRootElement(outline)).name();
+    xmlFreeDoc(outline);
+    return true;
 }
 
 }  // namespace qv::xml

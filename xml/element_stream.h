@@ -9,11 +9,11 @@
 
 namespace qv::xml {
 
-// Reads the file at `path` with the streaming reader and gives `visit` every element at the end
+// Reads the file at `path` as a stream of the parser's events and gives `visit` every element at the end
 // of one of `paths` (absolute child paths, "/datosGHC/profesores/profesor", as
 // Document::selectNodes takes them), in document order, with the index of its path. The
 // element comes whole, as the document's tree would hold it, and its Node is valid only during
-// the call; what the reader has gone past is let go, so memory does not grow with the file. An
+// the call; what the parser has gone past is let go, so memory does not grow with the file. An
 // element on a path that leads on to another of the paths comes as it starts: its name and
 // attributes are there, its content is not yet (and not to be read). `rootName` receives the
 // root's name as Node::name gives it.

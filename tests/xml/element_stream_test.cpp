@@ -2,6 +2,8 @@
 // paths, in the same order; a file it cannot take so is said, never half read.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,17 @@ const std::vector<Input> kStreamed = {
     {"windows-1252", "<?xml version=\"1.0\" encoding=\"windows-1252\"?><r><l><e n=\"\x80\"><a>\x93x\x94</a></e></l></r>"},
     {"namespaces", "<r xmlns=\"urn:d\" xmlns:p=\"urn:p\"><l><e p:n=\"1\"><a>x</a></e><p:e>no</p:e></l></r>"},
     {"a root that is not on the paths", "<otra><l><e>no</e></l></otra>"},
+    // An element of attributes alone is given again in the room of the last one of its name:
+    // each must still come with its own values, and one that differs in any way as it stands.
+    {"elements of attributes alone, one after another",
+     "<r><l><e x=\"1\" y=\"\"/><e x=\"2\" y=\"b\"/><e x=\"&amp;&#233;\" y=\"c\"/><e x=\"a\tb\" y=\"\n\"/>"
+     "<e x=\"3\" y=\"d\"/><e y=\"4\" x=\"5\"/><e x=\"6\"/><e x=\"7\" y=\"8\" z=\"9\"/><e/><e x=\"10\" y=\"\xC3\xB1\"/></l></r>"},
+    {"one with content after others without",
+     "<r><l><e x=\"1\"/><e x=\"2\"><a>con</a></e><e x=\"3\"/><e x=\"4\">texto</e><e x=\"5\"/><e x=\"6\"><!-- c -->"
+     "<b c=\"7\"/></e><e x=\"8\"/><e x=\"9\"><![CDATA[<d>]]></e><e x=\"10\"></e></l></r>"},
+    {"namespaces on elements given again",
+     "<r xmlns:p=\"urn:p\"><l><e p:x=\"1\"/><e p:x=\"2\"/><e x=\"3\"/><e x=\"4\" xmlns=\"urn:d\"/><e x=\"5\"/>"
+     "<p:e x=\"no\"/><e x=\"6\" xmlns:q=\"urn:q\"/><e x=\"7\"/></l></r>"},
     {"an empty root", "<r/>"},
 };
 
@@ -96,6 +109,8 @@ TEST(ElementStream, FilesItCannotTakeAreSaid) {
         {"a document type", "<!DOCTYPE r [<!ENTITY x \"y\">]><r><l><e>&x;</e></l></r>"},
         {"a document type without a subset", "<!DOCTYPE r><r/>"},
         {"cut short after the elements", "<r><l><e>1</e></l>"},
+        {"cut short after elements given again", "<r><l><e x=\"1\"/><e x=\"2\"/><e x=\"3\"/></l>"},
+        {"a fault after elements given again", "<r><l><e x=\"1\"/><e x=\"2\"/><e x=\"&nada;\"/></l></r>"},
         {"content after the root", "<r/><s/>"},
         {"an undefined entity", "<r><l><e>&nada;</e></l></r>"},
         {"an empty file", ""},
@@ -110,4 +125,32 @@ TEST(ElementStream, FilesItCannotTakeAreSaid) {
     std::string root;
     EXPECT_FALSE(qv::xml::streamElements(dir.file("no-esta.xml"), kPaths, [](std::size_t, const Node&) {}, root));
     EXPECT_FALSE(qv::xml::streamElements(dir.str(), kPaths, [](std::size_t, const Node&) {}, root));
+}
+
+// What a visit throws reaches the caller, whatever the parser held at that moment (elements
+// kept to be given again among it), and the file is not taken as read.
+TEST(ElementStream, WhatAVisitThrowsReachesTheCaller) {
+    TempDir dir;
+    const std::string path =
+        dir.write("f.xml", "<r><l><e x=\"1\"/><e x=\"2\"/><e x=\"3\"><a>t</a></e><e x=\"4\"/><e x=\"5\"/></l></r>");
+    for (const char* stopAt : {"2", "3", "5"}) {
+        SCOPED_TRACE(stopAt);
+        std::vector<std::string> seen;
+        std::string root;
+        EXPECT_THROW(qv::xml::streamElements(
+                         path, {"/r/l/e"},
+                         [&](std::size_t, const Node& n) {
+                             seen.push_back(n.attribute("x").value_or("?"));
+                             if (seen.back() == stopAt) throw std::runtime_error("parar");
+                         },
+                         root),
+                     std::runtime_error);
+        EXPECT_EQ(seen.back(), stopAt);
+        qv::xml::Document doc;
+        const qv::xml::ElementVisit visit{{"/r/l/e"}, [&](std::size_t, const Node& n) {
+                                              if (n.attribute("x") == std::optional<std::string>(stopAt))
+                                                  throw std::runtime_error("parar");
+                                          }};
+        EXPECT_THROW(doc.loadOutline(path, &visit), std::runtime_error);
+    }
 }

@@ -18,6 +18,7 @@
 #include "base/file.h"
 #include "base/spool_file.h"
 #include "xml/document.h"
+#include "xml/escape.h"
 
 namespace qv::base {
 class AtomicFile;
@@ -276,7 +277,8 @@ xmlDocPtr readOutlineEvents(FileInput& input, PathWalk* walk);
 // (their tags as writeAround takes them), so that no more than one of their children is held
 // at a time; those deeper down are expanded and written whole. A walk given to step() is
 // given its elements from the same reading: those inside a subtree that the copy expands come
-// from the subtree's nodes. In save.cpp.
+// from the subtree's nodes. Plain nodes are written as bytes made here (xml/escape.h), the
+// rest by libxml2's serialiser. In save.cpp.
 class ContentCopy {
 public:
     ContentCopy(const char* encoding, xmlOutputWriteCallback write, void* context);
@@ -293,8 +295,27 @@ public:
     // Once the reader is on the root's end tag: whether all was copied and written.
     bool finish();
 
+    // A node and all it holds, as libxml2 writes it in the copy's encoding: as bytes made here
+    // where it is plain (an element without namespaces, with a simple name and attributes of
+    // text alone; text; a comment), else by libxml2 (a node inside a plain element on its own).
+    void writeNode(xmlNodePtr node);
+    // How many nodes writeNode() has left to libxml2 so far.
+    std::size_t leftToLibxml() const { return leftToLibxml_; }
+
 private:
     void direct(std::string_view bytes);
+    // Room for `n` more bytes made here, after which done() takes the end of what was put.
+    char* room(std::size_t n);
+    void done(char* end) { ownUsed_ = static_cast<std::size_t>(end - own_.get()); }
+    // Sends the bytes made here on (before libxml2 writes, and as they grow).
+    void sendOwn();
+    void byLibxml(xmlNodePtr node);
+    // The start tag of a plain element without its end ("<a b=\"c\""); false, with nothing
+    // written, where the element is not plain.
+    bool startTag(xmlNodePtr element);
+    void endTag(xmlNodePtr element);
+    // Text or a comment; false, with nothing written, where it is not plain.
+    bool leaf(xmlNodePtr node);
     // Before anything inside the child of the root that is open: its start tag's end.
     void beforeContent();
     bool open(xmlNodePtr child);
@@ -303,9 +324,17 @@ private:
     static bool copyable(int readerType);
 
     const char* encoding_;
+    Output output_;
     xmlOutputWriteCallback write_;
     void* context_;
     xmlSaveCtxtPtr save_;
+    // The bytes made here not sent on yet. Whenever there are any, libxml2 holds none, and the
+    // other way round: each is sent on before the other writes.
+    std::unique_ptr<char[]> own_;
+    std::size_t ownSize_ = 0;
+    std::size_t ownUsed_ = 0;
+    bool libxmlHolds_ = false;
+    std::size_t leftToLibxml_ = 0;
     Tags tags_;  // of the child of the root that is open
     bool childOpen_ = false;
     bool childHasContent_ = false;

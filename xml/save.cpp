@@ -28,6 +28,7 @@
 #include <exception>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -330,18 +331,157 @@ bool detail::writeAround(PieceWriter& out, xmlNodePtr container, const std::func
 // ---------------------------------------------------------------------------------------
 // The copy of a root's content
 
+namespace {
+
+// Bytes made here for Windows-1252 are what our encoder writes, so it must be the one that
+// libxml2's save context finds: in place before that is made.
+Output withOurEncoders(const char* encoding) {
+    registerEncodings();
+    return outputFor(encoding);
+}
+
+}  // namespace
+
 ContentCopy::ContentCopy(const char* encoding, xmlOutputWriteCallback write, void* context)
-    : encoding_(encoding), write_(write), context_(context),
+    : encoding_(encoding), output_(withOurEncoders(encoding)), write_(write), context_(context),
       save_(xmlSaveToIO(write, nullptr, context, encoding, XML_SAVE_AS_XML)) {}
 
 ContentCopy::~ContentCopy() {
     if (save_) xmlSaveClose(save_);
 }
 
+char* ContentCopy::room(std::size_t n) {
+    if (libxmlHolds_) {
+        xmlSaveFlush(save_);
+        libxmlHolds_ = false;
+    }
+    if (ownSize_ - ownUsed_ < n) {
+        const std::size_t size = std::max(ownUsed_ + n, std::max<std::size_t>(2 * ownSize_, 1 << 16));
+        auto bigger = std::unique_ptr<char[]>(new char[size]);
+        if (ownUsed_ > 0) std::memcpy(bigger.get(), own_.get(), ownUsed_);
+        own_ = std::move(bigger);
+        ownSize_ = size;
+    }
+    return own_.get() + ownUsed_;
+}
+
+void ContentCopy::sendOwn() {
+    if (ownUsed_ > 0 && write_(context_, own_.get(), static_cast<int>(ownUsed_)) < 0) failed_ = true;
+    ownUsed_ = 0;
+}
+
+void ContentCopy::byLibxml(xmlNodePtr node) {
+    sendOwn();
+    xmlSaveTree(save_, node);
+    libxmlHolds_ = true;
+    ++leftToLibxml_;
+}
+
 // Writes bytes of its own between what the save context writes.
 void ContentCopy::direct(std::string_view bytes) {
-    xmlSaveFlush(save_);
-    if (!bytes.empty() && write_(context_, bytes.data(), static_cast<int>(bytes.size())) < 0) failed_ = true;
+    char* p = room(bytes.size());
+    std::memcpy(p, bytes.data(), bytes.size());
+    done(p + bytes.size());
+}
+
+bool ContentCopy::startTag(xmlNodePtr element) {
+    if (element->ns || element->nsDef || !element->name) return false;
+    const std::string_view name(asChars(element->name));
+    if (!simpleName(name)) return false;
+    // Without a named encoding libxml2 writes an attribute's characters beyond ASCII as
+    // references, else as they are for the encoder: the mode goes by the attribute's document.
+    const bool charRefs = output_ == Output::CharRefs;
+    std::size_t most = name.size() + 1;
+    for (const xmlAttr* a = element->properties; a; a = a->next) {
+        if (a->type != XML_ATTRIBUTE_NODE || a->ns || !a->name || !simpleName(asChars(a->name))) return false;
+        if (charRefs != !(a->doc && a->doc->encoding)) return false;
+        most += std::strlen(asChars(a->name)) + 4;
+        for (const xmlNode* t = a->children; t; t = t->next) {
+            if (t->type != XML_TEXT_NODE) return false;
+            if (t->content) most += kMostPerByte * std::strlen(asChars(t->content));
+        }
+    }
+    const std::size_t mark = ownUsed_;
+    char* p = room(most);
+    *p++ = '<';
+    p = put(p, name);
+    for (const xmlAttr* a = element->properties; a; a = a->next) {
+        *p++ = ' ';
+        p = put(p, asChars(a->name));
+        *p++ = '=';
+        *p++ = '"';
+        for (const xmlNode* t = a->children; t && p; t = t->next)
+            if (t->content) p = putUtf8(p, t->content, std::strlen(asChars(t->content)), Place::Attribute, output_);
+        if (!p) {
+            ownUsed_ = mark;
+            return false;
+        }
+        *p++ = '"';
+    }
+    done(p);
+    return true;
+}
+
+void ContentCopy::endTag(xmlNodePtr element) {
+    const std::string_view name(asChars(element->name));
+    char* p = room(name.size() + 3);
+    *p++ = '<';
+    *p++ = '/';
+    p = put(p, name);
+    *p++ = '>';
+    done(p);
+}
+
+bool ContentCopy::leaf(xmlNodePtr node) {
+    // A text node named "textnoenc" is written unescaped by libxml2: left to it.
+    if (node->type == XML_TEXT_NODE && node->name && std::strcmp(asChars(node->name), "textnoenc") == 0) return false;
+    if (node->type != XML_TEXT_NODE && node->type != XML_COMMENT_NODE) return false;
+    if (!node->content) return true;  // libxml2 writes nothing for it
+    const bool comment = node->type == XML_COMMENT_NODE;
+    const std::size_t n = std::strlen(asChars(node->content));
+    const std::size_t mark = ownUsed_;
+    char* p = room(kMostPerByte * n + 7);
+    if (comment) p = put(p, "<!--");
+    p = putUtf8(p, node->content, n, comment ? Place::Comment : Place::Text, output_);
+    if (!p) {
+        ownUsed_ = mark;
+        return false;
+    }
+    if (comment) p = put(p, "-->");
+    done(p);
+    return true;
+}
+
+void ContentCopy::writeNode(xmlNodePtr top) {
+    if (output_ == Output::Encoder) {
+        byLibxml(top);
+        return;
+    }
+    // Through the subtree without recursion, as libxml2 goes: a subtree may be deep.
+    xmlNodePtr n = top;
+    for (;;) {
+        if (n->type == XML_ELEMENT_NODE && startTag(n)) {
+            if (n->children) {
+                direct(">");
+                n = n->children;
+                continue;
+            }
+            direct("/>");
+        } else if (!leaf(n)) {
+            byLibxml(n);
+        }
+        // On to the next node: up through the elements whose last child this was, each closed.
+        for (;;) {
+            if (n == top) return;
+            if (n->next) {
+                n = n->next;
+                break;
+            }
+            n = n->parent;
+            endTag(n);
+        }
+        if (ownUsed_ >= (1 << 16)) sendOwn();
+    }
 }
 
 void ContentCopy::beforeContent() {
@@ -388,7 +528,7 @@ int ContentCopy::step(xmlTextReaderPtr reader, PathWalk* walk) {
     beforeContent();
     if (type != XML_READER_TYPE_ELEMENT) {
         if (!copyable(type)) return -1;
-        xmlSaveTree(save_, node);
+        writeNode(node);
         return xmlTextReaderRead(reader);
     }
     const PathWalk::Want want = walk ? walk->wants(node, depth) : PathWalk::Want::Nothing;
@@ -412,7 +552,7 @@ int ContentCopy::step(xmlTextReaderPtr reader, PathWalk* walk) {
                 child->type != XML_COMMENT_NODE && child->type != XML_PI_NODE)
                 return -1;
             beforeContent();
-            xmlSaveTree(save_, child);
+            writeNode(child);
         }
         close();
         walk->visitEnding(whole);
@@ -422,13 +562,14 @@ int ContentCopy::step(xmlTextReaderPtr reader, PathWalk* walk) {
     // it is taken from the same nodes.
     xmlNodePtr whole = xmlTextReaderExpand(reader);
     if (!whole) return -1;
-    xmlSaveTree(save_, whole);
+    writeNode(whole);
     if (want != PathWalk::Want::Nothing) walk->expanded(whole, depth);
     return xmlTextReaderNext(reader);
 }
 
 bool ContentCopy::finish() {
     if (!save_) return false;
+    sendOwn();
     const bool ok = xmlSaveClose(save_) >= 0;
     save_ = nullptr;
     return ok && !failed_ && !childOpen_;

@@ -25,10 +25,11 @@
 //     attribute twice (escaped as libxml2 escapes attributes and text, in the same encoding);
 //     otherwise made as nodes and written by the same save context. So every unusual case is
 //     libxml2's own output.
-//  5. Bytes made here: without a declared encoding, characters beyond ASCII as "&#xHEX;"; in
-//     UTF-8 as they are; in ISO-8859-1 as its bytes and "&#DECIMAL;" for the rest; in any other
-//     encoding they pass as UTF-8 through libxml2's encoder for that encoding. Whichever way
-//     writes next, what the others hold is sent on first.
+//  5. Bytes made here follow xml/escape.h: without a declared encoding, characters beyond ASCII
+//     as "&#xHEX;"; in UTF-8 as they are; in ISO-8859-1 and Windows-1252 as their bytes and
+//     "&#DECIMAL;" for the rest; in any other encoding they pass as UTF-8 through libxml2's
+//     encoder for that encoding. Whichever way writes next, what the others hold is sent on
+//     first.
 //  6. The container's start tag is held back until the content writes something: an empty
 //     content leaves a container without children as the whole save writes it, "<x/>".
 //  7. The file is written beside its target and renamed over it only when complete: an
@@ -51,6 +52,7 @@
 #include "base/cp1252.h"
 #include "base/file.h"
 #include "xml/document_internal.h"
+#include "xml/escape.h"
 
 namespace qv::xml {
 
@@ -67,180 +69,13 @@ struct Item {
 };
 
 
-// What a byte asks of the writer.
-enum : unsigned char {
-    kEscapedInAttribute = 1,  // \n \r \t " < > &
-    kEscapedInText = 2,       // < > & \r
-    kBeyondAscii = 4,
-    kControl = 8,             // below 0x20 but tab and line ends: libxml2 treats them its own way
-    kNameStart = 16,          // A-Z a-z _
-    kNameChar = 32,           // and 0-9 - .
-};
-
-constexpr std::array<unsigned char, 256> makeByteClasses() {
-    std::array<unsigned char, 256> t{};
-    for (int c = 0; c < 0x20; ++c) t[c] = kControl;
-    t['\t'] = kEscapedInAttribute;
-    t['\n'] = kEscapedInAttribute;
-    t['\r'] = kEscapedInAttribute | kEscapedInText;
-    t['"'] = kEscapedInAttribute;
-    for (unsigned char c : {'<', '>', '&'}) t[c] = kEscapedInAttribute | kEscapedInText;
-    for (int c = 0x80; c < 0x100; ++c) t[c] = kBeyondAscii;
-    for (int c = 'A'; c <= 'Z'; ++c) t[c] = kNameStart | kNameChar;
-    for (int c = 'a'; c <= 'z'; ++c) t[c] = kNameStart | kNameChar;
-    t['_'] = kNameStart | kNameChar;
-    for (int c = '0'; c <= '9'; ++c) t[c] = kNameChar;
-    t['-'] = kNameChar;
-    t['.'] = kNameChar;
-    return t;
-}
-
-constexpr std::array<unsigned char, 256> kByteClass = makeByteClasses();
-
-unsigned char classesOf(std::string_view s) {
-    unsigned char any = 0;
-    for (char c : s) any |= kByteClass[static_cast<unsigned char>(c)];
-    return any;
-}
-
-// A name that needs no checking by libxml2: a letter or "_", then letters, digits, "_-.".
-bool simpleName(std::string_view name) {
-    if (name.empty() || !(kByteClass[static_cast<unsigned char>(name[0])] & kNameStart)) return false;
-    for (char c : name)
-        if (!(kByteClass[static_cast<unsigned char>(c)] & kNameChar)) return false;
-    return true;
-}
-
-// How the streamed content's bytes are made. Where libxml2's own output would be a plain
-// function of the text, the bytes are made here; any other encoding goes through libxml2's
-// encoder from UTF-8.
-enum class Output {
-    CharRefs,  // no encoding named: UTF-8 with everything beyond ASCII as "&#xHEX;"
-    Utf8,      // UTF-8 as it is
-    Latin1,    // ISO-8859-1: what it lacks as "&#DECIMAL;", as libxml2's encoder writes it
-    Encoder,   // UTF-8 for libxml2's encoder
-};
-
-Output outputFor(const xmlChar* encoding) {
-    if (!encoding) return Output::CharRefs;
-    std::string e;
-    for (const xmlChar* c = encoding; *c; ++c) e.push_back(static_cast<char>(std::toupper(*c)));
-    if (e == "UTF-8" || e == "UTF8") return Output::Utf8;
-    if (e == "ISO-8859-1") return Output::Latin1;
-    return Output::Encoder;
-}
-
-char* putNumber(char* p, char32_t cp, unsigned base) {
-    char digits[12];
-    int n = 0;
-    do {
-        digits[n++] = "0123456789ABCDEF"[cp % base];
-        cp /= base;
-    } while (cp != 0);
-    while (n > 0) *p++ = digits[--n];
-    return p;
-}
-
-char* put(char* p, std::string_view s) {
-    // Names and values are short: copies of a fixed size, which compile to plain moves,
-    // rather than a call to memcpy for a few bytes.
-    const std::size_t n = s.size();
-    if (n >= 8 && n <= 16) {
-        std::memcpy(p, s.data(), 8);
-        std::memcpy(p + n - 8, s.data() + n - 8, 8);
-    } else if (n >= 4 && n < 8) {
-        std::memcpy(p, s.data(), 4);
-        std::memcpy(p + n - 4, s.data() + n - 4, 4);
-    } else if (n < 4) {
-        for (std::size_t i = 0; i < n; ++i) p[i] = s[i];
-    } else {
-        std::memcpy(p, s.data(), n);
-    }
-    return p + n;
-}
-
-// A character beyond ASCII (at most 8 bytes).
-char* putHigh(char* p, unsigned char byte, Output output) {
-    const char32_t cp = cp1252CodePoint(byte);
-    switch (output) {
-        case Output::CharRefs:
-            p = put(p, "&#x");
-            p = putNumber(p, cp, 16);
-            *p++ = ';';
-            return p;
-        case Output::Latin1:
-            if (cp < 0x100) {
-                *p++ = static_cast<char>(cp);
-                return p;
-            }
-            p = put(p, "&#");
-            p = putNumber(p, cp, 10);
-            *p++ = ';';
-            return p;
-        case Output::Utf8:
-        case Output::Encoder:
-            break;
-    }
-    if (cp < 0x800) {
-        *p++ = static_cast<char>(0xC0 | (cp >> 6));
-        *p++ = static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        *p++ = static_cast<char>(0xE0 | (cp >> 12));
-        *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        *p++ = static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    return p;
-}
-
-// The most bytes that one byte of a value can become.
-constexpr std::size_t kMostPerByte = 8;
-
-// An attribute value (Windows-1252) as libxml2 writes it (xmlAttrSerializeTxtContent).
-char* putAttributeValue(char* p, std::string_view cp1252, unsigned char classes, Output output) {
-    if (!(classes & (kEscapedInAttribute | kBeyondAscii))) return put(p, cp1252);
-    for (char c : cp1252) {
-        switch (c) {
-            case '\n': p = put(p, "&#10;"); break;
-            case '\r': p = put(p, "&#13;"); break;
-            case '\t': p = put(p, "&#9;"); break;
-            case '"': p = put(p, "&quot;"); break;
-            case '<': p = put(p, "&lt;"); break;
-            case '>': p = put(p, "&gt;"); break;
-            case '&': p = put(p, "&amp;"); break;
-            default:
-                if (static_cast<unsigned char>(c) >= 0x80) p = putHigh(p, static_cast<unsigned char>(c), output);
-                else *p++ = c;
-        }
-    }
-    return p;
-}
-
-// Text (Windows-1252) as libxml2 writes it: with an encoding, only markup and carriage
-// returns are escaped (xmlEscapeContent); without one, carriage returns and everything beyond
-// ASCII become character references (xmlEscapeEntities).
-char* putText(char* p, std::string_view cp1252, unsigned char classes, Output output) {
-    if (!(classes & (kEscapedInText | kBeyondAscii))) return put(p, cp1252);
-    for (char c : cp1252) {
-        switch (c) {
-            case '<': p = put(p, "&lt;"); break;
-            case '>': p = put(p, "&gt;"); break;
-            case '&': p = put(p, "&amp;"); break;
-            case '\r': p = put(p, output == Output::CharRefs ? "&#xD;" : "&#13;"); break;
-            default:
-                if (static_cast<unsigned char>(c) >= 0x80) p = putHigh(p, static_cast<unsigned char>(c), output);
-                else *p++ = c;
-        }
-    }
-    return p;
-}
-
 // Writes the elements that an ElementRecorder delivers: straight as text where they hold
 // nothing unusual, else made as nodes and written by libxml2 (or, when the content cannot be
 // streamed, made as nodes and left in the container until the document is written whole).
 class ContentEmitter {
 public:
     // Streamed into `out`.
-    explicit ContentEmitter(PieceWriter& out) : doc_(out.doc()), out_(&out), output_(outputFor(doc_->encoding)) {
+    explicit ContentEmitter(PieceWriter& out) : doc_(out.doc()), out_(&out), output_(outputFor(out.encoding())) {
         if (output_ != Output::Encoder) return;
         // The text made here is UTF-8, for an encoder of the document's encoding of its own.
         xmlCharEncodingHandlerPtr handler = xmlFindCharEncodingHandler(out.encoding());
@@ -249,7 +84,7 @@ public:
     }
     // Left in `container` as nodes.
     ContentEmitter(xmlDocPtr doc, xmlNodePtr container)
-        : doc_(doc), container_(container), output_(outputFor(doc->encoding)) {}
+        : doc_(doc), container_(container), output_(outputFor(doc->encoding ? asChars(doc->encoding) : nullptr)) {}
     ~ContentEmitter() {
         if (encoder_) xmlOutputBufferClose(encoder_);
     }

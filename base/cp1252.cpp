@@ -204,11 +204,13 @@ std::string cp1252ToUtf8(std::string_view cp1252) {
     return out;
 }
 
-std::string trimControls(std::string_view text) {
+std::string_view trimControlsView(std::string_view text) {
     auto isControl = [](char c) { return static_cast<unsigned char>(c) <= 32; };
     while (!text.empty() && isControl(text.front())) text.remove_prefix(1);
     while (!text.empty() && isControl(text.back())) text.remove_suffix(1);
-    return std::string(text);
+    return text;
 }
+
+std::string trimControls(std::string_view text) { return std::string(trimControlsView(text)); }
 
 }  // namespace qv

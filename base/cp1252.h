@@ -48,5 +48,7 @@ LostCharacterSink* setLostCharacterSink(LostCharacterSink* sink);
 
 // Removes the characters of code 0 to 32 from both ends of an 8-bit text.
 std::string trimControls(std::string_view text);
+// The same as a view into `text`, for a caller that only looks at it.
+std::string_view trimControlsView(std::string_view text);
 
 }  // namespace qv

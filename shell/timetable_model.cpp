@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <vector>
 
 #include "base/cp1252.h"
 
 namespace qv::shell::timetable {
 
-bool parseInt(const std::string& text, long long& value) {
-    const std::string t = trimControls(text);
+bool parseInt(std::string_view text, long long& value) {
+    const std::string_view t = trimControlsView(text);
     if (t.empty()) return false;
     const char* begin = t.data();
     if (*begin == '+') ++begin;
@@ -18,7 +19,7 @@ bool parseInt(const std::string& text, long long& value) {
 }
 
 // A number as the school's files write it: a decimal point or a decimal comma.
-bool parseNumber(const std::string& text, double& value) {
+bool parseNumber(std::string_view text, double& value) {
     std::string t = trimControls(text);
     std::replace(t.begin(), t.end(), ',', '.');
     if (t.empty()) return false;
@@ -34,7 +35,7 @@ std::string dayName(int day) {
     return utf8ToCp1252("Día ") + std::to_string(day + 1);
 }
 
-std::uint32_t periodIndex(Timetable& t, const std::string& key, const std::string& label) {
+std::uint32_t periodIndex(Timetable& t, std::string_view key, std::string_view label) {
     for (std::size_t i = 0; i < t.periods.size(); ++i)
         if (t.periods[i].key == key) return static_cast<std::uint32_t>(i);
     Period p;
@@ -81,9 +82,13 @@ const Entity* findEntity(const Timetable& t, Kind kind, const std::string& key) 
 // A placement whose group, teacher or room the input does not know still gets its grid, under
 // the text the result gives, so that nothing placed goes unseen.
 void addUnknownEntities(Timetable& t) {
+    // Each key looked up once, by its number among the texts, rather than for every placement.
+    std::array<std::vector<bool>, kKinds> looked;
+    for (auto& kind : looked) kind.assign(t.texts.size(), false);
     for (const auto& p : t.placements)
         for (std::size_t k = 0; k < kKinds; ++k) {
-            if (p.key[k] == Texts::kEmpty) continue;
+            if (p.key[k] == Texts::kEmpty || looked[k][p.key[k]]) continue;
+            looked[k][p.key[k]] = true;
             const std::string& key = t.texts[p.key[k]];
             if (!findEntity(t, static_cast<Kind>(k), key))
                 addEntity(t, static_cast<Kind>(k), key, key + utf8ToCp1252(" (no está en el archivo de origen)"));

@@ -97,11 +97,11 @@ struct Timetable {
 };
 
 // Reading the texts of the files (Windows-1252).
-bool parseInt(const std::string& text, long long& value);
-bool parseNumber(const std::string& text, double& value);
+bool parseInt(std::string_view text, long long& value);
+bool parseNumber(std::string_view text, double& value);
 std::string dayName(int day);
 // The number of a period by its key, added with its label the first time.
-std::uint32_t periodIndex(Timetable& t, const std::string& key, const std::string& label);
+std::uint32_t periodIndex(Timetable& t, std::string_view key, std::string_view label);
 // The periods in their order, the placements renumbered to match.
 void sortPeriods(Timetable& t);
 void addEntity(Timetable& t, Kind kind, const std::string& key, const std::string& name);

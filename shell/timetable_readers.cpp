@@ -16,11 +16,20 @@ namespace {
 // The first element at the end of `path` below `node` in document order, following every child
 // of each name on the way, not only the first: an empty element of a name does not hide a later
 // one that holds the value.
-xml::Node firstOnPath(const xml::Node& node, const std::vector<const char*>& path, std::size_t step = 0) {
-    if (step == path.size()) return node;
+template <std::size_t N>
+xml::Node searchPath(const xml::Node& node, const std::array<const char*, N>& path, std::size_t step) {
+    if (step == N) return node;
     for (const auto& child : node.children(path[step]))
-        if (const xml::Node found = firstOnPath(child, path, step + 1)) return found;
+        if (const xml::Node found = searchPath(child, path, step + 1)) return found;
     return {};
+}
+template <std::size_t N>
+xml::Node firstOnPath(const xml::Node& node, const std::array<const char*, N>& path) {
+    // The search meets the first child of each name first: where they lead all the way, that
+    // is what it finds, without a list of the children of every step.
+    xml::Node first = node;
+    for (std::size_t step = 0; step < N && first; ++step) first = first.firstChild(path[step]);
+    return first ? first : searchPath(node, path, 0);
 }
 
 // --- Gestión Aula: `horario/tramo` of the result, sessions, teachers and frames of the input.
@@ -38,8 +47,21 @@ public:
                 {"/datosGHC/aulas/aula", [this](const xml::Node& n) { room(n); }}};
     }
     const char* placementName() const override { return "tramo"; }
-    void read(const xml::Node& placement) override { take(placement); }
-    void written(const WrittenElement& placement) override { take(placement); }
+    void read(const xml::Node& placement) override {
+        const xml::Node aula = placement.firstChild("aula");
+        const std::string day = placement.attribute("dia").value_or("");
+        const std::string index = placement.attribute("indice").value_or("");
+        const std::string session = aula.childText("sesion");
+        const std::string teacher = aula.childText("profesor");
+        const std::optional<std::string> room = aula.attribute("id");
+        const std::optional<std::string> anonymous = aula.attribute("anonima");
+        take({day, index, session, teacher, room, anonymous});
+    }
+    void written(const WrittenElement& placement) override {
+        const WrittenElement& aula = placement.firstChild("aula");
+        take({placement.attribute("dia").value_or(""), placement.attribute("indice").value_or(""),
+              aula.childText("sesion"), aula.childText("profesor"), aula.attribute("id"), aula.attribute("anonima")});
+    }
 
     void finish() override {
         if (!sawTimetable_)
@@ -85,7 +107,9 @@ private:
         session.subject = t_.texts.id(subject);
         session.teacher = t_.texts.id(trimControls(s.childText("profesor")));
         session.group = t_.texts.id(trimControls(s.childText("grupo")));
-        const xml::Node hours = firstOnPath(s, {"distribucionSemanal", "distribucionVariable", "numSesiones"});
+        static constexpr std::array<const char*, 3> kHours = {"distribucionSemanal", "distribucionVariable",
+                                                              "numSesiones"};
+        const xml::Node hours = firstOnPath(s, kHours);
         double wanted = 0;
         if (hours && parseNumber(hours.text(), wanted)) session.wanted = wanted;
         if (sessionOfText_.size() <= key) sessionOfText_.resize(key + 1, 0);
@@ -118,50 +142,69 @@ private:
         addEntity(t_, kRoom, name, name);
     }
 
+    // What a placement is read by: its day and period, and its room's session and teacher.
+    struct Placed {
+        std::string_view day, index, session, teacher;
+        std::optional<std::string_view> room, anonymous;
+    };
+
     // A placement read from the result or taken as the import writes it.
-    template <typename Element>
-    void take(const Element& tramo) {
-        const auto& aula = tramo.firstChild("aula");
-        const std::string sessionId = trimControls(aula.childText("sesion"));
-        const std::string teacher = trimControls(aula.childText("profesor"));
-        long long day = 0, index = 0;
-        const std::string dayText = tramo.attribute("dia").value_or("");
-        const std::string indexText = tramo.attribute("indice").value_or("");
+    void take(const Placed& placed) {
         Placement p;
-        p.subjectKey = t_.texts.id(sessionId);
+        if (!lastSession_.holds(placed.session)) {
+            const std::string_view sessionId = trimControlsView(placed.session);
+            lastSession_.key = t_.texts.id(sessionId);
+            if (!sessionOf(lastSession_.key))
+                lastSession_.name = t_.texts.id(utf8ToCp1252("Sesión ") +
+                                                (sessionId.empty() ? "sin identificador" : std::string(sessionId)) +
+                                                utf8ToCp1252(" (no está en el archivo de origen)"));
+        }
+        p.subjectKey = lastSession_.key;
         if (Session* session = sessionOf(p.subjectKey)) {
             p.subject = session->subject;
             p.key[kGroup] = session->group;
             ++session->placed;
         } else {
-            p.subject = t_.texts.id(utf8ToCp1252("Sesión ") + (sessionId.empty() ? "sin identificador" : sessionId) +
-                                    utf8ToCp1252(" (no está en el archivo de origen)"));
+            p.subject = lastSession_.name;
         }
         p.name[kGroup] = p.key[kGroup];
-        p.key[kTeacher] = t_.texts.id(teacher);
-        p.name[kTeacher] = teacher.empty() ? Texts::kEmpty : nameOr(teacherNames_, teacher);
-        if (auto room = aula.attribute("id")) {
-            p.key[kRoom] = t_.texts.id(trimControls(*room));
-            p.name[kRoom] = p.key[kRoom];
-        } else if (auto anonymous = aula.attribute("anonima")) {
-            // A generic room is one of several alike: it has no grid and clashes with nothing.
-            p.name[kRoom] = t_.texts.id(trimControls(*anonymous).empty()
-                                            ? utf8ToCp1252("aula genérica")
-                                            : trimControls(*anonymous) + utf8ToCp1252(" (genérica)"));
+        if (!lastTeacher_.holds(placed.teacher)) {
+            const std::string_view teacher = trimControlsView(placed.teacher);
+            lastTeacher_.key = t_.texts.id(teacher);
+            lastTeacher_.name = teacher.empty() ? Texts::kEmpty : nameOr(teacherNames_, std::string(teacher));
         }
-        if (!parseInt(dayText, day) || !parseInt(indexText, index) || day < -1000 || day > 1000) {
-            t_.unplaceable.push_back(t_.texts[p.subject] + ": dia \"" + dayText + "\", indice \"" + indexText + "\"");
+        p.key[kTeacher] = lastTeacher_.key;
+        p.name[kTeacher] = lastTeacher_.name;
+        if (placed.room) {
+            if (!lastRoom_.holds(*placed.room)) lastRoom_.key = t_.texts.id(trimControlsView(*placed.room));
+            p.key[kRoom] = lastRoom_.key;
+            p.name[kRoom] = p.key[kRoom];
+        } else if (placed.anonymous) {
+            // A generic room is one of several alike: it has no grid and clashes with nothing.
+            const std::string_view anonymous = trimControlsView(*placed.anonymous);
+            p.name[kRoom] = t_.texts.id(anonymous.empty() ? utf8ToCp1252("aula genérica")
+                                                          : std::string(anonymous) + utf8ToCp1252(" (genérica)"));
+        }
+        long long day = 0, index = 0;
+        if (!parseInt(placed.day, day) || !parseInt(placed.index, index) || day < -1000 || day > 1000) {
+            t_.unplaceable.push_back(t_.texts[p.subject] + ": dia \"" + std::string(placed.day) + "\", indice \"" +
+                                     std::string(placed.index) + "\"");
             return;
         }
         p.day = static_cast<int>(day);
         t_.days.insert(p.day);
-        p.period = periodIndex(t_, std::to_string(index), std::to_string(index) + utf8ToCp1252("ª"));
+        if (!lastIndex_.holds(trimControlsView(placed.index))) {
+            const std::string number = std::to_string(index);
+            lastIndex_.key = periodIndex(t_, number, number + utf8ToCp1252("ª"));
+        }
+        p.period = lastIndex_.key;
         t_.placements.push_back(p);
     }
 
     std::vector<Session> sessions_;  // in the input's order, the first of each identifier
     std::vector<std::uint32_t> sessionOfText_;  // by the identifier's text: 1 + its index in sessions_, 0 none
     std::unordered_map<std::string, std::uint32_t> teacherNames_;
+    Remembered lastSession_, lastTeacher_, lastRoom_, lastIndex_;
 };
 
 // --- SIGAD: `solucion_horario/dsolucion` of the result, the identifiers' names in the input.
@@ -183,8 +226,20 @@ public:
                 {"/centro/asignaturas/dasignatura", [this](const xml::Node& n) { assignment(n); }}};
     }
     const char* placementName() const override { return "dsolucion"; }
-    void read(const xml::Node& placement) override { take(placement); }
-    void written(const WrittenElement& placement) override { take(placement); }
+    void read(const xml::Node& placement) override {
+        std::array<std::string, kPlaced.size()> held;
+        Placed placed;
+        for (std::size_t i = 0; i < kPlaced.size(); ++i) {
+            held[i] = placement.attribute(kPlaced[i]).value_or("");
+            placed[i] = held[i];
+        }
+        take(placed);
+    }
+    void written(const WrittenElement& placement) override {
+        Placed placed;
+        for (std::size_t i = 0; i < kPlaced.size(); ++i) placed[i] = placement.attribute(kPlaced[i]).value_or("");
+        take(placed);
+    }
 
     void finish() override {
         if (!sawTimetable_)
@@ -284,30 +339,43 @@ private:
     }
     static constexpr std::uint32_t kNotLooked = UINT32_MAX;
 
-    template <typename Element>
-    void take(const Element& d) {
+    // The attributes a placement is read by, in the order take is given their values.
+    static constexpr std::array<std::string_view, 6> kPlaced = {"casig", "cgrupo", "cprofe", "caula", "dia", "hora"};
+    using Placed = std::array<std::string_view, kPlaced.size()>;
+
+    void take(const Placed& placed) {
         Placement p;
-        const std::string subject = trimControls(d.attribute("casig").value_or(""));
-        p.subject = nameOr(subjects_, subject);
-        p.subjectKey = t_.texts.id(subject);
-        const std::array<const char*, kKinds> attrs = {"cgrupo", "cprofe", "caula"};
-        for (std::size_t k = 0; k < kKinds; ++k) {
-            const std::string key = trimControls(d.attribute(attrs[k]).value_or(""));
-            p.key[k] = t_.texts.id(key);
-            p.name[k] = key.empty() ? Texts::kEmpty : nameOf(static_cast<Kind>(k), p.key[k]);
+        if (!last_[0].holds(placed[0])) {
+            const std::string subject(trimControlsView(placed[0]));
+            last_[0].name = nameOr(subjects_, subject);
+            last_[0].key = t_.texts.id(subject);
         }
-        const std::string dayText = d.attribute("dia").value_or("");
-        const std::string hour = trimControls(d.attribute("hora").value_or(""));
+        p.subject = last_[0].name;
+        p.subjectKey = last_[0].key;
+        for (std::size_t k = 0; k < kKinds; ++k) {
+            Remembered& last = last_[k + 1];
+            if (!last.holds(placed[k + 1])) {
+                const std::string_view key = trimControlsView(placed[k + 1]);
+                last.key = t_.texts.id(key);
+                last.name = key.empty() ? Texts::kEmpty : nameOf(static_cast<Kind>(k), last.key);
+            }
+            p.key[k] = last.key;
+            p.name[k] = last.name;
+        }
+        const std::string_view dayText = placed[4];
+        const std::string_view hour = trimControlsView(placed[5]);
         long long day = 0;
         if (!parseInt(dayText, day) || day < -1000 || day > 1000 || hour.empty()) {
-            t_.unplaceable.push_back(t_.texts[p.subject] + ": dia \"" + dayText + "\", hora \"" + hour + "\"");
+            t_.unplaceable.push_back(t_.texts[p.subject] + ": dia \"" + std::string(dayText) + "\", hora \"" +
+                                     std::string(hour) + "\"");
             return;
         }
         // Counted only where the input asks for the three together, placed ones only.
         if (Counter* counted = counterOf({p.subjectKey, p.key[kGroup], p.key[kTeacher]})) ++counted->placed;
         p.day = static_cast<int>(day) - 1;  // SIGAD counts Monday as 1
         t_.days.insert(p.day);
-        p.period = periodIndex(t_, hour, hour);
+        if (!last_[5].holds(hour)) last_[5].key = periodIndex(t_, hour, hour);
+        p.period = last_[5].key;
         t_.placements.push_back(p);
     }
 
@@ -320,6 +388,9 @@ private:
     std::vector<Counter> counters_;
     bool countersMade_ = false;
     std::array<std::vector<std::uint32_t>, kKinds> namesByKey_;  // by the key's number: its name's, or kNotLooked
+    // What the last placement's subject, group, teacher and room gave, and its hour's period
+    // (day stays unused: it is read whatever it is).
+    std::array<Remembered, kPlaced.size()> last_;
 };
 
 }  // namespace

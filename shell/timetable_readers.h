@@ -28,14 +28,16 @@ public:
     void clear() {
         name.clear();
         text.clear();
+        attributeChars_.clear();
         attributeCount_ = 0;
         childCount_ = 0;
     }
+    // The names and values go one after the other into one text rather than a string each:
+    // a placement's attributes are copied once for every placement written.
     void addAttribute(std::string_view attributeName, std::string_view value) {
         if (attributeCount_ == attributes_.size()) attributes_.emplace_back();
-        auto& [n, v] = attributes_[attributeCount_++];
-        n.assign(attributeName);
-        v.assign(value);
+        attributes_[attributeCount_++] = {attributeChars_.size(), attributeName.size(), value.size()};
+        attributeChars_.append(attributeName).append(value);
     }
     WrittenElement& addChild() {
         if (childCount_ == children_.size()) children_.emplace_back();
@@ -43,9 +45,13 @@ public:
         child.clear();
         return child;
     }
-    std::optional<std::string> attribute(std::string_view wanted) const {
-        for (std::size_t i = 0; i < attributeCount_; ++i)
-            if (attributes_[i].first == wanted) return attributes_[i].second;
+    // The value of the first attribute of that name, valid until the element changes.
+    std::optional<std::string_view> attribute(std::string_view wanted) const {
+        for (std::size_t i = 0; i < attributeCount_; ++i) {
+            const Attribute& a = attributes_[i];
+            if (std::string_view(attributeChars_).substr(a.at, a.nameSize) == wanted)
+                return std::string_view(attributeChars_).substr(a.at + a.nameSize, a.valueSize);
+        }
         return std::nullopt;
     }
     // The first child of that name, or an element without anything.
@@ -55,14 +61,20 @@ public:
             if (children_[i].name == wanted) return children_[i];
         return none;
     }
-    std::string childText(std::string_view wanted) const { return firstChild(wanted).text; }
+    std::string_view childText(std::string_view wanted) const { return firstChild(wanted).text; }
 
     std::string name;
     std::string text;
 
 private:
-    std::vector<std::pair<std::string, std::string>> attributes_;  // the first attributeCount_ are this element's
-    std::vector<WrittenElement> children_;                          // the first childCount_ are
+    struct Attribute {
+        std::size_t at;  // where its name starts in attributeChars_, its value following
+        std::size_t nameSize;
+        std::size_t valueSize;
+    };
+    std::string attributeChars_;
+    std::vector<Attribute> attributes_;     // the first attributeCount_ are this element's
+    std::vector<WrittenElement> children_;  // the first childCount_ are
     std::size_t attributeCount_ = 0;
     std::size_t childCount_ = 0;
 };
@@ -101,6 +113,24 @@ protected:
         const auto it = names.find(key);
         return it != names.end() ? it->second : t_.texts.id(key);
     }
+
+    // What one attribute or text of the last placement gave: placements come in runs that
+    // repeat a subject, a group, a teacher or a room, and a text given again is then not
+    // trimmed and looked up again.
+    struct Remembered {
+        // Whether `given` is what was given last; else it is remembered, for the caller to
+        // set what it gives.
+        bool holds(std::string_view text) {
+            if (known && text == given) return true;
+            given.assign(text);
+            known = true;
+            return false;
+        }
+        std::string given;
+        bool known = false;
+        std::uint32_t key = 0;   // the key's number among the texts, or the period's
+        std::uint32_t name = 0;  // the number of what the cell shows for it
+    };
 
     Timetable& t_;
     bool sawTimetable_ = false;

@@ -269,8 +269,71 @@ std::vector<Import> imports() {
         dsolucionWritten(w, "M2", "G2", "", "", "3");
         dsolucionWritten(w, "M9", "G9", "P9", "A9", "x");
     };
+    // Placements that repeat what the one before gave, or give it again after another, or the
+    // same once trimmed; texts written in pieces; more inside a placement than the page reads.
+    const auto gaRuns = [](qv::xml::ElementWriter& w) {
+        gaTramo(w, "0", "Aula 101", "1", "GARCIA L");
+        gaTramo(w, "1", "Aula 101", "1", "GARCIA L");
+        gaTramo(w, "2", " Aula 101\t", "1", " GARCIA L");
+        gaTramo(w, "3", "", "99", "GARCIA L");
+        gaTramo(w, "4", "Lab <1>", "99", "");
+        gaTramo(w, "0", "Aula 101", "1", "GARCIA L");
+        w.start("tramo");
+        w.attribute("dia", "1");
+        w.attribute("indice", " 2");
+        w.start("nota");
+        w.text("antes del aula");
+        w.end();
+        w.start("aula");
+        w.attribute("anonima", "Taller");
+        w.start("sesion");
+        w.text(" ");
+        w.text("3");
+        w.end();
+        w.start("profesor");
+        w.text("RUIZ");
+        w.start("cargo");
+        w.text(" A");
+        w.end();
+        w.end();
+        w.end();
+        w.start("aula");  // a second room: the first one stands
+        w.attribute("id", "Aula 101");
+        w.end();
+        w.end();
+        w.start("tramo");  // no day, no period, no room
+        w.start("aula");
+        w.start("sesion");
+        w.text("1");
+        w.end();
+        w.end();
+        w.end();
+    };
+    const auto sigadRuns = [](qv::xml::ElementWriter& w) {
+        dsolucionWritten(w, "M1", "G1", "P1", "A1", "1");
+        dsolucionWritten(w, "M1", "G1", "P1", "A1", "2");
+        dsolucionWritten(w, " M1", "G1 ", "P1", "", "2");
+        dsolucionWritten(w, "M2", "G1", "P1", "A1", "2");
+        dsolucionWritten(w, "M1", "G1", "P1", "A1", "4");
+        dsolucionWritten(w, "M1", "", "P2", "A1", "");
+        w.start("dsolucion");  // hours of their own, and an element inside
+        w.attribute("casig", "M1");
+        w.attribute("cgrupo", "G1");
+        w.attribute("cprofe", "P1");
+        w.attribute("dia", "5");
+        w.attribute("hora", " 08:00 ");
+        w.start("nota");
+        w.text("dentro");
+        w.end();
+        w.end();
+        w.start("dsolucion");  // nothing at all
+        w.end();
+        dsolucionWritten(w, "M1", "G1", "P1", "A1", "3");
+    };
     const std::string latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n";
     return {
+        {"Gestión Aula placements in runs, in pieces and holding more", gaFile(kGaBody), false, gaRuns, true},
+        {"SIGAD placements in runs and holding more", kSigadInput, true, sigadRuns, true},
         {"Gestión Aula", gaFile(kGaBody), false, gaTimetable, true},
         {"Gestión Aula in ISO-8859-1", gaFile(qv::utf8ToCp1252(kGaBody), latin1), false, gaTimetable, true},
         {"a default namespace", "<datosGHC xmlns=\"urn:ghc\">" + kGaBody + "</datosGHC>", false, gaTimetable, true},

@@ -220,6 +220,31 @@ TEST(TimetableView, SigadHoursNotPlacedAreCountedForEachSubjectGroupAndTeacherTo
                                         "Lengua - 1 ESO A - Ana32", "Lengua - 1 ESO A - Ana32"}));
 }
 
+// Each placement shows what it names, however much of it the one before named too.
+TEST(TimetableView, PlacementsInRunsEachShowTheirOwn) {
+    const std::string result = "<?xml version=\"1.0\"?><datosGHC>" + kGestionAulaBody + "<horario>" +
+                               tramo(0, 1, " id=\"Aula 101\"", "1", "GARCIA L") +
+                               tramo(0, 2, " id=\"Aula 101\"", "2", "GARCIA L") +
+                               tramo(1, 1, " id=\" Aula 101 \"", "3", "PEREZ J") + tramo(1, 2, "", "99", "PEREZ J") +
+                               tramo(1, 2, " id=\"Aula 101\"", "99", "GARCIA L") + "</horario></datosGHC>";
+    const HtmlPage html(page(result, kGestionAulaInput));
+    EXPECT_EQ(html.errors(), std::vector<std::string>{});
+    const std::string room = grid(kRoomGrid, "Aula 101");
+    const std::string unknown = "Sesión 99 (no está en el archivo de origen)";
+    const struct {
+        std::string cell, shows;
+    } cells[] = {
+        {room + "//tbody/tr[1]/td[1]", "Matemáticas1º ESO ALucía García"},
+        {room + "//tbody/tr[2]/td[1]", "Lengua1º ESO BLucía García"},
+        {room + "//tbody/tr[1]/td[2]", "Inglés1º ESO BJosé Pérez"},
+        {room + "//tbody/tr[2]/td[2]", unknown + "Lucía García"},
+        {grid(kTeacherGrid, "José Pérez") + "//tbody/tr[2]/td[2]", unknown},
+        {grid(kTeacherGrid, "José Pérez") + "//tbody/tr[1]/td[2]", "Inglés1º ESO BAula 101"},
+    };
+    for (const auto& c : cells) EXPECT_EQ(html.text(c.cell), c.shows) << c.cell;
+    EXPECT_EQ(html.text("//*[@id='choques']"), "0");
+}
+
 TEST(TimetableView, APlacementTheInputDoesNotKnowStillHasItsCell) {
     const std::string result = "<?xml version=\"1.0\"?><datosGHC>" + kGestionAulaBody + "<horario>" +
                                tramo(0, 3, " id=\"Sala nueva\"", "99", "NUEVO") + "</horario></datosGHC>";

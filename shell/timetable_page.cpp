@@ -113,11 +113,14 @@ private:
     base::AtomicFile* file_ = nullptr;
 };
 
+// A cell's id after its grid's part: "<day>-<period>", a day before Monday as "m<n>".
+std::string slotId(int day, std::size_t period) {
+    const std::string dayPart = day < 0 ? "m" + std::to_string(-static_cast<long long>(day)) : std::to_string(day);
+    return dayPart + "-" + std::to_string(period);
+}
+
 void addCellId(PageOut& out, std::size_t kind, std::size_t entity, int day, std::size_t period) {
-    out.add("r", Number(kind), "-", Number(entity), "-");
-    if (day < 0) out.add("m", Number(-static_cast<long long>(day)));
-    else out += Number(static_cast<long long>(day));
-    out.add("-", Number(period));
+    out.add("r", Number(kind), "-", Number(entity), "-", slotId(day, period));
 }
 
 // The page's texts as it writes them, escaped UTF-8, each made once: a name shows in every
@@ -136,15 +139,29 @@ public:
         }
         return texts_[id];
     }
+    // A class in a cell begins with its subject, and goes on with what else it is given: the
+    // markup around each made once with the text, as the text is.
+    const std::string& subjectOfClass(std::uint32_t id) {
+        return made(subjects_, id, "<div class=\"clase\"><span class=\"materia\">");
+    }
+    const std::string& detailOfClass(std::uint32_t id) { return made(details_, id, "<span class=\"detalle\">"); }
     // The days the grids show, in order, each with its column's heading.
     const std::vector<std::pair<int, std::string>>& days() const { return days_; }
     const std::string& period(std::size_t index) const { return periods_[index]; }
     std::string when(int day, std::size_t period) const { return esc(dayName(day)) + ", " + periods_[period]; }
 
 private:
+    const std::string& made(std::vector<std::string>& pieces, std::uint32_t id, std::string_view opening) {
+        if (pieces.empty()) pieces.resize(texts_.size());
+        std::string& piece = pieces[id];
+        if (piece.empty()) piece.append(opening).append(text(id)).append("</span>");
+        return piece;
+    }
+
     const Timetable& t_;
     std::vector<std::string> texts_;
     std::vector<bool> made_;
+    std::vector<std::string> subjects_, details_;
     std::vector<std::pair<int, std::string>> days_;
     std::vector<std::string> periods_;
 };
@@ -277,18 +294,17 @@ void writeSummary(const Timetable& t, std::size_t clashCount, const std::string&
     html += "</div>\n</div>\n";
 }
 
-// One cell of a grid: the classes placed in it, `first` to `last`.
+// One cell of a grid: the classes placed in it, `first` to `last`. `opening` is the cell's
+// start up to its id, `slotId` the id's rest and the start's end.
 void writeCell(const Timetable& t, PageTexts& texts, std::size_t kind, std::vector<Cell>::const_iterator first,
-               std::vector<Cell>::const_iterator last, PageOut& html) {
-    html.add("<td class=\"lleno", last - first > 1 ? " choque" : "", "\" id=\"");
-    addCellId(html, kind, first->entity, first->day, first->period);
-    html += "\">";
+               std::vector<Cell>::const_iterator last, const std::string& opening, const std::string& slotId,
+               PageOut& html) {
+    html.add(opening, slotId);
     for (auto c = first; c != last; ++c) {
         const auto& pl = t.placements[c->placement];
-        html.add("<div class=\"clase\"><span class=\"materia\">", texts.text(pl.subject), "</span>");
+        html += texts.subjectOfClass(pl.subject);
         for (std::size_t other = 0; other < kKinds; ++other)
-            if (other != kind && pl.name[other] != Texts::kEmpty)
-                html.add("<span class=\"detalle\">", texts.text(pl.name[other]), "</span>");
+            if (other != kind && pl.name[other] != Texts::kEmpty) html += texts.detailOfClass(pl.name[other]);
         html += "</div>";
     }
     html += "</td>";
@@ -303,24 +319,65 @@ void writeGrids(const Timetable& t, PageTexts& texts, std::size_t k, PageOut& ht
     std::string header = "<table>\n<thead><tr><th>Hora</th>";
     for (const auto& day : texts.days()) header += "<th>" + day.second + "</th>";
     header += "</tr></thead>\n<tbody>\n";
+
+    // What every grid of the kind repeats, made once: each row's start, each cell's id after
+    // its grid's part, and the empty cells that come one after another.
+    const auto& days = texts.days();
+    const std::size_t dayCount = days.size();
+    const std::size_t periods = t.periods.size();
+    std::vector<std::string> rowStart(periods);
+    std::vector<std::string> slotIds(periods * dayCount);
+    for (std::size_t p = 0; p < periods; ++p) {
+        rowStart[p] = "<tr><th>" + texts.period(p) + "</th>";
+        for (std::size_t d = 0; d < dayCount; ++d) {
+            slotIds[p * dayCount + d] = slotId(days[d].first, p) + "\">";
+        }
+    }
+    constexpr std::string_view kEmptyCell = "<td></td>";
+    std::string emptyCells;
+    for (std::size_t d = 0; d < dayCount; ++d) emptyCells += kEmptyCell;
+    const auto addEmpty = [&](std::size_t& run) {
+        if (run > 0) html += std::string_view(emptyCells).substr(0, run * kEmptyCell.size());
+        run = 0;
+    };
+    // The cells of the grid being written in each slot, by period and day: first and end.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> slots(periods * dayCount);
+
     std::size_t next = 0;  // the first cell of the grid being written
     for (std::size_t e = 0; e < t.entities[k].size(); ++e) {
-        const auto gridBegin = cells.begin() + static_cast<std::ptrdiff_t>(next);
+        const std::size_t gridBegin = next;
         while (next < cells.size() && cells[next].entity == e) ++next;
-        const auto gridEnd = cells.begin() + static_cast<std::ptrdiff_t>(next);
+        std::fill(slots.begin(), slots.end(), std::pair<std::uint32_t, std::uint32_t>(0, 0));
+        // A grid's cells are in order of day and period, those of one slot together.
+        for (std::size_t c = gridBegin, d = 0; c < next;) {
+            std::size_t end = c;
+            while (end < next && cells[end].day == cells[c].day && cells[end].period == cells[c].period) ++end;
+            while (d < dayCount && days[d].first < cells[c].day) ++d;
+            if (d < dayCount && days[d].first == cells[c].day && cells[c].period < periods)
+                slots[cells[c].period * dayCount + d] = {static_cast<std::uint32_t>(c), static_cast<std::uint32_t>(end)};
+            c = end;
+        }
+
+        const std::string gridId = "r" + std::to_string(k) + "-" + std::to_string(e) + "-";
+        const std::string opening = "<td class=\"lleno\" id=\"" + gridId;
+        const std::string clashOpening = "<td class=\"lleno choque\" id=\"" + gridId;
         html.add("<div class=\"rejilla ", kindClass[k], "\" id=\"r", Number(k), "-", Number(e), "\">\n");
         html.add("<h3>", kindOne, ": ", esc(t.entities[k][e].name), "</h3>\n", header);
-        for (std::uint32_t p = 0; p < t.periods.size(); ++p) {
-            html.add("<tr><th>", texts.period(p), "</th>");
-            for (const auto& [day, heading] : texts.days()) {
-                auto first = std::lower_bound(gridBegin, gridEnd, std::pair(day, p), [](const Cell& c, const auto& slot) {
-                    return std::pair(c.day, c.period) < slot;
-                });
-                auto last = first;
-                while (last != gridEnd && last->day == day && last->period == p) ++last;
-                if (first == last) html += "<td></td>";
-                else writeCell(t, texts, k, first, last, html);
+        for (std::size_t p = 0; p < periods; ++p) {
+            html += rowStart[p];
+            std::size_t emptyRun = 0;
+            for (std::size_t d = 0; d < dayCount; ++d) {
+                const auto [first, last] = slots[p * dayCount + d];
+                if (first == last) {
+                    ++emptyRun;
+                    continue;
+                }
+                addEmpty(emptyRun);
+                const auto cellsBegin = cells.begin();
+                writeCell(t, texts, k, cellsBegin + first, cellsBegin + last, last - first > 1 ? clashOpening : opening,
+                          slotIds[p * dayCount + d], html);
             }
+            addEmpty(emptyRun);
             html += "</tr>\n";
         }
         html += "</tbody>\n</table>\n</div>\n";

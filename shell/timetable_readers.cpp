@@ -32,6 +32,18 @@ xml::Node firstOnPath(const xml::Node& node, const std::array<const char*, N>& p
     return first ? first : searchPath(node, path, 0);
 }
 
+// Attributes of an element in one pass over them, each as Node::attribute gives it
+// (Windows-1252), an absent one empty.
+template <std::size_t N>
+std::array<std::string, N> attributesOf(const xml::Node& n, const std::array<std::string_view, N>& names) {
+    std::array<std::string, N> spill;
+    const std::array<std::optional<std::string_view>, N> utf8 = n.attributesUtf8InPlace(names, spill);
+    std::array<std::string, N> values;
+    for (std::size_t i = 0; i < N; ++i)
+        if (utf8[i]) values[i] = utf8ToCp1252(*utf8[i]);
+    return values;
+}
+
 // --- Gestión Aula: `horario/tramo` of the result, sessions, teachers and frames of the input.
 
 class GestionAulaReader : public FormatReader {
@@ -227,12 +239,9 @@ public:
     }
     const char* placementName() const override { return "dsolucion"; }
     void read(const xml::Node& placement) override {
-        std::array<std::string, kPlaced.size()> held;
+        const std::array<std::string, kPlaced.size()> held = attributesOf(placement, kPlaced);
         Placed placed;
-        for (std::size_t i = 0; i < kPlaced.size(); ++i) {
-            held[i] = placement.attribute(kPlaced[i]).value_or("");
-            placed[i] = held[i];
-        }
+        for (std::size_t i = 0; i < kPlaced.size(); ++i) placed[i] = held[i];
         take(placed);
     }
     void written(const WrittenElement& placement) override {
@@ -266,33 +275,42 @@ private:
     };
 
     // The first name of a code stands.
-    void name(const xml::Node& n, Kind kind, const std::string& name,
+    void name(std::string_view codeGiven, Kind kind, const std::string& name,
               std::unordered_map<std::string, std::uint32_t>* names = nullptr) {
-        const std::string code = trimControls(n.attribute("codigo").value_or(""));
+        const std::string code = trimControls(codeGiven);
         if (names && !code.empty()) names->try_emplace(code, t_.texts.id(name.empty() ? code : name));
         if (kind != kKinds) addEntity(t_, kind, code, name);
     }
-    static std::string plainName(const xml::Node& n) { return trimControls(n.attribute("nombre").value_or("")); }
+    void named(const xml::Node& n, Kind kind, std::unordered_map<std::string, std::uint32_t>* names = nullptr) {
+        static constexpr std::array<std::string_view, 2> kNamed = {"codigo", "nombre"};
+        const auto [code, plainName] = attributesOf(n, kNamed);
+        name(code, kind, trimControls(plainName), names);
+    }
 
-    void subject(const xml::Node& n) { name(n, kKinds, plainName(n), &subjects_); }
-    void group(const xml::Node& n) { name(n, kGroup, plainName(n)); }
-    void room(const xml::Node& n) { name(n, kRoom, plainName(n)); }
+    void subject(const xml::Node& n) { named(n, kKinds, &subjects_); }
+    void group(const xml::Node& n) { named(n, kGroup); }
+    void room(const xml::Node& n) { named(n, kRoom); }
     void teacher(const xml::Node& n) {
+        static constexpr std::array<std::string_view, 5> kParts = {"nombre", "apellido1", "apellido2", "abrev",
+                                                                   "codigo"};
+        const std::array<std::string, 5> parts = attributesOf(n, kParts);
         std::string full;
-        for (const char* part : {"nombre", "apellido1", "apellido2"}) {
-            const std::string p = trimControls(n.attribute(part).value_or(""));
-            if (!p.empty()) full += (full.empty() ? "" : " ") + p;
+        for (std::size_t i = 0; i < 3; ++i) {
+            const std::string_view p = trimControlsView(parts[i]);
+            if (!p.empty()) full.append(full.empty() ? "" : " ").append(p);
         }
-        name(n, kTeacher, full.empty() ? trimControls(n.attribute("abrev").value_or("")) : full);
+        name(parts[4], kTeacher, full.empty() ? trimControls(parts[3]) : full);
     }
 
     // What each subject, group and teacher asks for, compared with what was placed at the end.
     void assignment(const xml::Node& a) {
-        const std::string group = trimControls(a.attribute("cgrupo").value_or(""));
-        const std::string subject = trimControls(a.attribute("casig").value_or(""));
-        const std::string teacher = trimControls(a.attribute("cprofe").value_or(""));
+        static constexpr std::array<std::string_view, 4> kAsked = {"cgrupo", "casig", "cprofe", "nhoras"};
+        const std::array<std::string, 4> asked = attributesOf(a, kAsked);
+        const std::string_view group = trimControlsView(asked[0]);
+        const std::string_view subject = trimControlsView(asked[1]);
+        const std::string_view teacher = trimControlsView(asked[2]);
         double wanted = 0;
-        if (!parseNumber(a.attribute("nhoras").value_or(""), wanted)) return;
+        if (!parseNumber(asked[3], wanted)) return;
         const Together together = {t_.texts.id(subject), t_.texts.id(group), t_.texts.id(teacher)};
         assignments_.push_back({together, wanted});
         // Read after the placements began (not the order of any reading today): counted from here on.

@@ -245,6 +245,29 @@ TEST(TimetableView, PlacementsInRunsEachShowTheirOwn) {
     EXPECT_EQ(html.text("//*[@id='choques']"), "0");
 }
 
+// A day outside the school week has its own column and its cells their own ids, which the
+// summary's links to a clash in them name.
+TEST(TimetableView, DaysOutsideTheWeekHaveTheirColumnsAndTheirCellsIds) {
+    const std::string result = "<?xml version=\"1.0\"?><datosGHC>" + kGestionAulaBody + "<horario>" +
+                               tramo(-1, 1, " id=\"Aula 101\"", "1", "GARCIA L") +
+                               tramo(-1, 1, " id=\"Aula 101\"", "1", "GARCIA L") +
+                               tramo(8, 2, " id=\"Aula 101\"", "3", "PEREZ J") + "</horario></datosGHC>";
+    const HtmlPage html(page(result, kGestionAulaInput));
+    EXPECT_EQ(html.errors(), std::vector<std::string>{});
+    EXPECT_EQ(html.texts(grid(kGroupGrid, "1º ESO A") + "//thead/tr/th"),
+              (std::vector<std::string>{"Hora", "Día 0", "Lunes", "Martes", "Día 9"}));
+    // The group, the teacher and the room are each the first of their kind; the period is the first.
+    const std::vector<std::string> clashes = {"r0-0-m1-0", "r1-0-m1-0", "r2-0-m1-0"};
+    std::vector<std::string> links;
+    for (const auto& id : clashes) {
+        links.push_back("#" + id);
+        EXPECT_EQ(html.count("//td[@id='" + id + "' and contains(@class,'choque')]"), 1u) << id;
+    }
+    EXPECT_EQ(html.texts("//ul[@id='lista-choques']/li/a/@href"), links);
+    const std::string room = grid(kRoomGrid, "Aula 101");
+    EXPECT_EQ(html.text(room + "//tbody/tr[2]/td[4][@id='r2-0-8-1']"), "Inglés1º ESO BJosé Pérez");
+}
+
 TEST(TimetableView, APlacementTheInputDoesNotKnowStillHasItsCell) {
     const std::string result = "<?xml version=\"1.0\"?><datosGHC>" + kGestionAulaBody + "<horario>" +
                                tramo(0, 3, " id=\"Sala nueva\"", "99", "NUEVO") + "</horario></datosGHC>";

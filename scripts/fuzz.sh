@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with Clang (in build-fuzz) and runs each for as many seconds as
 # asked (default 60): the XML load with each converter's export, each write-back, the table
-# reader on arbitrary bytes, the INI editor. Seeds: the examples, the test fixtures and
-# fuzz/seeds. Prints executions and crashes per target; any crash fails the run, its input
-# kept in build-fuzz/crashes to become a regression test.
+# reader on arbitrary bytes, the INI editor, the streamed loads against the whole tree. Seeds:
+# the examples, the test fixtures and fuzz/seeds. Prints executions and crashes per target; any
+# crash fails the run, its input kept in build-fuzz/crashes to become a regression test.
 #   scripts/fuzz.sh [seconds] [target…]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 seconds=${1:-60}
 shift || true
-all=(fuzz_exportar_ferrondo fuzz_exportar_maltesor fuzz_importar_ferrondo fuzz_importar_maltesor fuzz_tabla fuzz_ini)
+all=(fuzz_exportar_ferrondo fuzz_exportar_maltesor fuzz_importar_ferrondo fuzz_importar_maltesor fuzz_copia fuzz_tabla fuzz_ini)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
 jobs=$(nproc)
@@ -23,8 +23,15 @@ cmake --build build-fuzz -j"$jobs" --target "${targets[@]}"
 seeds() {
     case "$1" in
         fuzz_exportar_*|fuzz_importar_*) echo "$root/examples $root/tests/data $root/fuzz/seeds/xml" ;;
+        fuzz_copia) echo "$root/examples $root/tests/data $root/fuzz/seeds/xml $root/fuzz/seeds/copia" ;;
         fuzz_tabla) echo "$root/fuzz/seeds/tabla" ;;
         fuzz_ini) echo "$root/fuzz/seeds/ini" ;;
+    esac
+}
+# The pieces of XML that the targets reading XML are given to put in (libFuzzer's -dict).
+options() {
+    case "$1" in
+        fuzz_exportar_*|fuzz_importar_*|fuzz_copia) echo "-dict=$root/fuzz/seeds/xml.dict" ;;
     esac
 }
 
@@ -41,7 +48,7 @@ for target in "${targets[@]}"; do
     status=0
     # shellcheck disable=SC2046
     TMPDIR="$work" "build-fuzz/fuzz/$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
-        -max_len=16384 -print_final_stats=1 -artifact_prefix="build-fuzz/crashes/$target-" \
+        -max_len=16384 -print_final_stats=1 -artifact_prefix="build-fuzz/crashes/$target-" $(options "$target") \
         "$corpus" $(seeds "$target") >"$log" 2>&1 || status=$?
     rm -rf "$work"
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)

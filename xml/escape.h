@@ -206,28 +206,27 @@ inline char* putEscape(char* p, const char* escape) {
     return p;
 }
 
-// An attribute value (Windows-1252) as libxml2 writes it (xmlAttrSerializeTxtContent).
-inline char* putAttributeValue(char* p, std::string_view cp1252, unsigned char classes, Output output) {
-    if (!(classes & (kEscapedInAttribute | kBeyondAscii))) return put(p, cp1252);
+// A Windows-1252 value as libxml2 writes it in an attribute (xmlAttrSerializeTxtContent) or in
+// text: with an encoding, text escapes only markup and carriage returns (xmlEscapeContent);
+// without one, carriage returns and everything beyond ASCII become character references
+// (xmlEscapeEntities).
+inline char* putEscaped(char* p, std::string_view cp1252, unsigned char classes, bool attribute, Output output) {
+    const unsigned char escaped = attribute ? kEscapedInAttribute : kEscapedInText;
+    if (!(classes & (escaped | kBeyondAscii))) return put(p, cp1252);
     for (char c : cp1252) {
         if (static_cast<unsigned char>(c) >= 0x80) p = putHigh(p, static_cast<unsigned char>(c), output);
-        else if (const char* escape = asciiEscape(c, true, output)) p = putEscape(p, escape);
+        else if (const char* escape = asciiEscape(c, attribute, output)) p = putEscape(p, escape);
         else *p++ = c;
     }
     return p;
 }
 
-// Text (Windows-1252) as libxml2 writes it: with an encoding, only markup and carriage
-// returns are escaped (xmlEscapeContent); without one, carriage returns and everything beyond
-// ASCII become character references (xmlEscapeEntities).
+inline char* putAttributeValue(char* p, std::string_view cp1252, unsigned char classes, Output output) {
+    return putEscaped(p, cp1252, classes, true, output);
+}
+
 inline char* putText(char* p, std::string_view cp1252, unsigned char classes, Output output) {
-    if (!(classes & (kEscapedInText | kBeyondAscii))) return put(p, cp1252);
-    for (char c : cp1252) {
-        if (static_cast<unsigned char>(c) >= 0x80) p = putHigh(p, static_cast<unsigned char>(c), output);
-        else if (const char* escape = asciiEscape(c, false, output)) p = putEscape(p, escape);
-        else *p++ = c;
-    }
-    return p;
+    return putEscaped(p, cp1252, classes, false, output);
 }
 
 // Where UTF-8 from libxml2's nodes is written.

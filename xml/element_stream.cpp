@@ -178,6 +178,12 @@ struct EventWalk {
     bool documentType = false;
     std::exception_ptr thrown;
 
+    EventWalk() = default;
+    // It owns the kept elements: never copied.
+    EventWalk(const EventWalk&) = delete;
+    EventWalk& operator=(const EventWalk&) = delete;
+    EventWalk(EventWalk&&) = delete;
+    EventWalk& operator=(EventWalk&&) = delete;
     ~EventWalk() { freeKept(); }
     void freeKept() {
         for (xmlNodePtr& n : kept) {

@@ -449,6 +449,18 @@ int main(int argc, char** argv) {
                           << fixed(r.exportCost.seconds / previous->exportCost.seconds, 1, 5) << "x, importar "
                           << fixed(r.importCost.seconds / previous->importCost.seconds, 1, 5) << "x, xmllint "
                           << fixed(r.floor.seconds / previous->floor.seconds, 1, 5) << "x\n";
+                // The same growth in instructions, which the machine's load does not move, where
+                // both scales were counted.
+                const auto grown = [](const std::optional<unsigned long long>& now,
+                                      const std::optional<unsigned long long>& before) -> std::string {
+                    if (!now || !before || *before == 0) return "sin medir";
+                    return fixed(static_cast<double>(*now) / static_cast<double>(*before), 2, 0) + "x";
+                };
+                const Instructions& a = previous->instructions;
+                const Instructions& b = r.instructions;
+                if (a.floor && b.floor)
+                    std::cout << "    en instrucciones: exportar " << grown(b.exportRun, a.exportRun) << ", importar "
+                              << grown(b.importRun, a.importRun) << ", xmllint " << grown(b.floor, a.floor) << "\n";
             }
             previous = &r;
         }

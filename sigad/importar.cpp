@@ -56,13 +56,14 @@ std::string numberText(const Table& table, FieldOf& field, const Regional& regio
 }
 
 // The value of `field` in the first record of `table` whose `key` equals `value`, or
-// `otherwise` when there is none. An empty code names nothing: the timetabler leaves it empty
-// for a placement without a group, teacher, room or task, and a record whose own code came
-// out empty in the export must not be taken for it.
-std::string lookUp(Table& table, const char* key, std::string_view value, FieldOf& field,
-                   std::string_view otherwise = {}) {
-    if (value.empty() || !table.locate(key, {value})) return std::string(otherwise);
-    return table.text(field());
+// `otherwise` when there is none; read in place, valid until the table is searched again. An
+// empty code names nothing: the timetabler leaves it empty for a placement without a group,
+// teacher, room or task, and a record whose own code came out empty in the export must not be
+// taken for it.
+std::string_view lookUp(Table& table, const char* key, std::string_view value, FieldOf& field,
+                        std::string_view otherwise = {}) {
+    if (value.empty() || !table.locate(key, {value})) return otherwise;
+    return table.textView(field());
 }
 
 struct Header {
@@ -128,6 +129,7 @@ void writePlacements(shell::ExchangeTables& t, xml::ElementWriter& solucion,
     FieldOf idGrupo(grupos, "IDGRUPO"), idAsig(nomAsg, "IDASIG"), idProf(profes, "IDPROF"),
         idAula(aulas, "IDAULA");
     std::size_t written = 0;
+    std::string asig;  // its room kept from one placement to the next
     for (soluc.first(); !soluc.eof(); soluc.next()) {
         const std::size_t record = soluc.recordNumber();
         const long long dia = soluc.integer(diaField());
@@ -143,28 +145,32 @@ void writePlacements(shell::ExchangeTables& t, xml::ElementWriter& solucion,
 
         std::vector<std::string> notFound;  // what this placement goes without
         // The identifier of a group, teacher or room: empty for an empty code, and for a
-        // code the export did not write, which the report names.
+        // code the export did not write, which the report names. Read in place: each of the
+        // three tables is searched once for a placement.
         auto identifier = [&](Table& table, std::string_view code, FieldOf& field, const char* what,
-                              const char* attribute) -> std::string {
+                              const char* attribute) -> std::string_view {
             if (code.empty()) return {};
-            if (table.locate("ABREV", {code})) return table.text(field());
+            if (table.locate("ABREV", {code})) return table.textView(field());
             notFound.push_back(std::string(what) + " " + base::quoted(cp1252ToUtf8(code)) + " no está en " +
                                table.name() + " (" + base::quoted(attribute) + " vacío)");
             return {};
         };
         // SOLUC's codes are read in place: its record stays current until the next placement.
-        const std::string grupo = identifier(grupos, soluc.textView(codGrupoField()), idGrupo, "el grupo", "cgrupo");
+        const std::string_view grupo =
+            identifier(grupos, soluc.textView(codGrupoField()), idGrupo, "el grupo", "cgrupo");
         const std::string_view asigCode = soluc.textView(asigField());
         if (!nomAsg.locate("COD", {asigCode})) {
             report.passedOver(placementNo(record) + "la materia " + base::quoted(cp1252ToUtf8(asigCode)) +
                               " no está en ASIGNOMT.");
             continue;
         }
-        const std::string asig = nomAsg.text(idAsig());
+        // A copy: the activity is looked up in the same table next.
+        asig.assign(nomAsg.textView(idAsig()));
         const std::string_view tareaCode = soluc.textView(tareaField());
-        const std::string actividad = lookUp(nomAsg, "COD", tareaCode, idAsig, tareaCode);
-        const std::string profe = identifier(profes, soluc.textView(profField()), idProf, "el profesor", "cprofe");
-        const std::string aula = identifier(aulas, soluc.textView(aulaField()), idAula, "el aula", "caula");
+        const std::string_view actividad = lookUp(nomAsg, "COD", tareaCode, idAsig, tareaCode);
+        const std::string_view profe =
+            identifier(profes, soluc.textView(profField()), idProf, "el profesor", "cprofe");
+        const std::string_view aula = identifier(aulas, soluc.textView(aulaField()), idAula, "el aula", "caula");
         if (!notFound.empty()) {
             std::string line = placementNo(record);
             for (std::size_t i = 0; i < notFound.size(); ++i)

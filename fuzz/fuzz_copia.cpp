@@ -28,12 +28,12 @@ using qv::xml::Node;
     std::abort();
 }
 
-void requireSame(const std::string& fromTree, const std::string& streamed, const char* what) {
+void requireSame(const std::string& fromTree, const std::string& streamed, const std::string& what) {
     if (fromTree == streamed) return;
     std::size_t at = 0;
     while (at < fromTree.size() && at < streamed.size() && fromTree[at] == streamed[at]) ++at;
     const std::size_t from = at < 40 ? 0 : at - 40;
-    fail(std::string(what) + " (desde el byte " + std::to_string(at) + ")\n  árbol: " + fromTree.substr(from, 120) +
+    fail(what + " (desde el byte " + std::to_string(at) + ")\n  árbol: " + fromTree.substr(from, 120) +
          "\n  flujo: " + streamed.substr(from, 120));
 }
 
@@ -158,30 +158,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string> paths =
         pathsFor(root, tagNames(std::string_view(reinterpret_cast<const char*>(data), size)));
 
-    {
-        Document copy;
+    // The copy first: a save with content keeps nothing of it, so the tree is still as loaded for
+    // the outline's comparison, which puts a new root in it.
+    struct Streamed {
+        const char* name;
+        LoadResult (Document::*load)(const std::string&, const ElementVisit*);
+        std::string (*saved)(Document&, const std::string&);
+    };
+    static const Streamed kStreamed[] = {{"loadCopy", &Document::loadCopy, savedWithContent},
+                                         {"loadOutline", &Document::loadOutline, savedWithNewRoot}};
+    for (const Streamed& streamed : kStreamed) {
+        Document doc;
         Given given(paths);
-        const LoadResult copied = copy.loadCopy(input, &given.visit);
-        if (copied.ok != whole.ok || copied.message != whole.message)
-            fail("loadCopy y load no dicen lo mismo: «" + copied.message + "» y «" + whole.message + "»");
-        if (whole.ok) {
-            checkGiven("loadCopy", copied, given, tree);
-            // A save keeps nothing of what it added: the tree is saved again below as it was loaded.
-            requireSame(savedWithContent(tree, fromTree), savedWithContent(copy, fromStream),
-                        "la copia no escribe los mismos bytes que el árbol");
-        }
-    }
-    {
-        Document outline;
-        Given given(paths);
-        const LoadResult outlined = outline.loadOutline(input, &given.visit);
-        if (outlined.ok != whole.ok || outlined.message != whole.message)
-            fail("loadOutline y load no dicen lo mismo: «" + outlined.message + "» y «" + whole.message + "»");
-        if (whole.ok) {
-            checkGiven("loadOutline", outlined, given, tree);
-            requireSame(savedWithNewRoot(tree, fromTree), savedWithNewRoot(outline, fromStream),
-                        "el esquema no guarda lo mismo fuera de la raíz que el árbol");
-        }
+        const LoadResult loaded = (doc.*streamed.load)(input, &given.visit);
+        if (loaded.ok != whole.ok || loaded.message != whole.message)
+            fail(std::string(streamed.name) + " y load no dicen lo mismo: «" + loaded.message + "» y «" +
+                 whole.message + "»");
+        if (!whole.ok) continue;
+        checkGiven(streamed.name, loaded, given, tree);
+        requireSame(streamed.saved(tree, fromTree), streamed.saved(doc, fromStream),
+                    std::string(streamed.name) + " no guarda los mismos bytes que el árbol");
     }
     return 0;
 }

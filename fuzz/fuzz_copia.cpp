@@ -7,6 +7,7 @@
 //   new root put in its place is saved as after load;
 // - the elements that either streamed load gives to a visit are those selectNodes finds in the
 //   tree, in the same order and with the same names, attributes and text.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -65,9 +66,7 @@ std::vector<std::string> tagNames(std::string_view bytes) {
             ++end;
         if (end == at + 1) continue;
         std::string name(bytes.substr(at + 1, end - at - 1));
-        bool known = false;
-        for (const std::string& n : names) known = known || n == name;
-        if (!known) names.push_back(name);
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
     }
     return names;
 }

@@ -331,30 +331,70 @@ bool copiesExactly(const Outline& outline) {
 }  // namespace
 
 LoadResult Document::loadStreamed(const std::string& path, bool copy, const ElementVisit* elements) {
-    FileInput input;
-    if (const std::error_code error = input.file.open(path, base::OpenMode::Read))
-        return cannotRead(doc_, path, error);
-    if (!copy) {
-        // Nothing of the content is kept: the parser's own events, with nodes made only for
-        // what is kept and what the walk wants, cost less than the reader, which makes a node
-        // of everything it passes.
+    std::size_t givenAlready = 0;
+    {
+        FileInput input;
+        if (const std::error_code error = input.file.open(path, base::OpenMode::Read))
+            return cannotRead(doc_, path, error);
+        // The parser's own events, with nodes made only for what is kept and what the walk
+        // wants, cost less than the reader, which makes a node of everything it passes; so does
+        // a copy written from them where the content is plain, as a school's file is.
         std::optional<PathWalk> walk;
         if (elements) walk.emplace(elements->paths, elements->visit);
-        xmlDocPtr outline = readOutlineEvents(input, walk ? &*walk : nullptr);
+        EventCopy events;
+        std::unique_ptr<base::SpoolFile> spool;
+        if (copy) {
+            // Without a spool the content is copied from the file again at save.
+            spool = std::make_unique<base::SpoolFile>();
+            if (spool->create()) spool.reset();
+            if (spool) {
+                events.write = writeToSpool;
+                events.context = spool.get();
+            }
+        }
+        xmlDocPtr outline = readOutlineEvents(input, walk ? &*walk : nullptr, copy ? &events : nullptr);
         if (input.error) {
             freeDoc(outline);
             return cannotRead(doc_, path, input.error);
         }
-        if (!outline) return load(path);
-        outline->_private = new DocState;
-        freeDoc(doc_);
-        doc_ = outline;
-        LoadResult result;
-        result.ok = true;
-        result.path = path;
-        result.elementsGiven = elements != nullptr;
-        return result;
+        if (outline && copy && events.hasContent) {
+            // Only a content read in the encoding the document ends up with is copied exactly.
+            const char* encoding = outline->encoding ? asChars(outline->encoding) : "";
+            if (events.encodingAtRoot != encoding) {
+                freeDoc(outline);
+                outline = nullptr;
+                events.refused = false;
+            }
+        }
+        if (outline) {
+            auto* state = new DocState;
+            outline->_private = state;
+            if (copy && events.hasContent) {
+                state->copiedInto = xmlDocGetRootElement(outline);
+                // A spool that could not be written whole (a full disk) is no copy: the content
+                // is read again from the input as the document is saved, as exactly, if the file
+                // is still there.
+                if (spool && !spool->finish()) state->spool = std::move(spool);
+                else state->copiedFrom = path;
+            }
+            freeDoc(doc_);
+            doc_ = outline;
+            LoadResult result;
+            result.ok = true;
+            result.path = path;
+            result.elementsGiven = elements != nullptr;
+            return result;
+        }
+        // Not well-formed, a document type, an encoding the copy cannot be made in: the whole
+        // tree, whose load says what is wrong.
+        if (!events.refused) return load(path);
+        givenAlready = walk ? walk->given() : 0;
     }
+    // Content that is not plain throughout: copied as the streaming reader meets it, partly by
+    // libxml2's serialiser, the elements given before the events stopped not given again.
+    FileInput input;
+    if (const std::error_code error = input.file.open(path, base::OpenMode::Read))
+        return cannotRead(doc_, path, error);
     registerEncodings();
     silenceLibxml();
     xmlTextReaderPtr reader = xmlReaderForIO(FileInput::readPiece, nullptr, &input, nullptr, nullptr, kParseOptions);
@@ -367,7 +407,10 @@ LoadResult Document::loadStreamed(const std::string& path, bool copy, const Elem
     outline.doc = newEmptyDoc();
     outline.copy = copy;
     std::optional<PathWalk> walk;
-    if (elements) walk.emplace(elements->paths, elements->visit);
+    if (elements) {
+        walk.emplace(elements->paths, elements->visit);
+        walk->passOver(givenAlready);
+    }
     bool streamed = false;
     try {
         streamed = outline.doc && readOutline(reader, walk ? &*walk : nullptr, outline);

@@ -249,6 +249,11 @@ public:
     // An element `depth` deep held whole: gives the visit what the paths want of it and inside
     // it, from its nodes, without the reader.
     void expanded(xmlNode* element, int depth);
+    // How many times the visit was called (or would have been, for those passed over below).
+    std::size_t given() const { return given_; }
+    // For a reading that goes over the file again after another stopped half-way: the first
+    // `n` elements it meets were given by that one, in the same order, and are not given again.
+    void passOver(std::size_t n) { passOver_ = n; }
 
 private:
     template <typename Named>
@@ -260,6 +265,8 @@ private:
     // parent lets every path through.
     std::vector<std::vector<std::size_t>> through_;
     std::vector<std::size_t> here_, ending_;
+    std::size_t given_ = 0;
+    std::size_t passOver_ = 0;
 };
 
 // The outline of a file as Document::loadOutline keeps it, read with libxml2's SAX parser and
@@ -269,7 +276,21 @@ private:
 // file cannot be taken so (not well-formed, a document type declaration, a read that failed,
 // which `input` then holds): the caller reads it whole. What the visit throws is thrown on
 // once the parser has stopped. In element_stream.cpp.
-xmlDocPtr readOutlineEvents(FileInput& input, PathWalk* walk);
+//
+// With `copy`, the root's content is also written from the same events as ContentCopy writes it
+// (its event functions), where it is plain throughout: at anything that is not, the parser is
+// stopped and `copy` says so (refused), and the file is to be copied another way. The elements
+// given to the visit until then were given in the order any other reading gives them.
+struct EventCopy {
+    // Where the bytes go; null for no copy (the content is then copied from the file at save),
+    // only what the caller needs to know of it.
+    xmlOutputWriteCallback write = nullptr;
+    void* context = nullptr;
+    std::string encodingAtRoot;  // the encoding as the parser had it at the root's start; empty for none
+    bool hasContent = false;     // the root holds anything at all
+    bool refused = false;        // the content is not plain, or its copy could not be written whole
+};
+xmlDocPtr readOutlineEvents(FileInput& input, PathWalk* walk, EventCopy* copy = nullptr);
 
 // The content of a root (what lies between its start and end tags) written node by node as a
 // streaming reader meets it, exactly as libxml2 writes it when it saves the whole document in
@@ -302,6 +323,19 @@ public:
     // How many nodes writeNode() has left to libxml2 so far.
     std::size_t leftToLibxml() const { return leftToLibxml_; }
 
+    // The same bytes from the parser's own events (readOutlineEvents), where no node is made to
+    // write: only for content that is plain throughout. Each returns false, with nothing
+    // written, at what it cannot write as libxml2 writes the node SAX2 would make of it (a
+    // namespace, a name that is not simple, a reference kept in an attribute's value, a
+    // control character, an encoding left to libxml2's encoders); the content is then copied
+    // another way. An element's start tag is ended by what comes next: ">" before content,
+    // "/>" at its end where there is none, as libxml2 writes an element without children.
+    bool eventStart(const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri, int namespaceCount,
+                    int attributeCount, int defaulted, const xmlChar** attributes);
+    void eventEnd(const xmlChar* localName);
+    bool eventText(const xmlChar* text, int length);
+    bool eventComment(const xmlChar* text);
+
 private:
     void direct(std::string_view bytes);
     // Room for `n` more bytes made here, after which done() takes the end of what was put.
@@ -313,7 +347,9 @@ private:
     // The start tag of a plain element without its end ("<a b=\"c\""); false, with nothing
     // written, where the element is not plain.
     bool startTag(xmlNodePtr element);
-    void endTag(xmlNodePtr element);
+    void endTag(std::string_view name);
+    // The start tag of the element whose events began last, ended before its content.
+    void endStartTag();
     // Text or a comment; false, with nothing written, where it is not plain.
     bool leaf(xmlNodePtr node);
     // Before anything inside the child of the root that is open: its start tag's end.
@@ -336,6 +372,7 @@ private:
     bool libxmlHolds_ = false;
     std::size_t leftToLibxml_ = 0;
     Tags tags_;  // of the child of the root that is open
+    bool startOpen_ = false;  // an event's start tag waits for ">" or "/>"
     bool childOpen_ = false;
     bool childHasContent_ = false;
     bool failed_ = false;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <exception>
+#include <optional>
 #include <string_view>
 
 #include <libxml/SAX2.h>
@@ -84,7 +85,11 @@ PathWalk::Want PathWalk::wants(const xmlChar* localName, const xmlChar* prefix, 
 }
 
 void PathWalk::visitEnding(xmlNode* element) {
-    for (const std::size_t i : ending_) visit_(i, Node(element));
+    for (const std::size_t i : ending_) {
+        ++given_;
+        if (passOver_ > 0) --passOver_;
+        else visit_(i, Node(element));
+    }
 }
 
 void PathWalk::expanded(xmlNode* element, int depth) {
@@ -164,8 +169,13 @@ namespace {
 //     elements are freed before the document, whatever ends the parse.
 //  6. Nothing is thrown through the parser: a visit's exception stops it and is thrown on
 //     after it has returned.
+//  7. A copy of the content (EventCopy) takes every event inside the root before the walk does,
+//     whether or not the walk makes anything of it. It is written only while every event is one
+//     it writes exactly; the first that is not stops the parser, and nothing written is kept.
 struct EventWalk {
     PathWalk* walk = nullptr;
+    EventCopy* copy = nullptr;
+    std::optional<ContentCopy> copier;  // from the root's start, where the copy is written
     bool walking = false;  // some path leads below the root
     int depth = -1;        // of the innermost element open in the file
     int skipFrom = -1;     // the depth of the element passed over that the parser is inside, or -1
@@ -199,6 +209,45 @@ EventWalk& eventsOf(void* ctx) {
 }
 
 void stop(void* ctx) { xmlStopParser(static_cast<xmlParserCtxtPtr>(ctx)); }
+
+// The copy cannot take the event: the file is copied another way (invariant 7).
+void refuse(EventWalk& s, void* ctx) {
+    s.copy->refused = true;
+    s.copier.reset();
+    stop(ctx);
+}
+
+// Content of the root met: whether the copy took it (true where none is written). `take` writes it.
+template <typename Take>
+bool copied(EventWalk& s, void* ctx, const Take& take) {
+    if (!s.copy || s.depth < 0) return true;
+    s.copy->hasContent = true;
+    if (!s.copier || take(*s.copier)) return true;
+    refuse(s, ctx);
+    return false;
+}
+
+// The encoding the document would have if it ended here, as SAX2 settles it at the end.
+const xmlChar* encodingSoFar(xmlParserCtxtPtr ctxt) {
+    if (ctxt->myDoc && ctxt->myDoc->encoding) return ctxt->myDoc->encoding;
+    if (ctxt->encoding) return ctxt->encoding;
+    return ctxt->inputNr > 0 && ctxt->inputTab[0] ? ctxt->inputTab[0]->encoding : nullptr;
+}
+
+// At the root's start: the copy is made in the encoding the document has then. One that only
+// libxml2's serialiser writes in pieces that fit together is not copied at all: the file is read whole.
+void startCopy(EventWalk& s, xmlParserCtxtPtr ctxt) {
+    if (!s.copy) return;
+    if (const xmlChar* encoding = encodingSoFar(ctxt)) s.copy->encodingAtRoot = asChars(encoding);
+    const char* encoding = s.copy->encodingAtRoot.empty() ? nullptr : s.copy->encodingAtRoot.c_str();
+    if (!streamable(encoding)) {
+        stop(ctxt);
+        return;
+    }
+    if (!s.copy->write) return;
+    s.copier.emplace(encoding, s.copy->write, s.copy->context);
+    if (!s.copier->ready()) refuse(s, ctxt);
+}
 
 // The line as SAX2 gives it to an element it makes.
 void setLine(xmlNodePtr element, xmlParserCtxtPtr ctxt) {
@@ -290,6 +339,10 @@ void startElement(void* ctx, const xmlChar* localName, const xmlChar* prefix, co
                   const xmlChar** namespaces, int attributeCount, int defaulted, const xmlChar** attributes) {
     EventWalk& s = eventsOf(ctx);
     auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+    if (!copied(s, ctx, [&](ContentCopy& c) {
+            return c.eventStart(localName, prefix, uri, namespaceCount, attributeCount, defaulted, attributes);
+        }))
+        return;
     const int depth = ++s.depth;
     if (s.skipFrom >= 0) return;
     auto make = [&] {
@@ -304,8 +357,12 @@ void startElement(void* ctx, const xmlChar* localName, const xmlChar* prefix, co
     }
     if (depth == 0) {
         xmlNodePtr root = make();
-        if (!root) stop(ctx);
-        else s.walking = s.walk && s.walk->enterRoot(root);
+        if (!root) {
+            stop(ctx);
+            return;
+        }
+        s.walking = s.walk && s.walk->enterRoot(root);
+        startCopy(s, ctxt);
         return;
     }
     const PathWalk::Want want = s.walking ? s.walk->wants(localName, prefix, depth) : PathWalk::Want::Nothing;
@@ -334,6 +391,10 @@ void endElement(void* ctx, const xmlChar* localName, const xmlChar* prefix, cons
     EventWalk& s = eventsOf(ctx);
     auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
     const int depth = s.depth--;
+    if (s.copier) {
+        if (depth > 0) s.copier->eventEnd(localName);
+        else if (!s.copier->finish()) refuse(s, ctx);
+    }
     if (s.skipFrom >= 0) {
         if (depth == s.skipFrom) s.skipFrom = -1;
         return;
@@ -370,24 +431,33 @@ void endElement(void* ctx, const xmlChar* localName, const xmlChar* prefix, cons
     xmlFreeNode(element);
 }
 
+// What the copy does not write itself (CDATA, references, processing instructions) is left
+// to a copy by libxml2's serialiser.
+bool notCopied(ContentCopy&) { return false; }
+
 void characters(void* ctx, const xmlChar* text, int length) {
+    if (!copied(eventsOf(ctx), ctx, [&](ContentCopy& c) { return c.eventText(text, length); })) return;
     if (making(ctx)) xmlSAX2Characters(ctx, text, length);
 }
 
 void cdataBlock(void* ctx, const xmlChar* text, int length) {
+    if (!copied(eventsOf(ctx), ctx, notCopied)) return;
     if (making(ctx)) xmlSAX2CDataBlock(ctx, text, length);
 }
 
 void reference(void* ctx, const xmlChar* name) {
+    if (!copied(eventsOf(ctx), ctx, notCopied)) return;
     if (making(ctx)) xmlSAX2Reference(ctx, name);
 }
 
 // Outside the root they are part of the outline; inside, only of an element made whole.
 void comment(void* ctx, const xmlChar* text) {
+    if (!copied(eventsOf(ctx), ctx, [&](ContentCopy& c) { return c.eventComment(text); })) return;
     if (eventsOf(ctx).depth < 0 || making(ctx)) xmlSAX2Comment(ctx, text);
 }
 
 void instruction(void* ctx, const xmlChar* target, const xmlChar* data) {
+    if (!copied(eventsOf(ctx), ctx, notCopied)) return;
     if (eventsOf(ctx).depth < 0 || making(ctx)) xmlSAX2ProcessingInstruction(ctx, target, data);
 }
 
@@ -400,7 +470,7 @@ void internalSubset(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
 
 }  // namespace
 
-xmlDocPtr readOutlineEvents(FileInput& input, PathWalk* walk) {
+xmlDocPtr readOutlineEvents(FileInput& input, PathWalk* walk, EventCopy* copy) {
     registerEncodings();
     silenceLibxml();
     xmlSAXHandler handler;
@@ -422,6 +492,7 @@ xmlDocPtr readOutlineEvents(FileInput& input, PathWalk* walk) {
     if (!ctxt) return nullptr;
     EventWalk state;
     state.walk = walk;
+    state.copy = copy;
     ctxt->_private = &state;
     xmlCtxtUseOptions(ctxt, kParseOptions);
     xmlParseDocument(ctxt);

@@ -422,8 +422,7 @@ bool ContentCopy::startTag(xmlNodePtr element) {
     return true;
 }
 
-void ContentCopy::endTag(xmlNodePtr element) {
-    const std::string_view name(asChars(element->name));
+void ContentCopy::endTag(std::string_view name) {
     char* p = room(name.size() + 3);
     *p++ = '<';
     *p++ = '/';
@@ -478,7 +477,7 @@ void ContentCopy::writeNode(xmlNodePtr top) {
                 break;
             }
             n = n->parent;
-            endTag(n);
+            endTag(asChars(n->name));
         }
         if (ownUsed_ >= (1 << 16)) sendOwn();
     }
@@ -565,6 +564,94 @@ int ContentCopy::step(xmlTextReaderPtr reader, PathWalk* walk) {
     writeNode(whole);
     if (want != PathWalk::Want::Nothing) walk->expanded(whole, depth);
     return xmlTextReaderNext(reader);
+}
+
+void ContentCopy::endStartTag() {
+    if (!startOpen_) return;
+    startOpen_ = false;
+    direct(">");
+}
+
+bool ContentCopy::eventStart(const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri,
+                             int namespaceCount, int attributeCount, int defaulted, const xmlChar** attributes) {
+    if (output_ == Output::Encoder || prefix || uri || namespaceCount != 0 || defaulted != 0 || !localName)
+        return false;
+    const std::string_view name(asChars(localName));
+    if (!simpleName(name)) return false;
+    // SAX2 gives an attribute as five pointers: local name, prefix, namespace, value, its end.
+    std::size_t most = name.size() + 2;
+    for (int i = 0; i < attributeCount; ++i) {
+        const xmlChar* const* at = attributes + 5 * i;
+        const auto length = static_cast<std::size_t>(at[4] - at[3]);
+        // A reference left in a value is one SAX2 reads again into nodes of its own (an "&"
+        // comes as "&#38;"): left to libxml2.
+        if (at[1] || at[2] || !at[0] || !simpleName(asChars(at[0])) || std::memchr(at[3], '&', length)) return false;
+        most += std::strlen(asChars(at[0])) + 4 + kMostPerByte * length;
+    }
+    endStartTag();
+    const std::size_t mark = ownUsed_;
+    char* p = room(most);
+    *p++ = '<';
+    p = put(p, name);
+    for (int i = 0; i < attributeCount && p; ++i) {
+        const xmlChar* const* at = attributes + 5 * i;
+        *p++ = ' ';
+        p = put(p, asChars(at[0]));
+        *p++ = '=';
+        *p++ = '"';
+        p = putUtf8(p, at[3], static_cast<std::size_t>(at[4] - at[3]), Place::Attribute, output_);
+        if (p) *p++ = '"';
+    }
+    if (!p) {
+        ownUsed_ = mark;
+        return false;
+    }
+    done(p);
+    startOpen_ = true;
+    return true;
+}
+
+void ContentCopy::eventEnd(const xmlChar* localName) {
+    if (startOpen_) {
+        startOpen_ = false;
+        direct("/>");
+    } else {
+        endTag(asChars(localName));
+    }
+    if (ownUsed_ >= (1 << 16)) sendOwn();
+}
+
+bool ContentCopy::eventText(const xmlChar* text, int length) {
+    if (output_ == Output::Encoder || length < 0) return false;
+    const auto n = static_cast<std::size_t>(length);
+    const std::size_t mark = ownUsed_;
+    const bool wasOpen = startOpen_;
+    endStartTag();
+    char* p = putUtf8(room(kMostPerByte * n), text, n, Place::Text, output_);
+    if (!p) {
+        ownUsed_ = mark;
+        startOpen_ = wasOpen;
+        return false;
+    }
+    done(p);
+    return true;
+}
+
+bool ContentCopy::eventComment(const xmlChar* text) {
+    if (output_ == Output::Encoder) return false;
+    const std::size_t mark = ownUsed_;
+    const bool wasOpen = startOpen_;
+    endStartTag();
+    if (!text) return true;  // libxml2 writes nothing for a comment without content
+    const std::size_t n = std::strlen(asChars(text));
+    char* p = putUtf8(put(room(kMostPerByte * n + 7), "<!--"), text, n, Place::Comment, output_);
+    if (!p) {
+        ownUsed_ = mark;
+        startOpen_ = wasOpen;
+        return false;
+    }
+    done(put(p, "-->"));
+    return true;
 }
 
 bool ContentCopy::finish() {

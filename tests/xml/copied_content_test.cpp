@@ -23,10 +23,13 @@ using qv::xml::Node;
 
 namespace {
 
-// Content at every depth, large enough that the reader and the copy take it in many pieces.
-std::string school() {
+// Content at every depth, large enough that the reader and the copy take it in many pieces. A
+// plain school holds nothing that the copy from the parser's events leaves to libxml2's
+// serialiser; the other begins with such nodes (CDATA, a processing instruction).
+std::string school(bool plain = false) {
     std::string content = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<!-- antes -->\n<datosGHC a=\"1\">\n"
-                          "  <materias>texto \xE1 &amp; <![CDATA[<x>]]><!-- c --><?pi y?>\n";
+                          "  <materias>texto \xE1 &amp; <!-- c -->&#13;\n";
+    if (!plain) content += "<![CDATA[<x>]]><?pi y?>\n";
     for (int i = 0; i < 5000; ++i)
         content += "    <materia id=\"" + std::to_string(i) + "\"><nombre>Mar\xED" "a &lt;" + std::to_string(i) +
                    "&gt;</nombre><vacia></vacia><m><n o=\"&#8364;\">hondo</n></m></materia>\n";
@@ -59,14 +62,16 @@ TEST(CopiedContent, TheInputMayChangeOrGoOnceLoaded) {
         {"cut short", [](const std::string& path) { qv::test::writeFile(path, school().substr(0, 5000)); }},
         {"removed", [](const std::string& path) { std::filesystem::remove(path); }},
     };
-    for (const auto& [what, change] : afterLoad) {
-        SCOPED_TRACE(what);
-        TempDir dir;
-        const std::string path = dir.write("centro.xml", school());
-        Document copy;
-        ASSERT_TRUE(copy.loadCopy(path).ok);
-        change(path);
-        EXPECT_EQ(savedWithContent(copy, dir.file("copia.xml")), expectedFrom(school(), dir));
+    for (const bool plain : {true, false}) {
+        for (const auto& [what, change] : afterLoad) {
+            SCOPED_TRACE(std::string(what) + (plain ? ", plain" : ""));
+            TempDir dir;
+            const std::string path = dir.write("centro.xml", school(plain));
+            Document copy;
+            ASSERT_TRUE(copy.loadCopy(path).ok);
+            change(path);
+            EXPECT_EQ(savedWithContent(copy, dir.file("copia.xml")), expectedFrom(school(plain), dir));
+        }
     }
 }
 
@@ -74,10 +79,11 @@ TEST(CopiedContent, TheInputMayChangeOrGoOnceLoaded) {
 // content is read again from the file as it is saved: the same bytes still.
 TEST(CopiedContent, WithoutATemporaryCopyTheFileIsReadAgainAtSave) {
     const std::vector<std::pair<const char*, int>> faults = {{"openTemporary", 1}, {"write", 1}, {"write", 4}};
+    for (const bool plain : {true, false})
     for (const auto& [operation, occurrence] : faults) {
-        SCOPED_TRACE(std::string(operation) + " " + std::to_string(occurrence));
+        SCOPED_TRACE(std::string(operation) + " " + std::to_string(occurrence) + (plain ? ", plain" : ""));
         TempDir dir;
-        const std::string path = dir.write("centro.xml", school());
+        const std::string path = dir.write("centro.xml", school(plain));
         Document copy;
         {
             FaultPlatform failing;
@@ -87,7 +93,7 @@ TEST(CopiedContent, WithoutATemporaryCopyTheFileIsReadAgainAtSave) {
             EXPECT_TRUE(failing.failed());
         }
         EXPECT_TRUE(copy.documentElement().children("materias").empty());
-        EXPECT_EQ(savedWithContent(copy, dir.file("copia.xml")), expectedFrom(school(), dir));
+        EXPECT_EQ(savedWithContent(copy, dir.file("copia.xml")), expectedFrom(school(plain), dir));
     }
 }
 
@@ -131,6 +137,11 @@ TEST(CopiedContent, GivesTheElementsAsTheStreamDoesAndWritesAsTheTreeDoes) {
         many += "<l><e i=\"" + std::to_string(i) + "\"><a>" + std::to_string(i) + "</a></e></l><m><e><a>" +
                 std::to_string(i) + "</a><b c=\"d\"/></e></m>\n";
     many += "</r>";
+    // The copy from the parser's events stops late, after most elements were given; the reading
+    // that copies the file instead must not give those again.
+    auto stoppingLate = [&many](const std::string& node) {
+        return std::string(many).insert(many.size() - 4, "<h>" + node + "</h>");
+    };
     const std::vector<std::pair<const char*, std::string>> inputs = {
         {"each way once",
          "<r><l n=\"1\"><e x=\"1\"><a>uno</a></e>texto<e><b c=\"2\"/></e></l><m><e><a>a1</a><a>a2</a><z><a>no</a></z>"
@@ -143,6 +154,15 @@ TEST(CopiedContent, GivesTheElementsAsTheStreamDoesAndWritesAsTheTreeDoes) {
         {"namespaces", "<r xmlns=\"urn:d\" xmlns:p=\"urn:p\"><h p:n=\"1\"><p:x/></h><l><e><a>x</a></e><p:e>no</p:e></l></r>"},
         {"a root that is not on the paths", "<otra><l><e>no</e></l><h>no</h></otra>"},
         {"many, across the reader's pieces", many},
+        {"many, then CDATA", stoppingLate("<![CDATA[<x>]]>")},
+        {"many, then an instruction", stoppingLate("<?p q?>")},
+        {"many, then a reference in an attribute", stoppingLate("<t v=\"a &amp; b\"/>")},
+        {"many, then a namespace", stoppingLate("<p:t xmlns:p=\"urn:p\"/>")},
+        {"many, then a name beyond ASCII", stoppingLate("<a\xC3\xB1o/>")},
+        {"an encoding whose bytes libxml2 makes",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-15\"?><r><l><e><a>\xA4</a></e></l><h c=\"\xE1\"/></r>"},
+        {"no encoding named, characters beyond ASCII",
+         "<r><l><e x=\"\xC3\xA9\"><a>\xE2\x82\xAC &#13;\t</a></e></l><h><!-- \xC3\xB1 --></h><h></h></r>"},
     };
     for (const auto& [what, content] : inputs) {
         SCOPED_TRACE(what);

@@ -1,9 +1,13 @@
 #include "xml/element_stream.h"
 
 #include <array>
+#include <cstddef>
+#include <cstring>
 #include <exception>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include <libxml/SAX2.h>
 #include <libxml/parser.h>
@@ -160,13 +164,17 @@ namespace {
 //     walk is done with is unlinked only after its end has popped it.
 //  4. An element that leaves the walk (a path's end, or one it went through) is unlinked at its
 //     end: memory holds the root and one branch of the paths at a time.
-//  5. A large file is mostly elements of attributes alone, all alike (a teacher, a subject):
-//     the last one of each name is kept after its visit, and the next one with the same
-//     attributes in the same order, whose values the parser gives as they stand in the file
-//     (no reference in them, nothing to normalise), is given in it with its own values, as SAX2
-//     would have made it (a text node of the value each). One that turns out to have content is
-//     put into the tree at its first content and made on from there as any other. The kept
-//     elements are freed before the document, whatever ends the parse.
+//  5. A large file is mostly elements all alike (a teacher, a subject, a session): the last one
+//     of each name made for a visit is kept after it, where it holds elements and text alone,
+//     and the next one of the name is given in it, refilled event by event as long as the
+//     events match its nodes one for one: an element of the same name with the same attributes
+//     in the same order, whose values the parser gives as they stand in the file (no reference
+//     in them, nothing to normalise), takes their values, and text takes the text; each node
+//     ends as SAX2 would have made it (a text node of an attribute's value; adjacent text in
+//     one node). At the first event that does not match, what is left of the kept nodes goes,
+//     the nodes refilled so far go into the tree with the open ones pushed, as SAX2 would have
+//     them at this point, and SAX2 makes the rest. The kept elements are freed before the
+//     document, whatever ends the parse.
 //  6. Nothing is thrown through the parser: a visit's exception stops it and is thrown on
 //     after it has returned.
 //  7. A copy of the content (EventCopy) takes every event inside the root before the walk does,
@@ -180,9 +188,16 @@ struct EventWalk {
     int depth = -1;        // of the innermost element open in the file
     int skipFrom = -1;     // the depth of the element passed over that the parser is inside, or -1
     int wholeFrom = -1;    // the depth of the element made whole for a visit, or -1
-    // The element at wholeFrom when it is a kept one given new values: not in the tree.
-    xmlNodePtr pending = nullptr;
-    // Elements of attributes alone kept for the next of their name (invariant 5).
+    // Invariant 5: the kept element refilled as the one at wholeFrom, not in the tree; the
+    // innermost of its elements that the parser is inside; the node of that element the next
+    // event is to match (null where none is left); the text node that the last text went to,
+    // and all the text since, while more may follow.
+    xmlNodePtr refilled = nullptr;
+    xmlNodePtr open = nullptr;
+    xmlNodePtr next = nullptr;
+    xmlNodePtr text = nullptr;
+    std::string textValue;
+    // Elements kept for the next of their name (invariant 5).
     std::array<xmlNodePtr, 4> kept{};
     std::size_t nextSlot = 0;
     bool documentType = false;
@@ -200,7 +215,7 @@ struct EventWalk {
             if (n) xmlFreeNode(n);
             n = nullptr;
         }
-        pending = nullptr;
+        refilled = open = next = text = nullptr;
     }
 };
 
@@ -255,15 +270,43 @@ void setLine(xmlNodePtr element, xmlParserCtxtPtr ctxt) {
     element->line = ctxt->input->line < 65535 ? static_cast<unsigned short>(ctxt->input->line) : 65535;
 }
 
-// Whether an element can be kept to be given again: attributes alone, each without a
-// namespace and with one text node as its value, the element without namespaces.
+// The same for a text node, which also keeps a line past 65535 where lines that long are kept.
+void setTextLine(xmlNodePtr text, xmlParserCtxtPtr ctxt) {
+    setLine(text, ctxt);
+    if (ctxt->linenumbers && ctxt->input && ctxt->input->line >= 65535 && (ctxt->options & XML_PARSE_BIG_LINES))
+        text->psvi = reinterpret_cast<void*>(static_cast<std::ptrdiff_t>(ctxt->input->line));
+}
+
+// The most nodes an element kept to be refilled may hold: one of a school's records holds a
+// few dozen; a larger one is made anew each time rather than held.
+constexpr std::size_t kMostKeptNodes = 256;
+
+bool plainText(const xmlNode* n) { return n->type == XML_TEXT_NODE && n->name == xmlStringText; }
+
+// Whether an element can be kept to be refilled: elements and text alone in it, each element
+// without namespaces and with attributes of one text node each, no namespace among them.
 bool keepable(const xmlNode* element) {
-    if (element->children || element->nsDef || element->ns) return false;
-    for (const xmlAttr* a = element->properties; a; a = a->next) {
-        if (a->ns || a->atype != 0 || !a->children || a->children->next || a->children->type != XML_TEXT_NODE)
+    std::size_t count = 0;
+    const xmlNode* n = element;
+    for (;;) {
+        if (++count > kMostKeptNodes) return false;
+        if (n->type == XML_ELEMENT_NODE) {
+            if (n->nsDef || n->ns) return false;
+            for (const xmlAttr* a = n->properties; a; a = a->next) {
+                if (a->ns || a->atype != 0 || !a->children || a->children->next || !plainText(a->children))
+                    return false;
+            }
+            if (n->children) {
+                n = n->children;
+                continue;
+            }
+        } else if (!plainText(n)) {
             return false;
+        }
+        while (n != element && !n->next) n = n->parent;
+        if (n == element) return true;
+        n = n->next;
     }
-    return true;
 }
 
 void keep(EventWalk& s, xmlNodePtr element) {
@@ -280,41 +323,74 @@ void keep(EventWalk& s, xmlNodePtr element) {
     slot = element;
 }
 
-// A kept element given the values of the element starting, or null where none fits. SAX2
-// gives an attribute as five pointers (local name, prefix, namespace, value, end of value);
-// a value that does not end where the file's quote is was copied by the parser, to replace
-// references or normalise blanks, and is left to SAX2.
-xmlNodePtr reuse(EventWalk& s, const xmlChar* localName, const xmlChar* prefix, int namespaceCount,
-                 int attributeCount, int defaulted, const xmlChar** attributes) {
-    if (prefix || namespaceCount != 0 || defaulted != 0) return nullptr;
-    xmlNodePtr element = nullptr;
-    for (xmlNodePtr n : s.kept)
-        if (n && xmlStrEqual(n->name, localName)) element = n;
-    if (!element) return nullptr;
+// Whether a kept element can take the element starting. SAX2 gives an attribute as five
+// pointers (local name, prefix, namespace, value, end of value); a value that does not end where
+// the file's quote is was copied by the parser, to replace references or normalise blanks, and
+// is left to SAX2.
+bool fits(const xmlNode* element, const xmlChar* localName, const xmlChar* prefix, int namespaceCount,
+          int attributeCount, int defaulted, const xmlChar** attributes) {
+    if (!element || element->type != XML_ELEMENT_NODE || prefix || namespaceCount != 0 || defaulted != 0 ||
+        !xmlStrEqual(element->name, localName))
+        return false;
+    const xmlAttr* a = element->properties;
+    for (int i = 0; i < attributeCount; ++i, a = a->next) {
+        const xmlChar** at = attributes + 5 * i;
+        if (!a || at[1] || *at[4] == 0 || !xmlStrEqual(a->name, at[0])) return false;
+    }
+    return a == nullptr;
+}
+
+// A text node given the content `value`, unless it holds it already.
+void setText(xmlNodePtr text, const xmlChar* value, std::size_t length) {
+    const xmlChar* now = text->content;
+    if (now && std::strlen(asChars(now)) == length && std::memcmp(now, value, length) == 0) return;
+    xmlNodeSetContentLen(text, value, static_cast<int>(length));
+}
+
+// The attributes of a kept element that fits given the values of the element starting, and its
+// line, as SAX2 would give them.
+void refill(xmlNodePtr element, int attributeCount, const xmlChar** attributes, xmlParserCtxtPtr ctxt) {
     xmlAttrPtr a = element->properties;
     for (int i = 0; i < attributeCount; ++i, a = a->next) {
         const xmlChar** at = attributes + 5 * i;
-        if (!a || at[1] || *at[4] == 0 || !xmlStrEqual(a->name, at[0])) return nullptr;
+        setText(a->children, at[3], static_cast<std::size_t>(at[4] - at[3]));
     }
-    if (a) return nullptr;
-    a = element->properties;
-    for (int i = 0; i < attributeCount; ++i, a = a->next) {
-        const xmlChar** at = attributes + 5 * i;
-        xmlNodeSetContentLen(a->children, at[3], static_cast<int>(at[4] - at[3]));
-    }
-    return element;
+    setLine(element, ctxt);
 }
 
-// The kept element given new values meets content: it goes into the tree as SAX2 puts an
-// element it makes, and is made on from there; it is no longer kept.
+// The text that went to a refilled text node, all of it now that something else comes.
+void endText(EventWalk& s) {
+    if (!s.text) return;
+    setText(s.text, reinterpret_cast<const xmlChar*>(s.textValue.data()), s.textValue.size());
+    s.text = nullptr;
+}
+
+// The events stop matching the kept element refilled: the rest of its nodes go, and it goes into
+// the tree as SAX2 would have it here, its open elements pushed, for SAX2 to make the rest. It is
+// no longer kept.
 void takeIntoTree(EventWalk& s, xmlParserCtxtPtr ctxt) {
-    xmlNodePtr element = s.pending;
-    s.pending = nullptr;
+    endText(s);
+    auto dropFrom = [](xmlNodePtr n) {
+        while (n) {
+            xmlNodePtr after = n->next;
+            xmlUnlinkNode(n);
+            xmlFreeNode(n);
+            n = after;
+        }
+    };
+    dropFrom(s.next);
+    std::vector<xmlNodePtr> chain;
+    for (xmlNodePtr e = s.open;; e = e->parent) {
+        chain.push_back(e);
+        if (e == s.refilled) break;
+        dropFrom(e->next);
+    }
     for (xmlNodePtr& n : s.kept)
-        if (n == element) n = nullptr;
-    xmlAddChild(ctxt->node, element);
-    nodePush(ctxt, element);
+        if (n == s.refilled) n = nullptr;
+    xmlAddChild(ctxt->node, s.refilled);
+    for (auto e = chain.rbegin(); e != chain.rend(); ++e) nodePush(ctxt, *e);
     ctxt->nodemem = -1;
+    s.refilled = s.open = s.next = nullptr;
 }
 
 // Whether content events at this point belong to a node that is being made: inside an element
@@ -322,7 +398,7 @@ void takeIntoTree(EventWalk& s, xmlParserCtxtPtr ctxt) {
 bool making(void* ctx) {
     EventWalk& s = eventsOf(ctx);
     if (s.skipFrom >= 0 || s.wholeFrom < 0) return false;
-    if (s.pending) takeIntoTree(s, static_cast<xmlParserCtxtPtr>(ctx));
+    if (s.refilled) takeIntoTree(s, static_cast<xmlParserCtxtPtr>(ctx));
     return true;
 }
 
@@ -351,7 +427,16 @@ void startElement(void* ctx, const xmlChar* localName, const xmlChar* prefix, co
         return ctxt->node;
     };
     if (s.wholeFrom >= 0) {
-        if (s.pending) takeIntoTree(s, ctxt);
+        if (s.refilled) {
+            endText(s);
+            if (fits(s.next, localName, prefix, namespaceCount, attributeCount, defaulted, attributes)) {
+                refill(s.next, attributeCount, attributes, ctxt);
+                s.open = s.next;
+                s.next = s.next->children;
+                return;
+            }
+            takeIntoTree(s, ctxt);
+        }
         make();
         return;
     }
@@ -372,9 +457,15 @@ void startElement(void* ctx, const xmlChar* localName, const xmlChar* prefix, co
     }
     if (want == PathWalk::Want::Whole) {
         s.wholeFrom = depth;
-        s.pending = reuse(s, localName, prefix, namespaceCount, attributeCount, defaulted, attributes);
-        if (s.pending) setLine(s.pending, ctxt);
-        else if (!make()) stop(ctx);
+        for (xmlNodePtr n : s.kept)
+            if (fits(n, localName, prefix, namespaceCount, attributeCount, defaulted, attributes)) s.refilled = n;
+        if (s.refilled) {
+            refill(s.refilled, attributeCount, attributes, ctxt);
+            s.open = s.refilled;
+            s.next = s.refilled->children;
+        } else if (!make()) {
+            stop(ctx);
+        }
         return;
     }
     // A path leads on through it: given as it starts, then gone into.
@@ -399,15 +490,24 @@ void endElement(void* ctx, const xmlChar* localName, const xmlChar* prefix, cons
         if (depth == s.skipFrom) s.skipFrom = -1;
         return;
     }
-    if (depth == s.wholeFrom && s.pending) {
-        // Given where SAX2 would have put it, and kept again.
-        xmlNodePtr element = s.pending;
-        s.pending = nullptr;
-        s.wholeFrom = -1;
-        xmlAddChild(ctxt->node, element);
-        visit(s, ctx, element);
-        xmlUnlinkNode(element);
-        return;
+    if (s.refilled) {
+        endText(s);
+        if (!s.next && depth > s.wholeFrom) {
+            s.next = s.open->next;
+            s.open = s.open->parent;
+            return;
+        }
+        if (!s.next) {
+            // Refilled whole: given where SAX2 would have put it, and kept again.
+            xmlNodePtr element = s.refilled;
+            s.refilled = s.open = nullptr;
+            s.wholeFrom = -1;
+            xmlAddChild(ctxt->node, element);
+            visit(s, ctx, element);
+            xmlUnlinkNode(element);
+            return;
+        }
+        takeIntoTree(s, ctxt);
     }
     xmlNodePtr element = ctxt->node;
     xmlSAX2EndElementNs(ctx, localName, prefix, uri);
@@ -436,7 +536,21 @@ void endElement(void* ctx, const xmlChar* localName, const xmlChar* prefix, cons
 bool notCopied(ContentCopy&) { return false; }
 
 void characters(void* ctx, const xmlChar* text, int length) {
-    if (!copied(eventsOf(ctx), ctx, [&](ContentCopy& c) { return c.eventText(text, length); })) return;
+    EventWalk& s = eventsOf(ctx);
+    if (!copied(s, ctx, [&](ContentCopy& c) { return c.eventText(text, length); })) return;
+    if (s.refilled && s.skipFrom < 0) {
+        if (s.text) {
+            s.textValue.append(asChars(text), static_cast<std::size_t>(length));
+            return;
+        }
+        if (s.next && plainText(s.next)) {
+            s.text = s.next;
+            s.textValue.assign(asChars(text), static_cast<std::size_t>(length));
+            setTextLine(s.text, static_cast<xmlParserCtxtPtr>(ctx));
+            s.next = s.next->next;
+            return;
+        }
+    }
     if (making(ctx)) xmlSAX2Characters(ctx, text, length);
 }
 

@@ -127,6 +127,57 @@ TEST(ElementStream, FilesItCannotTakeAreSaid) {
     EXPECT_FALSE(qv::xml::streamElements(dir.str(), kPaths, [](std::size_t, const Node&) {}, root));
 }
 
+// An element given in the room of the last one of its name (with elements and text in it) is
+// refilled event by event while the file matches it, and made anew from where it stops
+// matching: either way it must come as the tree holds it, every node in its place, on its line.
+std::string deepDump(const Node& n) {
+    std::string out = n.name() + "@" + std::to_string(n.line()) + "(";
+    for (std::size_t i = 0; i < n.attributeCount(); ++i)
+        out += n.attributeName(i) + "=" + n.attributeValue(i).value_or("?") + ";";
+    out += ")[" + n.text() + "]{";
+    for (const char* name : {"a", "b", "d"})
+        for (const Node& child : n.children(name)) out += deepDump(child);
+    return out + "}";
+}
+
+TEST(ElementStream, ElementsGivenAgainComeAsTheTreeHoldsThem) {
+    const std::string first = "<e x=\"1\">\n  <a>uno</a>\n  <b c=\"1\"><d>hondo</d></b>\n  <d/>\n</e>\n";
+    const std::vector<Input> inputs = {
+        {"the same nodes, other values and the same ones",
+         "<e x=\"2\">\n  <a>dos</a>\n  <b c=\"1\"><d>hondo</d></b>\n  <d/>\n</e>\n"},
+        {"text in several pieces", "<e x=\"3\">\n  <a>a&amp;b&#233;<!-- c -->c</a>\n  <b c=\"&lt;\"><d>x&#10;y</d></b>\n  <d/>\n</e>\n"},
+        {"one node more at the end", "<e x=\"4\">\n  <a>uno</a>\n  <b c=\"1\"><d>hondo</d></b>\n  <d/>\n<d>m\xC3\xA1s</d></e>\n"},
+        {"one node less", "<e x=\"5\">\n  <a>uno</a>\n  <b c=\"1\"><d>hondo</d></b>\n</e>\n"},
+        {"text where an element was", "<e x=\"6\">\n  texto\n  <b c=\"1\"><d>hondo</d></b>\n  <d/>\n</e>\n"},
+        {"an element where text was", "<e x=\"7\"><a>uno</a>\n  <b c=\"1\"><d>hondo</d></b>\n  <d/>\n</e>\n"},
+        {"deep down, an element more, and the rest after it",
+         "<e x=\"8\">\n  <a>uno</a>\n  <b c=\"1\"><d>hondo</d><a>otro</a></b>\n  <d>fin</d>\n</e>\n"},
+        {"deep down, text gone", "<e x=\"9\">\n  <a>uno</a>\n  <b c=\"1\"><d></d></b>\n  <d/>\n</e>\n"},
+        {"deep down, other attributes", "<e x=\"10\">\n  <a>uno</a>\n  <b d=\"1\"><d>hondo</d></b>\n  <d/>\n</e>\n"},
+        {"a comment, an instruction, CDATA",
+         "<e x=\"11\">\n  <a>uno<!-- c --></a>\n  <b c=\"1\"><?p q?><d><![CDATA[<h>]]></d></b>\n  <d/>\n</e>\n"},
+        {"a namespace", "<e x=\"12\" xmlns:p=\"urn:p\">\n  <a>uno</a>\n  <b c=\"1\"><p:d>hondo</p:d></b>\n  <d/>\n</e>\n"},
+        {"no content", "<e x=\"13\"/>\n"},
+        {"text alone", "<e x=\"14\">solo</e>\n"},
+    };
+    for (const auto& input : inputs) {
+        SCOPED_TRACE(input.what);
+        TempDir dir;
+        // The element before is each time one of the first kind, the element after one of the
+        // first kind again: both the changed element and the one after it are compared.
+        const std::string path = dir.write("f.xml", "<r>\n<l>\n" + first + input.content + first + first + "</l>\n</r>\n");
+        qv::xml::Document doc;
+        ASSERT_TRUE(doc.load(path).ok);
+        std::vector<std::string> fromTree;
+        for (const Node& n : doc.selectNodes("/r/l/e")) fromTree.push_back(deepDump(n));
+        std::vector<std::string> fromStream;
+        std::string root;
+        ASSERT_TRUE(qv::xml::streamElements(
+            path, {"/r/l/e"}, [&](std::size_t, const Node& n) { fromStream.push_back(deepDump(n)); }, root));
+        EXPECT_EQ(fromStream, fromTree);
+    }
+}
+
 // What a visit throws reaches the caller, whatever the parser held at that moment (elements
 // kept to be given again among it), and the file is not taken as read.
 TEST(ElementStream, WhatAVisitThrowsReachesTheCaller) {

@@ -370,7 +370,37 @@ void ContentCopy::sendOwn() {
     ownUsed_ = 0;
 }
 
+namespace {
+
+// The streaming reader feeds libxml2's parser in pieces, and that parser passes a CDATA section
+// on as the file has it, where the whole read makes each line end (a carriage return with or
+// without a line feed) a single line feed, as everywhere else in a document. The sections in a
+// subtree are given their line ends as the whole read gives them, before it is written.
+void endLinesOfCdata(xmlNodePtr top) {
+    xmlNodePtr n = top;
+    for (;;) {
+        if (n->type == XML_CDATA_SECTION_NODE && n->content && std::strchr(asChars(n->content), '\r')) {
+            std::string text;
+            for (const char* c = asChars(n->content); *c; ++c) {
+                if (*c != '\r') text.push_back(*c);
+                else if (c[1] != '\n') text.push_back('\n');
+            }
+            xmlNodeSetContent(n, asXml(text));
+        }
+        if (n->type == XML_ELEMENT_NODE && n->children) {
+            n = n->children;
+            continue;
+        }
+        while (n != top && !n->next) n = n->parent;
+        if (n == top) return;
+        n = n->next;
+    }
+}
+
+}  // namespace
+
 void ContentCopy::byLibxml(xmlNodePtr node) {
+    endLinesOfCdata(node);
     sendOwn();
     xmlSaveTree(save_, node);
     libxmlHolds_ = true;

@@ -116,6 +116,33 @@ TEST(CopiedContent, ACopyThatCannotBeReadBackLeavesTheEarlierOutput) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
 }
 
+// The reading that copies what the parser's events do not (CDATA among it) gets a CDATA section
+// as the file has it, line ends of two characters included, where the whole read makes each a
+// single line feed: such a file is read whole, and written as the tree writes it.
+TEST(CopiedContent, ACdataSectionWithLineEndsOfTwoCharactersIsWrittenAsTheTreeHasIt) {
+    const std::vector<std::pair<const char*, std::string>> inputs = {
+        {"under the root", "<r>\r\n<![CDATA[a\r\nb]]>\r\n<h>x</h></r>"},
+        {"deep down", "<r>\r\n<h><m><![CDATA[a\r\nb\rc]]></m></h>\r\n</r>"},
+        {"after content the events copy",
+         school(true).insert(school(true).rfind("</datosGHC>"), "<h><![CDATA[\r\n]]></h>")},
+    };
+    for (const bool spool : {true, false}) {
+        for (const auto& [what, content] : inputs) {
+            SCOPED_TRACE(std::string(what) + (spool ? "" : ", without a temporary copy"));
+            TempDir dir;
+            const std::string path = dir.write("f.xml", content);
+            Document copy;
+            {
+                FaultPlatform failing;
+                if (!spool) failing.failOn("openTemporary", 1);
+                const qv::base::ScopedPlatform scoped(failing);
+                ASSERT_TRUE(copy.loadCopy(path).ok);
+            }
+            EXPECT_EQ(savedWithContent(copy, dir.file("copia.xml")), expectedFrom(content, dir));
+        }
+    }
+}
+
 // Paths that meet the copy at each of its ways: a child of the root gone into ("/r/l", which
 // leads on) or held whole ("/r/h"), an element the copy writes whole ("/r/l/e") and elements
 // inside one ("/r/m/e" leads on to "/r/m/e/a").
@@ -155,6 +182,7 @@ TEST(CopiedContent, GivesTheElementsAsTheStreamDoesAndWritesAsTheTreeDoes) {
         {"a root that is not on the paths", "<otra><l><e>no</e></l><h>no</h></otra>"},
         {"many, across the reader's pieces", many},
         {"many, then CDATA", stoppingLate("<![CDATA[<x>]]>")},
+        {"CDATA with line ends of two characters", stoppingLate("<![CDATA[x\r\ny\rz]]><t><![CDATA[\r\n]]></t>")},
         {"many, then an instruction", stoppingLate("<?p q?>")},
         {"many, then a reference in an attribute", stoppingLate("<t v=\"a &amp; b\"/>")},
         {"many, then a namespace", stoppingLate("<p:t xmlns:p=\"urn:p\"/>")},

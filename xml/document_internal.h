@@ -282,8 +282,8 @@ private:
 // stopped and `copy` says so (refused), and the file is to be copied another way. The elements
 // given to the visit until then were given in the order any other reading gives them.
 struct EventCopy {
-    // Where the bytes go; null for no copy (the content is then copied from the file at save),
-    // only what the caller needs to know of it.
+    // Where the bytes go. Null for no copy: the content is copied from the file at save, and
+    // the fields below are filled all the same.
     xmlOutputWriteCallback write = nullptr;
     void* context = nullptr;
     std::string encodingAtRoot;  // the encoding as the parser had it at the root's start; empty for none

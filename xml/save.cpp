@@ -3,16 +3,22 @@
 //
 // What the copy guarantees, and what it relies on:
 //  1. The file saved is byte for byte what saving the document would write had the whole file
-//     been loaded (tests/xml/streamed_load_test.cpp and copied_content_test.cpp compare the two):
-//     the content is libxml2's own serialisation of the nodes the reader meets, in the encoding
-//     the document is saved in, and the copy is only made where pieces written apart put
-//     together are what one pass writes (`streamable`, the encoding settled at the root).
+//     been loaded (tests/xml/streamed_load_test.cpp and copied_content_test.cpp compare the two,
+//     and so does fuzz_copia on any bytes): where the content is plain throughout, the copy is
+//     written from the parser's events as libxml2 writes the nodes SAX2 would make of them;
+//     else it is libxml2's own serialisation of the nodes the streaming reader meets (a CDATA
+//     section given the line ends the whole read gives it). Either is in the encoding the
+//     document is saved in, and the copy is only made where pieces written apart put together
+//     are what one pass writes (`streamable`, the encoding settled at the root).
 //  2. No more than one child of a child of the root is held at a time (the children of the root
 //     are opened and closed by hand, from the tags of the element alone, as writeAround takes
-//     them; one is held whole only where the caller asked for it whole), and the copy is written as it is made into a spool, a file the system removes
-//     itself: memory does not grow with the file.
-//  3. The file is read once. The elements a caller asks of the load come from the same reading:
-//     those inside a subtree that the copy expands come from the subtree's nodes.
+//     them; one is held whole only where the caller asked for it whole), and the copy is written
+//     as it is made into a spool, a file the system removes itself: memory does not grow with
+//     the file.
+//  3. A plain file is read once. One that is not is read a second time, from its start, by the
+//     streaming reader, which copies it. The elements a caller asks of the load come from the
+//     same readings, each once (the second passes over those the first gave); those inside a
+//     subtree that the reader's copy expands come from the subtree's nodes.
 //  4. Once loaded, the input may change or go: the save copies the spool. Only where no spool
 //     could be made or written whole (a full disk) does the save read the input again, with the
 //     same copy; a node the copy cannot write exactly makes the load read the file whole.

@@ -249,8 +249,9 @@ const xmlChar* encodingSoFar(xmlParserCtxtPtr ctxt) {
     return ctxt->inputNr > 0 && ctxt->inputTab[0] ? ctxt->inputTab[0]->encoding : nullptr;
 }
 
-// At the root's start: the copy is made in the encoding the document has then. One that only
-// libxml2's serialiser writes in pieces that fit together is not copied at all: the file is read whole.
+// At the root's start: the copy is made in the encoding the document has then. One in which
+// pieces written apart would not fit together (not `streamable`) is not copied at all: the file
+// is read whole.
 void startCopy(EventWalk& s, xmlParserCtxtPtr ctxt) {
     if (!s.copy) return;
     if (const xmlChar* encoding = encodingSoFar(ctxt)) s.copy->encodingAtRoot = asChars(encoding);

@@ -352,6 +352,11 @@ private:
     void endStartTag();
     // Text or a comment; false, with nothing written, where it is not plain.
     bool leaf(xmlNodePtr node);
+    // The content of text or a comment, as libxml2 writes that node; false, with nothing
+    // written, where it is refused (xml/escape.h).
+    bool putLeaf(const xmlChar* content, std::size_t n, bool comment);
+    // The same for an event, after the end of the start tag before it.
+    bool eventLeaf(const xmlChar* content, std::size_t n, bool comment);
     // Before anything inside the child of the root that is open: its start tag's end.
     void beforeContent();
     bool open(xmlNodePtr child);

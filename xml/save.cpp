@@ -472,12 +472,14 @@ bool ContentCopy::leaf(xmlNodePtr node) {
     if (node->type == XML_TEXT_NODE && node->name && std::strcmp(asChars(node->name), "textnoenc") == 0) return false;
     if (node->type != XML_TEXT_NODE && node->type != XML_COMMENT_NODE) return false;
     if (!node->content) return true;  // libxml2 writes nothing for it
-    const bool comment = node->type == XML_COMMENT_NODE;
-    const std::size_t n = std::strlen(asChars(node->content));
+    return putLeaf(node->content, std::strlen(asChars(node->content)), node->type == XML_COMMENT_NODE);
+}
+
+bool ContentCopy::putLeaf(const xmlChar* content, std::size_t n, bool comment) {
     const std::size_t mark = ownUsed_;
     char* p = room(kMostPerByte * n + 7);
     if (comment) p = put(p, "<!--");
-    p = putUtf8(p, node->content, n, comment ? Place::Comment : Place::Text, output_);
+    p = putUtf8(p, content, n, comment ? Place::Comment : Place::Text, output_);
     if (!p) {
         ownUsed_ = mark;
         return false;
@@ -657,37 +659,24 @@ void ContentCopy::eventEnd(const xmlChar* localName) {
     if (ownUsed_ >= (1 << 16)) sendOwn();
 }
 
-bool ContentCopy::eventText(const xmlChar* text, int length) {
-    if (output_ == Output::Encoder || length < 0) return false;
-    const auto n = static_cast<std::size_t>(length);
-    const std::size_t mark = ownUsed_;
-    const bool wasOpen = startOpen_;
-    endStartTag();
-    char* p = putUtf8(room(kMostPerByte * n), text, n, Place::Text, output_);
-    if (!p) {
-        ownUsed_ = mark;
-        startOpen_ = wasOpen;
-        return false;
-    }
-    done(p);
-    return true;
-}
-
-bool ContentCopy::eventComment(const xmlChar* text) {
+bool ContentCopy::eventLeaf(const xmlChar* content, std::size_t n, bool comment) {
     if (output_ == Output::Encoder) return false;
     const std::size_t mark = ownUsed_;
     const bool wasOpen = startOpen_;
     endStartTag();
-    if (!text) return true;  // libxml2 writes nothing for a comment without content
-    const std::size_t n = std::strlen(asChars(text));
-    char* p = putUtf8(put(room(kMostPerByte * n + 7), "<!--"), text, n, Place::Comment, output_);
-    if (!p) {
-        ownUsed_ = mark;
-        startOpen_ = wasOpen;
-        return false;
-    }
-    done(put(p, "-->"));
-    return true;
+    // libxml2 writes nothing for a comment without content.
+    if (!content || putLeaf(content, n, comment)) return true;
+    ownUsed_ = mark;
+    startOpen_ = wasOpen;
+    return false;
+}
+
+bool ContentCopy::eventText(const xmlChar* text, int length) {
+    return length >= 0 && eventLeaf(text, static_cast<std::size_t>(length), false);
+}
+
+bool ContentCopy::eventComment(const xmlChar* text) {
+    return eventLeaf(text, text ? std::strlen(asChars(text)) : 0, true);
 }
 
 bool ContentCopy::finish() {

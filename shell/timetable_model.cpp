@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdlib>
 #include <vector>
 
 #include "base/cp1252.h"
@@ -18,14 +17,23 @@ bool parseInt(std::string_view text, long long& value) {
     return ec == std::errc() && end == t.data() + t.size();
 }
 
-// A number as the school's files write it: a decimal point or a decimal comma.
+// A number as the school's files write it: a decimal point or a decimal comma. Read without
+// the C library's locale, which a window program takes from the user and whose decimal
+// separator may be a comma: "2.5" would stop at its point there.
 bool parseNumber(std::string_view text, double& value) {
     std::string t = trimControls(text);
     std::replace(t.begin(), t.end(), ',', '.');
-    if (t.empty()) return false;
-    char* end = nullptr;
-    value = std::strtod(t.c_str(), &end);
-    return end == t.c_str() + t.size();
+    std::string_view number = t;
+    if (!number.empty() && number.front() == '+') {
+        number.remove_prefix(1);
+        if (!number.empty() && number.front() == '-') return false;
+    }
+    if (number.empty()) return false;
+    double read = 0;
+    const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), read);
+    if (ec != std::errc() || end != number.data() + number.size()) return false;
+    value = read;
+    return true;
 }
 
 std::string dayName(int day) {

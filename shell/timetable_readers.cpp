@@ -205,18 +205,31 @@ private:
         }
         p.day = static_cast<int>(day);
         t_.days.insert(p.day);
-        if (!lastIndex_.holds(trimControlsView(placed.index))) {
-            const std::string number = std::to_string(index);
-            lastIndex_.key = periodIndex(t_, number, number + utf8ToCp1252("ª"));
-        }
-        p.period = lastIndex_.key;
+        p.period = periodOf(index);
         t_.placements.push_back(p);
+    }
+
+    // The period of an index, made once for each of the first kKnownIndexes: a school's
+    // placements go from one period to the next, so the last one given is seldom the next.
+    std::uint32_t periodOf(long long index) {
+        static constexpr long long kKnownIndexes = 1024;
+        if (index < 0 || index >= kKnownIndexes) return newPeriodOf(index);
+        if (periodOfIndex_.size() <= static_cast<std::size_t>(index))
+            periodOfIndex_.resize(static_cast<std::size_t>(index) + 1, 0);
+        std::uint32_t& known = periodOfIndex_[static_cast<std::size_t>(index)];
+        if (known == 0) known = newPeriodOf(index) + 1;
+        return known - 1;
+    }
+    std::uint32_t newPeriodOf(long long index) {
+        const std::string number = std::to_string(index);
+        return periodIndex(t_, number, number + utf8ToCp1252("ª"));
     }
 
     std::vector<Session> sessions_;  // in the input's order, the first of each identifier
     std::vector<std::uint32_t> sessionOfText_;  // by the identifier's text: 1 + its index in sessions_, 0 none
     std::unordered_map<std::string, std::uint32_t> teacherNames_;
-    Remembered lastSession_, lastTeacher_, lastRoom_, lastIndex_;
+    Remembered lastSession_, lastTeacher_, lastRoom_;
+    std::vector<std::uint32_t> periodOfIndex_;  // by index: 1 + its period, 0 not made yet
 };
 
 // --- SIGAD: `solucion_horario/dsolucion` of the result, the identifiers' names in the input.

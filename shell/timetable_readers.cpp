@@ -23,12 +23,12 @@ xml::Node searchPath(const xml::Node& node, const std::array<const char*, N>& pa
         if (const xml::Node found = searchPath(child, path, step + 1)) return found;
     return {};
 }
+// `first`: the first child of the path's first name, which the caller may have found already.
 template <std::size_t N>
-xml::Node firstOnPath(const xml::Node& node, const std::array<const char*, N>& path) {
+xml::Node firstOnPath(const xml::Node& node, const std::array<const char*, N>& path, xml::Node first) {
     // The search meets the first child of each name first: where they lead all the way, that
     // is what it finds, without a list of the children of every step.
-    xml::Node first = node;
-    for (std::size_t step = 0; step < N && first; ++step) first = first.firstChild(path[step]);
+    for (std::size_t step = 1; step < N && first; ++step) first = first.firstChild(path[step]);
     return first ? first : searchPath(node, path, 0);
 }
 
@@ -114,14 +114,18 @@ private:
         const std::uint32_t key = t_.texts.id(id);
         if (sessionOf(key)) return;
         Session session;
-        std::string subject = trimControls(s.childText("materia"));
-        if (subject.empty()) subject = trimControls(s.childText("tarea"));
-        session.subject = t_.texts.id(subject);
-        session.teacher = t_.texts.id(trimControls(s.childText("profesor")));
-        session.group = t_.texts.id(trimControls(s.childText("grupo")));
+        // The children it reads, found in one pass: a school has thousands of sessions.
+        static constexpr std::array<std::string_view, 5> kParts = {"materia", "tarea", "profesor", "grupo",
+                                                                   "distribucionSemanal"};
+        const std::array<xml::Node, kParts.size()> parts = s.firstChildren(kParts);
+        std::string subject = parts[0].text();
+        if (trimControlsView(subject).empty()) subject = parts[1].text();
+        session.subject = t_.texts.id(trimControlsView(subject));
+        session.teacher = t_.texts.id(trimControlsView(parts[2].text()));
+        session.group = t_.texts.id(trimControlsView(parts[3].text()));
         static constexpr std::array<const char*, 3> kHours = {"distribucionSemanal", "distribucionVariable",
                                                               "numSesiones"};
-        const xml::Node hours = firstOnPath(s, kHours);
+        const xml::Node hours = firstOnPath(s, kHours, parts[4]);
         double wanted = 0;
         if (hours && parseNumber(hours.text(), wanted)) session.wanted = wanted;
         if (sessionOfText_.size() <= key) sessionOfText_.resize(key + 1, 0);

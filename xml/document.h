@@ -57,6 +57,15 @@ public:
     Node firstChild(std::string_view name) const;
     // The text of the first element child with that name; empty when there is none.
     std::string childText(std::string_view name) const;
+    // The first element child of each name, in one pass over the children: found[i] as
+    // firstChild(names[i]) gives it (names ASCII).
+    void firstChildren(const std::string_view* names, Node* found, std::size_t count) const;
+    template <std::size_t N>
+    std::array<Node, N> firstChildren(const std::array<std::string_view, N>& names) const {
+        std::array<Node, N> found;
+        firstChildren(names.data(), found.data(), N);
+        return found;
+    }
 
     // An attribute's value as the document holds it, UTF-8, for a value that is only carried
     // from one document to another: every character survives, those beyond Windows-1252 too.

@@ -260,6 +260,28 @@ std::string Node::childText(std::string_view name) const {
     return firstChild(name).text();
 }
 
+void Node::firstChildren(const std::string_view* names, Node* found, std::size_t count) const {
+    for (std::size_t i = 0; i < count; ++i) found[i] = Node();
+    if (!node_) return;
+    std::size_t missing = count;
+    for (xmlNodePtr c = node_->children; c && missing > 0; c = c->next) {
+        if (!isElement(c)) continue;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (found[i] || !hasQualifiedName(c->name, c->ns, names[i])) continue;
+            found[i] = Node(c);
+            --missing;
+            // A child has one name: of the names after this one, only the same name asked
+            // again can be it.
+            for (std::size_t j = i + 1; j < count; ++j)
+                if (!found[j] && names[j] == names[i]) {
+                    found[j] = Node(c);
+                    --missing;
+                }
+            break;
+        }
+    }
+}
+
 void Node::setAttribute(const std::string& name, const std::string& value) {
     if (!isElement(node_)) return;
     const std::string utf8Name = cp1252ToUtf8(name);

@@ -1,5 +1,6 @@
 // Attributes read together without copies: each is what reading it alone gives, whether the
 // document holds it in one piece or in several (an entity of the document type inside it).
+// Children found together likewise: each is the one firstChild finds alone.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -40,6 +41,29 @@ TEST(AttributesInPlace, EachAsReadAlone) {
 
     std::array<std::string, 8> none;
     for (const auto& value : Node().attributesUtf8InPlace(names, none)) EXPECT_FALSE(value.has_value());
+}
+
+TEST(FirstChildren, EachAsFoundAlone) {
+    Document doc;
+    ASSERT_TRUE(doc.loadFromMemory("<r xmlns:p=\"urn:p\">texto<!-- b --><a>1</a><b/><?b x?><a>2</a>"
+                                   "<p:d>4</p:d><c><b>dentro</b></c></r>")
+                    .ok);
+    const Node r = doc.documentElement();
+    const std::array<std::string_view, 7> names = {"b", "a", "z", "a", "p:d", "d", "c"};
+    const std::array<Node, 7> found = r.firstChildren(names);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_TRUE(found[i] == r.firstChild(names[i]));
+    }
+    EXPECT_EQ(found[1].text(), "1");  // the first of two
+    EXPECT_TRUE(found[3] == found[1]);  // asked twice
+    EXPECT_TRUE(found[0]);             // the element, not the comment or the instruction
+    EXPECT_EQ(found[0].name(), "b");
+    EXPECT_FALSE(found[2]);
+    EXPECT_EQ(found[4].text(), "4");
+    EXPECT_FALSE(found[5]);  // "d" is only there with its prefix
+
+    for (const Node& n : Node().firstChildren(names)) EXPECT_FALSE(n);
 }
 
 }  // namespace

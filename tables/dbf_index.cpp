@@ -99,7 +99,10 @@ bool Table::Impl::locate(std::string_view fields, const std::string_view* values
     // A table is searched by the same few field lists over and over: each is read once.
     Impl::LocateSpec* spec = nullptr;
     for (Impl::LocateSpec& known : t.locateSpecs)
-        if (sameBytes(known.fields, fields)) spec = &known;
+        if (sameBytes(known.fields, fields)) {
+            spec = &known;  // each list is there once
+            break;
+        }
     if (!spec) {
         std::vector<std::size_t> cols;
         std::size_t from = 0;

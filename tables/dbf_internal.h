@@ -91,10 +91,17 @@ inline std::string_view withoutPadding(std::string_view s) {
 }
 
 // Whether two short texts are the same, byte for byte: inline, where a call to memcmp would
-// cost more than the comparison.
+// cost more than the comparison; eight bytes at a time, as locate's keys are some tens long.
 inline bool sameBytes(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < b.size(); ++i)
+    std::size_t i = 0;
+    for (; i + 8 <= b.size(); i += 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a.data() + i, sizeof x);
+        std::memcpy(&y, b.data() + i, sizeof y);
+        if (x != y) return false;
+    }
+    for (; i < b.size(); ++i)
         if (a[i] != b[i]) return false;
     return true;
 }

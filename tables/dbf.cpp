@@ -528,11 +528,34 @@ std::string_view Table::textView(Field f) const {
     return impl_->textViewAt(impl_->columnOf(f));
 }
 bool Table::isBlank(Field f) const { return impl_->isBlankAt(impl_->columnOf(f)); }
+// A numeric column of the current record that holds a plain whole number, "3" or "3.00" (at
+// most 15 digits: exact as a double too), read in place, as imports read every placement's day
+// and period; none for anything else, which integerAt and realAt then read, to the same value.
+std::optional<long long> Table::Impl::plainWholeAt(Field f) const {
+    if (f.column >= columns.size() || (columns[f.column].type != 'N' && columns[f.column].type != 'F'))
+        return std::nullopt;
+    const char* rec = appending ? pending.data() : current < count ? record(current) : nullptr;
+    if (!rec) return std::nullopt;
+    const std::string_view s = withoutPadding(raw(rec, f.column));
+    std::size_t i = 0;
+    long long v = 0;
+    while (i < s.size() && i < 15 && s[i] >= '0' && s[i] <= '9') v = v * 10 + (s[i++] - '0');
+    if (i == 0) return std::nullopt;
+    if (i < s.size()) {
+        if (s[i] != '.') return std::nullopt;
+        for (++i; i < s.size(); ++i)
+            if (s[i] != '0') return std::nullopt;
+    }
+    return v;
+}
+
 long long Table::integer(Field f) const {
+    if (const std::optional<long long> v = impl_->plainWholeAt(f)) return *v;
     const std::size_t col = impl_->columnOf(f);
     return impl_->integerAt(col, impl_->columns[col].name);
 }
 double Table::real(Field f) const {
+    if (const std::optional<long long> v = impl_->plainWholeAt(f)) return static_cast<double>(*v);
     const std::size_t col = impl_->columnOf(f);
     return impl_->realAt(col, impl_->columns[col].name);
 }

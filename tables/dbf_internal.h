@@ -324,6 +324,7 @@ struct Table::Impl {
     bool isBlankAt(std::size_t col) const;
     bool booleanAt(std::size_t col, std::string_view field) const;
     long long integerAt(std::size_t col, std::string_view field) const;
+    std::optional<long long> plainWholeAt(Field f) const;
     double realAt(std::size_t col, std::string_view field) const;
 };
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -185,6 +186,49 @@ TEST(DbfForeignTable, FoxProIntegersReadWithTheirSign) {
         t.next();
     }
     EXPECT_TRUE(t.eof());
+}
+
+// A number read through a field handle (in place, where it is plain and whole) is the number
+// read by the field's name, whatever another program stored in the column.
+TEST(DbfForeignTable, NumbersByHandleAsByName) {
+    const std::vector<std::string> stored = {"3",   "  3",   "3.00",   "3.",    "0003.000", "-3",
+                                             "-0.00", "3.5",  "2.49",   "3.01",  "1e2",      "",
+                                             "123456789012345", "1234567890123456", "9999999999999999999", "tres"};
+    std::vector<std::string> records;
+    for (const auto& s : stored) records.push_back(" " + std::string(20 - s.size(), ' ') + s);
+    TempDir dir;
+    dir.write("NUMEROS.DBF", rawTable(0x03, {{"N", 'N', 20, 2}}, records));
+    Table t;
+    t.open(dir.str(), "NUMEROS");
+    const Table::Field n = t.field("N");
+    for (const auto& s : stored) {
+        SCOPED_TRACE("\"" + s + "\"");
+        ASSERT_FALSE(t.eof());
+        // Each read by name, then by handle: the same value, or the same refusal.
+        std::optional<long long> integer;
+        std::optional<double> real;
+        try {
+            integer = t.integer("N");
+        } catch (const qv::Error&) {
+        }
+        try {
+            real = t.real("N");
+        } catch (const qv::Error&) {
+        }
+        if (integer) EXPECT_EQ(t.integer(n), *integer);
+        else EXPECT_THROW(t.integer(n), qv::Error);
+        if (real) {
+            const double byHandle = t.real(n);
+            EXPECT_EQ(byHandle, *real);
+            EXPECT_EQ(std::signbit(byHandle), std::signbit(*real));
+        } else {
+            EXPECT_THROW(t.real(n), qv::Error);
+        }
+        t.next();
+    }
+    EXPECT_TRUE(t.eof());
+    t.close();
+    EXPECT_THROW(t.integer(n), qv::Error);
 }
 
 TEST(DbfForeignTable, LongTextFieldOfClipperAndFoxPro) {

@@ -168,8 +168,8 @@ namespace {
 //     of each name made for a visit is kept after it, where it holds elements and text alone,
 //     and the next one of the name is given in it, refilled event by event as long as the
 //     events match its nodes one for one: an element of the same name with the same attributes
-//     in the same order, whose values the parser gives as they stand in the file (no reference
-//     in them, nothing to normalise), takes their values, and text takes the text; each node
+//     in the same order, whose values hold no reference left for SAX2 to read again (see
+//     `fits`), takes their values, and text takes the text; each node
 //     ends as SAX2 would have made it (a text node of an attribute's value; adjacent text in
 //     one node). At the first event that does not match, what is left of the kept nodes goes,
 //     the nodes refilled so far go into the tree with the open ones pushed, as SAX2 would have
@@ -325,9 +325,11 @@ void keep(EventWalk& s, xmlNodePtr element) {
 }
 
 // Whether a kept element can take the element starting. SAX2 gives an attribute as five
-// pointers (local name, prefix, namespace, value, end of value); a value that does not end where
-// the file's quote is was copied by the parser, to replace references or normalise blanks, and
-// is left to SAX2.
+// pointers (local name, prefix, namespace, value, end of value). A value that does not end where
+// the file's quote is was copied by the parser (a character beyond ASCII, a blank normalised, a
+// reference replaced) and ends in a NUL; SAX2 reads such a value again for the references the
+// parser left in it, each of which starts with "&" (an "&" itself is left as "&#38;"): one
+// without any is a single text node as it stands, as a value in the file is.
 bool fits(const xmlNode* element, const xmlChar* localName, const xmlChar* prefix, int namespaceCount,
           int attributeCount, int defaulted, const xmlChar** attributes) {
     if (!element || element->type != XML_ELEMENT_NODE || prefix || namespaceCount != 0 || defaulted != 0 ||
@@ -336,7 +338,8 @@ bool fits(const xmlNode* element, const xmlChar* localName, const xmlChar* prefi
     const xmlAttr* a = element->properties;
     for (int i = 0; i < attributeCount; ++i, a = a->next) {
         const xmlChar** at = attributes + 5 * i;
-        if (!a || at[1] || *at[4] == 0 || !xmlStrEqual(a->name, at[0])) return false;
+        if (!a || at[1] || !xmlStrEqual(a->name, at[0])) return false;
+        if (*at[4] == 0 && std::memchr(at[3], '&', static_cast<std::size_t>(at[4] - at[3]))) return false;
     }
     return a == nullptr;
 }

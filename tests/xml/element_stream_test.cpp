@@ -159,6 +159,11 @@ TEST(ElementStream, ElementsGivenAgainComeAsTheTreeHoldsThem) {
         {"a namespace", "<e x=\"12\" xmlns:p=\"urn:p\">\n  <a>uno</a>\n  <b c=\"1\"><p:d>hondo</p:d></b>\n  <d/>\n</e>\n"},
         {"no content", "<e x=\"13\"/>\n"},
         {"text alone", "<e x=\"14\">solo</e>\n"},
+        // Values the parser copies: one for SAX2 to read again (an "&" in it) and ones it need not.
+        {"values beyond ASCII and normalised",
+         "<e x=\"m\xC3\xA1s\">\n  <a>uno</a>\n  <b c=\"a\tb&#10;c\"><d>hondo</d></b>\n  <d/>\n</e>\n"},
+        {"values with references", "<e x=\"&#233;&lt;\">\n  <a>uno</a>\n  <b c=\"&amp;&#38;\"><d>hondo</d></b>\n  <d/>\n</e>\n"},
+        {"an empty value beyond ASCII", "<e x=\"\">\n  <a>uno</a>\n  <b c=\"\xC3\xB1\"><d>hondo</d></b>\n  <d/>\n</e>\n"},
     };
     for (const auto& input : inputs) {
         SCOPED_TRACE(input.what);

@@ -47,10 +47,11 @@ public:
     }
     // The value of the first attribute of that name, valid until the element changes.
     std::optional<std::string_view> attribute(std::string_view wanted) const {
+        const char* chars = attributeChars_.data();
         for (std::size_t i = 0; i < attributeCount_; ++i) {
             const Attribute& a = attributes_[i];
-            if (std::string_view(attributeChars_).substr(a.at, a.nameSize) == wanted)
-                return std::string_view(attributeChars_).substr(a.at + a.nameSize, a.valueSize);
+            if (a.nameSize == wanted.size() && std::char_traits<char>::compare(chars + a.at, wanted.data(), a.nameSize) == 0)
+                return std::string_view(chars + a.at + a.nameSize, a.valueSize);
         }
         return std::nullopt;
     }

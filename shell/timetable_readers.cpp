@@ -270,6 +270,9 @@ public:
     void finish() override {
         if (!sawTimetable_)
             throw Error("El archivo de resultado no contiene ningún horario (elemento «solucion_horario»).");
+        // Made before the assignments are gone through, which making them moves: a timetable
+        // without a placement has not made them yet.
+        if (!countersMade_) makeCounters();
         for (const auto& a : assignments_) {
             const Counter* counted = counterOf(a.together);
             const std::size_t placed = counted ? counted->placed : 0;

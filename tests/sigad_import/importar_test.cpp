@@ -313,6 +313,26 @@ TEST_F(ImportarTest, AnEmptySolutionGivesAnEmptySolucionHorario) {
     EXPECT_TRUE(w.closed);  // the timetabler's mode ends with the run
 }
 
+// Nothing placed at all (every placement passed over): the page still lists every subject,
+// group and teacher asked for as without its hours.
+TEST_F(ImportarTest, NothingPlacedListsEveryAssignmentAsMissing) {
+    std::string input = kInput;
+    input.replace(input.find("  <solucion_horario>"), 0,
+                  "  <asignaturas><dasignatura cgrupo=\"G100\" casig=\"A10\" cprofe=\"P1\" nhoras=\"3\"/>"
+                  "<dasignatura cgrupo=\"G200\" casig=\"A10\" cprofe=\"P1\" nhoras=\"2\"/>"
+                  "<dasignatura cgrupo=\"G100\" casig=\"A20\" cprofe=\"P2\" nhoras=\"1\"/></asignaturas>\n");
+    writeFile(input_, input);
+    writeExchangeTables();
+    writeSoluc(exchange_.string(), {{"MAT", "ANA", "1A", "A1", "T1", 0, 2, 1}, {"LEN", "LUIS", "2B", "", "", 3, 0, 1}});
+    FakeWindow w;
+    ASSERT_EQ(run(w), Outcome::Completed);
+    const qv::test::HtmlPage html(readFile(root_ / "datos" / "ResultadoQuorvelcentro.html"));
+    EXPECT_EQ(html.errors(), std::vector<std::string>{});
+    EXPECT_EQ(html.text("//*[@id='colocaciones']"), "0");
+    EXPECT_EQ(html.texts("//table[@id='lista-sin-colocar']/tbody/tr"),
+              (std::vector<std::string>{"A10 - G100 - ANA30", "A10 - G200 - ANA20", "A20 - G100 - P210"}));
+}
+
 TEST_F(ImportarTest, NumbersFollowTheRegionalDecimalSeparator) {
     const std::optional<Regional> spanish = Regional::fromLocale(qv::test::kCommaLocale);
     if (!spanish) GTEST_SKIP() << qv::test::kCommaLocale << " is not installed";

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <vector>
 
 #include "base/cp1252.h"
@@ -31,7 +32,8 @@ bool parseNumber(std::string_view text, double& value) {
     if (number.empty()) return false;
     double read = 0;
     const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), read);
-    if (ec != std::errc() || end != number.data() + number.size()) return false;
+    // Hours and periods are finite: "inf" and "nan" are no number of either.
+    if (ec != std::errc() || end != number.data() + number.size() || !std::isfinite(read)) return false;
     value = read;
     return true;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <tuple>
 
@@ -37,10 +38,11 @@ std::string escapeUtf8(std::string_view text) {
 std::string esc(const std::string& cp1252) { return escapeUtf8(cp1252ToUtf8(cp1252)); }
 
 std::string numberText(double value) {
-    if (value == static_cast<double>(static_cast<long long>(value)))
-        return std::to_string(static_cast<long long>(value));
+    // Whole numbers without decimals; one too large for a whole type is written out in full.
+    if (std::fabs(value) < 1e15 && value == std::trunc(value)) return std::to_string(static_cast<long long>(value));
     std::string text = std::to_string(value);
     while (!text.empty() && text.back() == '0') text.pop_back();
+    if (!text.empty() && (text.back() == '.' || text.back() == ',')) text.pop_back();
     std::replace(text.begin(), text.end(), '.', ',');
     return text;
 }

@@ -24,6 +24,7 @@ TEST(TimetableNumbers, ReadAlikeUnderEveryLocale) {
         {"4", 4.0},      {"2.5", 2.5},   {"2,5", 2.5},         {" 3 ", 3.0},        {"+1.5", 1.5},
         {"-2", -2.0},    {"1e2", 100.0}, {"", std::nullopt},   {"+", std::nullopt}, {"+-1", std::nullopt},
         {"2.5x", std::nullopt},          {"dos", std::nullopt}, {"1.2.3", std::nullopt},
+        {"inf", std::nullopt},           {"nan", std::nullopt}, {"1e999", std::nullopt},
     };
     for (const char* locale : {qv::test::kPointLocale, qv::test::kCommaLocale}) {
         const qv::test::ScopedNumericLocale scoped(locale);

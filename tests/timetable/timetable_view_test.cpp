@@ -186,6 +186,30 @@ TEST(TimetableView, SigadNamesFromTheIdentifiersAndHoursAsWritten) {
     EXPECT_EQ(html.count("//td[contains(., 'P1') or contains(., 'G1')]"), 0u);
 }
 
+// Hours asked for as the school wrote them: with decimals, out of all measure, or no number;
+// none of them placed (a timetable without a placement counts every assignment as well).
+TEST(TimetableView, SigadHoursAskedAreShownAsWritten) {
+    auto assignment = [](const char* subject, const char* hours) {
+        return std::string("<dasignatura cgrupo=\"G1\" casig=\"") + subject + "\" cprofe=\"P1\" nhoras=\"" + hours +
+               "\"/>";
+    };
+    const std::string input =
+        "<centro codigo_interno=\"1\" nombre=\"IES\">"
+        "<materias><dmaterias codigo=\"M1\" nombre=\"Lengua\"/><dmaterias codigo=\"M2\" nombre=\"Música\"/>"
+        "<dmaterias codigo=\"M3\" nombre=\"Física\"/><dmaterias codigo=\"M4\" nombre=\"Dibujo\"/></materias>"
+        "<profesores><profesor codigo=\"P1\" abrev=\"RUIZ A\" nombre=\"Ana\"/></profesores>"
+        "<grupos><dgrupo codigo=\"G1\" nombre=\"1 ESO A\"/></grupos><asignaturas>" +
+        assignment("M1", "2.5") + assignment("M2", "1e20") + assignment("M3", "inf") + assignment("M4", "3,25") +
+        "</asignaturas></centro>";
+    const std::string result = "<centro codigo_interno=\"1\"><solucion_horario/></centro>";
+
+    const HtmlPage html(page(result, input));
+    EXPECT_EQ(html.errors(), std::vector<std::string>{});
+    EXPECT_EQ(html.texts("//table[@id='lista-sin-colocar']/tbody/tr"),
+              (std::vector<std::string>{"Lengua - 1 ESO A - Ana2,50", "Música - 1 ESO A - Ana1000000000000000000000",
+                                        "Dibujo - 1 ESO A - Ana3,250"}));
+}
+
 // Each subject, group and teacher asked for together is counted on its own, whatever the order
 // of the assignments and placements; one asked for twice is listed twice, with the same count.
 TEST(TimetableView, SigadHoursNotPlacedAreCountedForEachSubjectGroupAndTeacherTogether) {

@@ -17,10 +17,11 @@ const qv::shell::CliProgram& program() { return qv::fuzz::ferrondo(); }
 #endif
 
 // The example's tables, and in SOLUC every lesson of ASIGT placed somewhere in the week, in a
-// room of AULAT: what the timetabler would leave.
-std::string preparedExchange() {
+// room of AULAT: what the timetabler would leave; or, `placed` false, every lesson left
+// unplaced (day 0), as when it could place nothing.
+std::string preparedExchange(bool placed) {
     using qv::tables::Kind;
-    const std::string ktemp = qv::fuzz::inWork("KTEMP");
+    const std::string ktemp = qv::fuzz::inWork(placed ? "KTEMP" : "KTEMP-sin-colocar");
     std::filesystem::create_directories(ktemp);
     if (qv::fuzz::runProgram(program(), {"exportar", kExample, "--ktemp", ktemp}) != qv::shell::kExitCompleted)
         std::abort();
@@ -46,7 +47,7 @@ std::string preparedExchange() {
         soluc.setText("CODGRUPO", asigt.text("CGRUP"));
         soluc.setText("TAREA", asigt.text("CTAREA"));
         if (!rooms.empty() && n % 4 != 0) soluc.setText("AULA", rooms[n % rooms.size()]);
-        soluc.setReal("DIA", 1 + n % 5);
+        soluc.setReal("DIA", placed ? 1 + n % 5 : 0);
         soluc.setReal("HORA", 1 + (n / 5) % 6);
         soluc.setReal("SESIONES", 1);
         soluc.post();
@@ -57,7 +58,11 @@ std::string preparedExchange() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::string ktemp = preparedExchange();
+    static const std::string placed = preparedExchange(true);
+    static const std::string unplaced = preparedExchange(false);
+    // One input in eight goes to the timetable with nothing placed: the write-back and its page
+    // then have no placement to write.
+    const std::string& ktemp = size % 8 == 7 ? unplaced : placed;
     const std::string input = qv::fuzz::inWork("entrada.xml");
     const std::string output = qv::fuzz::inWork("ResultadoQuorvelentrada.xml");
     // The timetable's page that an import writes beside its output.
@@ -79,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (const auto& entry : std::filesystem::directory_iterator(qv::fuzz::workFolder())) {
         const std::string name = entry.path().filename().string();
-        if (name != "KTEMP" && name != "entrada.xml" && name != "ResultadoQuorvelentrada.xml" &&
+        if (name != "KTEMP" && name != "KTEMP-sin-colocar" && name != "entrada.xml" && name != "ResultadoQuorvelentrada.xml" &&
             name != "ResultadoQuorvelentrada.html") {
             std::fprintf(stderr, "archivo temporal sin quitar: %s\n", name.c_str());
             std::abort();

@@ -191,12 +191,11 @@ struct EventWalk {
     // Invariant 5: the kept element refilled as the one at wholeFrom, not in the tree; the
     // innermost of its elements that the parser is inside; the node of that element the next
     // event is to match (null where none is left); the text node that the last text went to,
-    // and all the text since, while more may follow.
+    // while more may follow.
     xmlNodePtr refilled = nullptr;
     xmlNodePtr open = nullptr;
     xmlNodePtr next = nullptr;
     xmlNodePtr text = nullptr;
-    std::string textValue;
     // Elements kept for the next of their name (invariant 5).
     std::array<xmlNodePtr, 4> kept{};
     std::size_t nextSlot = 0;
@@ -362,12 +361,8 @@ void refill(xmlNodePtr element, int attributeCount, const xmlChar** attributes, 
     setLine(element, ctxt);
 }
 
-// The text that went to a refilled text node, all of it now that something else comes.
-void endText(EventWalk& s) {
-    if (!s.text) return;
-    setText(s.text, reinterpret_cast<const xmlChar*>(s.textValue.data()), s.textValue.size());
-    s.text = nullptr;
-}
+// A refilled text node is complete: something else comes.
+void endText(EventWalk& s) { s.text = nullptr; }
 
 // The events stop matching the kept element refilled: the rest of its nodes go, and it goes into
 // the tree as SAX2 would have it here, its open elements pushed, for SAX2 to make the rest. It is
@@ -543,13 +538,15 @@ void characters(void* ctx, const xmlChar* text, int length) {
     EventWalk& s = eventsOf(ctx);
     if (!copied(s, ctx, [&](ContentCopy& c) { return c.eventText(text, length); })) return;
     if (s.refilled && s.skipFrom < 0) {
+        // Text in several pieces (a reference, the end of the parser's buffer) is one node, as
+        // SAX2 makes it: the first piece replaces what the node held, the others are added.
         if (s.text) {
-            s.textValue.append(asChars(text), static_cast<std::size_t>(length));
+            xmlNodeAddContentLen(s.text, text, length);
             return;
         }
         if (s.next && plainText(s.next)) {
             s.text = s.next;
-            s.textValue.assign(asChars(text), static_cast<std::size_t>(length));
+            setText(s.text, text, static_cast<std::size_t>(length));
             setTextLine(s.text, static_cast<xmlParserCtxtPtr>(ctx));
             s.next = s.next->next;
             return;

@@ -369,6 +369,14 @@ void endText(EventWalk& s) { s.text = nullptr; }
 // no longer kept.
 void takeIntoTree(EventWalk& s, xmlParserCtxtPtr ctxt) {
     endText(s);
+    if (!ctxt->node) {
+        // No element open around it: only a parse gone wrong gets here (the root at least is
+        // open otherwise), and nothing would own the nodes. They stay kept, freed with the
+        // other kept elements, and the parse ends.
+        s.refilled = s.open = s.next = nullptr;
+        stop(ctxt);
+        return;
+    }
     auto dropFrom = [](xmlNodePtr n) {
         while (n) {
             xmlNodePtr after = n->next;

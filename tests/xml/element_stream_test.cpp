@@ -127,6 +127,22 @@ TEST(ElementStream, FilesItCannotTakeAreSaid) {
     EXPECT_FALSE(qv::xml::streamElements(dir.str(), kPaths, [](std::size_t, const Node&) {}, root));
 }
 
+// A fault in the start of an element inside one given again: the parser still reports the
+// blanks after it, which would take the element out of its room with nothing to hold it. The
+// file is refused, every load alike, and no node is left without an owner (the sanitizer build
+// checks that).
+TEST(ElementStream, AFaultInsideAnElementGivenAgainIsRefused) {
+    TempDir dir;
+    const std::string path =
+        dir.write("f.xml", "<r>\n <l>\n <e><n>A</n></e>\n <e><n<G</n></e>\n </l>\n</r>\n");
+    const qv::xml::ElementVisit elements{{"/r/l/e"}, [](std::size_t, const Node&) {}};
+    std::string root;
+    EXPECT_FALSE(qv::xml::streamElements(path, elements.paths, elements.visit, root));
+    qv::xml::Document outline, copy;
+    EXPECT_FALSE(outline.loadOutline(path, &elements).ok);
+    EXPECT_FALSE(copy.loadCopy(path, &elements).ok);
+}
+
 // An element given in the room of the last one of its name (with elements and text in it) is
 // refilled event by event while the file matches it, and made anew from where it stops
 // matching: either way it must come as the tree holds it, every node in its place, on its line.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/platform.h"
 #include "base/text.h"
 #include "shell/timetable_view.h"
 
@@ -22,11 +23,13 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    qv::base::useUtf8Console();
+    const std::vector<std::string> args = qv::base::programArguments(argc, argv);
     std::string result, input, output;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if ((arg == "--origen" || arg == "--salida") && i + 1 < argc) {
-            (arg == "--origen" ? input : output) = argv[++i];
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if ((arg == "--origen" || arg == "--salida") && i + 1 < args.size()) {
+            (arg == "--origen" ? input : output) = args[++i];
         } else if (arg.rfind("--", 0) == 0 || !result.empty()) {
             return usage();
         } else {

@@ -14,9 +14,10 @@
 #include <unordered_set>
 #include <vector>
 
-#include "tables/dbf.h"
-#include "base/error.h"
 #include "base/cp1252.h"
+#include "base/error.h"
+#include "base/platform.h"
+#include "tables/dbf.h"
 
 namespace {
 
@@ -159,11 +160,13 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2 || std::string(argv[1]) == "--help") {
+    qv::base::useUtf8Console();
+    const std::vector<std::string> args = qv::base::programArguments(argc, argv);
+    if (args.size() != 1 || args[0] == "--help") {
         std::cerr << "Uso: qv-placement DIRECTORIO_DE_INTERCAMBIO\n";
         return 64;
     }
-    const std::string dir = argv[1];
+    const std::string dir = args[0];
     try {
         const std::vector<Slot> week = readWeek(dir);
         const std::vector<std::string> rooms = readRooms(dir);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <random>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "base/cp1252.h"
+#include "base/platform.h"
 
 namespace {
 
@@ -273,10 +275,12 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    qv::base::useUtf8Console();
+    const std::vector<std::string> args = qv::base::programArguments(argc, argv);
     Options o;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&]() -> std::string { return i + 1 < args.size() ? args[++i] : ""; };
         if (a == "--format") o.format = value();
         else if (a == "--scale") o.scale = std::atoi(value().c_str());
         else if (a == "--seed") o.seed = std::strtoull(value().c_str(), nullptr, 10);
@@ -284,7 +288,9 @@ int main(int argc, char** argv) {
         else return usage();
     }
     if ((o.format != "gestion-aula" && o.format != "sigad") || o.scale < 1 || o.output.empty()) return usage();
-    std::ofstream out(o.output, std::ios::binary);
+    // The name is UTF-8, as the arguments are; a plain string would be taken in the ANSI code page on Windows.
+    const std::u8string name(o.output.begin(), o.output.end());
+    std::ofstream out(std::filesystem::path(name), std::ios::binary);
     if (!out) {
         std::cerr << "qv-school-gen: no se puede escribir «" << o.output << "»\n";
         return 2;

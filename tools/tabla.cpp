@@ -1,7 +1,9 @@
 #include <iostream>
 
+#include "base/platform.h"
 #include "tools/table_tool.h"
 
 int main(int argc, char** argv) {
-    return qv::tools::runTableTool(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
+    qv::base::useUtf8Console();
+    return qv::tools::runTableTool(qv::base::programArguments(argc, argv), std::cout, std::cerr);
 }

@@ -3,15 +3,18 @@
 # under Wine, under Spanish regional settings: the exchange tables of an export must be equal
 # byte for byte (a table's header carries the day it was written, which may differ), and the
 # files an import writes from the same SOLUC must be equal (but for the moment of the import
-# that a SIGAD result records).
+# that a SIGAD result records). The tools that go with them do the same under Wine: the
+# stand-in timetabler places the same timetable, qv-tabla shows the same records and qv-horario
+# writes the same page.
 #
-#   same_as_linux.sh LINUX_BUILD_DIR FERRONDO_CLI.exe MALTESOR_CLI.exe EXAMPLES_DIR WINE_COMMAND...
+#   same_as_linux.sh LINUX_BUILD_DIR FERRONDO_CLI.exe MALTESOR_CLI.exe QV_PLACEMENT.exe QV_TABLA.exe
+#                    QV_HORARIO.exe EXAMPLES_DIR WINE_COMMAND...
 set -u
-linux=$1 ferrondo_exe=$2 maltesor_exe=$3 examples=$4
-shift 4
+linux=$1 ferrondo_exe=$2 maltesor_exe=$3 placement_exe=$4 tabla_exe=$5 horario_exe=$6 examples=$7
+shift 7
 wine_command=("$@")
 
-for tool in apps/ferrondo-cli apps/maltesor-cli tools/qv-placement; do
+for tool in apps/ferrondo-cli apps/maltesor-cli tools/qv-placement tools/qv-tabla tools/qv-horario; do
     if [ ! -x "$linux/$tool" ]; then
         echo "FAIL: no Linux program $linux/$tool to compare with; build it first (cmake --build build)" >&2
         exit 1
@@ -89,11 +92,14 @@ compare() {  # name exe example-file
     same_folders "$l/KTEMP" "$w/KTEMP" "exportar"
     echo "$name, compared after exportar: $compared"
 
-    # The same timetable for both imports: placed once, by the stand-in timetabler.
+    # The same timetable for both imports, placed by the stand-in timetabler of each side.
     case_name="$name importar"
     "$linux/tools/qv-placement" "$l/KTEMP" >"$work/out" 2>&1 ||
-        { fail "placement ended with status $?: $(cat "$work/out")"; return; }
-    cp "$l/KTEMP/SOLUC.DBF" "$w/KTEMP/SOLUC.DBF"
+        { fail "Linux placement ended with status $?: $(cat "$work/out")"; return; }
+    "${wine_command[@]}" "$placement_exe" "$(win "$w/KTEMP")" >"$work/out" 2>&1 ||
+        { fail "Windows placement ended with status $?: $(cat "$work/out")"; return; }
+    local why
+    why=$(same_bytes "$l/KTEMP/SOLUC.DBF" "$w/KTEMP/SOLUC.DBF") || fail "SOLUC.DBF differs: $why"
     LC_ALL=es_ES.UTF-8 "$linux/apps/$name-cli" importar "$l/$input_name" --ktemp "$l/KTEMP" >"$work/out" 2>&1 ||
         { fail "Linux import ended with status $?: $(cat "$work/out")"; return; }
     LC_ALL=es_ES.UTF-8 LANG=es_ES.UTF-8 "${wine_command[@]}" "$exe" importar "$(win "$w/$input_name")" \
@@ -102,6 +108,30 @@ compare() {  # name exe example-file
     [ -f "$l/ResultadoQuorvel$input_name" ] || fail "the Linux import wrote no ResultadoQuorvel$input_name"
     same_folders "$l" "$w" "importar"
     echo "$name, compared after importar: $compared"
+
+    # The console writes its lines with CR LF on Windows.
+    case_name="$name qv-tabla"
+    "$linux/tools/qv-tabla" --formato csv "$l/KTEMP/SOLUC.DBF" >"$work/tabla.linux" 2>&1 ||
+        fail "Linux qv-tabla ended with status $?: $(cat "$work/tabla.linux")"
+    "${wine_command[@]}" "$tabla_exe" --formato csv "$(win "$w/KTEMP/SOLUC.DBF")" 2>&1 |
+        sed 's/\r$//' >"$work/tabla.windows"
+    local status=${PIPESTATUS[0]}
+    [ "$status" -eq 0 ] || fail "Windows qv-tabla ended with status $status: $(cat "$work/tabla.windows")"
+    [ -s "$work/tabla.linux" ] || fail "Linux qv-tabla showed nothing"
+    cmp -s "$work/tabla.linux" "$work/tabla.windows" || fail "the records shown differ"
+
+    case_name="$name qv-horario"
+    local page="Horario de Peñalara.html"
+    "$linux/tools/qv-horario" "$l/ResultadoQuorvel$input_name" --salida "$l/$page" >"$work/out" 2>&1 ||
+        fail "Linux qv-horario ended with status $?: $(cat "$work/out")"
+    "${wine_command[@]}" "$horario_exe" "$(win "$w/ResultadoQuorvel$input_name")" --salida "$(win "$w/$page")" \
+        >"$work/out" 2>&1 || fail "Windows qv-horario ended with status $?: $(cat "$work/out")"
+    if [ -f "$l/$page" ] && [ -f "$w/$page" ]; then
+        why=$(same_bytes "$l/$page" "$w/$page") || fail "the page differs: $why"
+    else
+        fail "no page \"$page\" written on $([ -f "$l/$page" ] && echo Windows || echo Linux)"
+    fi
+    echo "$name, the tools compared: qv-placement, qv-tabla, qv-horario"
 }
 
 compare ferrondo "$ferrondo_exe" "$examples/instituto-gestion-aula.xml"

@@ -6,7 +6,9 @@
 #include <optional>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
+#include <libxml/entities.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
@@ -109,6 +111,57 @@ void silenceLibxml() {
 
 namespace {
 
+// The first reference in the content to an external parsed entity, directly or through the
+// text of an internal entity it refers to, and that entity. Its text is in a file of its own,
+// which is never read (nothing is fetched while a school's file is read): the reference would
+// read as no text at all, a name or a code silently lost. The parser refuses one in an
+// attribute itself.
+struct EntityReference {
+    xmlNodePtr node = nullptr;
+    xmlEntityPtr external = nullptr;
+};
+
+// Whether the nodes from `first` on, their siblings and everything inside them refer to an
+// external entity; `checked` holds the internal entities whose text was gone through.
+xmlEntityPtr externalEntityIn(xmlDocPtr doc, xmlNodePtr first, std::vector<xmlEntityPtr>& checked,
+                              xmlNodePtr* where) {
+    const xmlNodePtr top = first ? first->parent : nullptr;
+    for (xmlNodePtr n = first; n;) {
+        if (n->type == XML_ENTITY_REF_NODE) {
+            // A reference's children are its entity's declaration, not content to go into.
+            if (xmlEntityPtr entity = xmlGetDocEntity(doc, n->name)) {
+                xmlEntityPtr found = nullptr;
+                if (entity->etype == XML_EXTERNAL_GENERAL_PARSED_ENTITY) {
+                    found = entity;
+                } else if (std::find(checked.begin(), checked.end(), entity) == checked.end()) {
+                    checked.push_back(entity);
+                    found = externalEntityIn(doc, entity->children, checked, nullptr);
+                }
+                if (found) {
+                    if (where) *where = n;
+                    return found;
+                }
+            }
+        } else if (n->type == XML_ELEMENT_NODE && n->children) {
+            n = n->children;
+            continue;
+        }
+        while (n != top && !n->next) n = n->parent;
+        if (n == top) break;
+        n = n->next;
+    }
+    return nullptr;
+}
+
+EntityReference externalEntityReference(xmlDocPtr doc) {
+    EntityReference reference;
+    // Only a document type declares entities: other files are not gone through.
+    if (!doc->intSubset || !doc->intSubset->entities) return reference;
+    std::vector<xmlEntityPtr> checked;
+    reference.external = externalEntityIn(doc, xmlDocGetRootElement(doc), checked, &reference.node);
+    return reference;
+}
+
 // Parses with a fresh parser context into `doc_`, replacing what it held: read(ctxt) runs
 // the parser over the input.
 template <typename Read>
@@ -142,6 +195,13 @@ LoadResult parseInto(xmlDocPtr& doc_, Read read) {
     xmlFreeParserCtxt(ctxt);
 
     if (doc) {
+        if (const EntityReference reference = externalEntityReference(doc); reference.external) {
+            result.line = static_cast<int>(xmlGetLineNo(reference.node));
+            result.message = externalEntityFault(asChars(reference.external->name));
+            xmlFreeDoc(doc);
+            doc_ = newEmptyDoc();
+            return result;
+        }
         doc->_private = new DocState;
         doc_ = doc;
         result.ok = true;

@@ -80,10 +80,20 @@ std::string describeParseError(const xmlError& error) {
         return "la entidad «&" + name(error.str1) + ";» no está definida (el signo «&» se escribe «&amp;»)";
     case XML_ERR_ENTITYREF_SEMICOL_MISSING:
         return "una referencia a una entidad no termina en «;» (el signo «&» se escribe «&amp;»)";
+    case XML_ERR_ENTITY_IS_EXTERNAL:
+        return externalEntityFault(error.str1);
+    case XML_ERR_ENTITY_LOOP:
+        // libxml2 gives one code to a loop and to entities that grow past its limit.
+        return "una entidad se contiene a sí misma o crece sin medida al sustituir unas entidades dentro de otras";
     default:
         break;
     }
     return "error del analizador XML: " + withoutWhitespace(error.message);
+}
+
+std::string externalEntityFault(const char* entityName) {
+    return "la entidad «&" + name(entityName) +
+           ";» es externa: su texto está en otro archivo, que no se lee; escriba el texto en lugar de la referencia";
 }
 
 }  // namespace qv::xml::detail

@@ -11,4 +11,8 @@ namespace qv::xml::detail {
 // Spanish lead.
 std::string describeParseError(const xmlError& error);
 
+// A reference to an external parsed entity, whose text is in a file of its own that is never
+// read: the same phrase whether the parser refused it in an attribute or the load in the content.
+std::string externalEntityFault(const char* entityName);
+
 }  // namespace qv::xml::detail

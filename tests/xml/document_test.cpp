@@ -254,6 +254,42 @@ TEST_F(XmlFiles, ExternalEntitiesAreNotLoaded) {
     }
 }
 
+// An external entity's text is never read: a file that uses one is refused with the entity's
+// name, rather than loaded with a name or a code quietly empty where it stood.
+TEST_F(XmlFiles, AFileUsingAnExternalEntityIsRefused) {
+    const std::string secret = write("nombre.txt", "Filosof\xC3\xAD" "a");
+    const std::string dtd = "<!DOCTYPE r [<!ENTITY e SYSTEM \"" + secret + "\"><!ENTITY i \"Lat\xC3\xADn &e;\">"
+                            "<!ENTITY j \"&i;\"><!ENTITY n \"II\">]>\n";
+    const std::string refused = "la entidad «&e;» es externa: su texto está en otro archivo, que no se lee; "
+                                "escriba el texto en lugar de la referencia";
+    const struct {
+        const char* what;
+        std::string content;
+        int line;  // of the reference (the document type is line 1); 0: loaded
+    } cases[] = {
+        {"in an element's text", "<r>\n<m>&e;</m></r>", 3},
+        {"through an internal entity", "<r>\n<a/>\n<m>x&i;</m></r>", 4},
+        {"through two internal entities", "<r><m>&n;</m>\n<m>&j;</m></r>", 3},
+        {"in an attribute", "<r>\n<m v=\"&e;\"/></r>", 3},
+        {"through an internal entity in an attribute", "<r>\n<m v=\"&i;\"/></r>", 3},
+        {"declared and not used", "<r><m>&n;</m><m v=\"&n;\"/></r>", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Document doc;
+        const auto loaded = doc.load(write("entidad.xml", dtd + c.content));
+        if (c.line == 0) {
+            ASSERT_TRUE(loaded.ok) << loaded.message;
+            EXPECT_EQ(doc.documentElement().text(), "II");
+            continue;
+        }
+        EXPECT_FALSE(loaded.ok);
+        EXPECT_EQ(loaded.message, refused);
+        EXPECT_EQ(loaded.line, c.line);
+        EXPECT_TRUE(doc.documentElement().isNull());
+    }
+}
+
 TEST(XmlSafety, EntityExpansionBombIsRefused) {
     std::string dtd = "<!DOCTYPE r [<!ENTITY a0 \"xxxxxxxxxx\">";
     for (int i = 1; i <= 9; ++i) {
@@ -264,7 +300,8 @@ TEST(XmlSafety, EntityExpansionBombIsRefused) {
     Document doc;
     const auto loaded = doc.loadFromMemory(dtd + "]><r>&a9;</r>");
     EXPECT_FALSE(loaded.ok);
-    EXPECT_FALSE(loaded.message.empty());
+    EXPECT_EQ(loaded.message, "una entidad se contiene a sí misma o crece sin medida al sustituir unas "
+                              "entidades dentro de otras");
     EXPECT_TRUE(doc.documentElement().text().empty());
 }
 

@@ -80,6 +80,35 @@ std::string describeParseError(const xmlError& error) {
         return "la entidad «&" + name(error.str1) + ";» no está definida (el signo «&» se escribe «&amp;»)";
     case XML_ERR_ENTITYREF_SEMICOL_MISSING:
         return "una referencia a una entidad no termina en «;» (el signo «&» se escribe «&amp;»)";
+    // The faults a file edited by hand most often has.
+    case XML_ERR_NAME_REQUIRED:
+        if (startsWith(error.message, "xmlParseEntityRef: no name"))
+            return "hay un signo «&» suelto (en un archivo XML se escribe «&amp;»)";
+        if (startsWith(error.message, "StartTag: invalid element name"))
+            return "un signo «<» no va seguido del nombre de un elemento (en un texto, el signo «<» se escribe "
+                   "«&lt;»)";
+        break;
+    case XML_ERR_DOCUMENT_END:
+        return "hay algo más tras el cierre del elemento raíz (un archivo XML tiene un único elemento raíz, que "
+               "lo contiene todo)";
+    case XML_ERR_GT_REQUIRED:
+        return "falta el signo «>» que cierra una etiqueta";
+    case XML_ERR_COMMENT_NOT_FINISHED:
+        return "un comentario «<!--» no se cierra con «-->»";
+    case XML_ERR_HYPHEN_IN_COMMENT:
+        return "un comentario contiene «--», que no se permite dentro de él";
+    case XML_ERR_CDATA_NOT_FINISHED:
+        return "una sección «<![CDATA[» no se cierra con «]]>»";
+    case XML_ERR_MISPLACED_CDATA_END:
+        return "el texto contiene «]]>», que en un archivo XML se escribe «]]&gt;»";
+    case XML_ERR_INVALID_HEX_CHARREF:
+    case XML_ERR_INVALID_DEC_CHARREF:
+    case XML_ERR_INVALID_CHARREF:
+        return "una referencia a un carácter («&#…;») está mal escrita";
+    case XML_ERR_RESERVED_XML_NAME:
+        if (startsWith(error.message, "XML declaration allowed only at the start"))
+            return "la declaración «<?xml …?>» solo puede ir al principio del archivo";
+        break;
     case XML_ERR_ENTITY_IS_EXTERNAL:
         return externalEntityFault(error.str1);
     case XML_ERR_ENTITY_LOOP:

@@ -192,8 +192,26 @@ TEST_F(XmlFiles, ParserErrorsAreToldInSpanish) {
          "del siguiente"},
         {"undefined entity", "<r>\n&nada;</r>", 2, 7, "la entidad «&nada;» no está definida (el signo «&» se escribe «&amp;»)"},
         {"bare ampersand", "<r>Lengua & Literatura</r>", 1, 12,
-         "error del analizador XML: xmlParseEntityRef: no name"},
-        {"two roots", "<r/>\n<s/>", 2, 1, "error del analizador XML: Extra content at the end of the document"},
+         "hay un signo «&» suelto (en un archivo XML se escribe «&amp;»)"},
+        {"bare less-than", "<r>\n1 < 2</r>", 2, 4,
+         "un signo «<» no va seguido del nombre de un elemento (en un texto, el signo «<» se escribe «&lt;»)"},
+        {"two roots", "<r/>\n<s/>", 2, 1,
+         "hay algo más tras el cierre del elemento raíz (un archivo XML tiene un único elemento raíz, que lo "
+         "contiene todo)"},
+        {"end tag not closed", "<r>a</r\n", 2, 1, "falta el signo «>» que cierra una etiqueta"},
+        {"comment not closed", "<r/>\n<!-- nota", 2, 10, "un comentario «<!--» no se cierra con «-->»"},
+        {"double hyphen in a comment", "<r><!-- a -- b --></r>", 1, 11,
+         "un comentario contiene «--», que no se permite dentro de él"},
+        {"CDATA not closed", "<r><![CDATA[x</r>", 1, 18, "una sección «<![CDATA[» no se cierra con «]]>»"},
+        {"CDATA end in text", "<r>a]]>b</r>", 1, 5,
+         "el texto contiene «]]>», que en un archivo XML se escribe «]]&gt;»"},
+        {"malformed character reference", "<r>&#xZZ;</r>", 1, 7,
+         "una referencia a un carácter («&#…;») está mal escrita"},
+        {"declaration not first", "<?xml version=\"1.0\"?>\n<?xml version=\"1.0\"?><r/>", 2, 6,
+         "la declaración «<?xml …?>» solo puede ir al principio del archivo"},
+        {"external entity in an attribute", "<!DOCTYPE r [<!ENTITY e SYSTEM \"e.txt\">]>\n<r a=\"&e;\"/>", 2, 10,
+         "la entidad «&e;» es externa: su texto está en otro archivo, que no se lee; escriba el texto en lugar de "
+         "la referencia"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -80,10 +80,63 @@ std::string readWhole(const std::string& path) {
     return content;
 }
 
-}  // namespace
+// Windows reads and writes an INI file that begins with a UTF-16 byte-order mark (Notepad's
+// "Unicode") as UTF-16 text, and the timetabler reads Quorvel.ini so: bytes added to such a file
+// as they are would be text it never finds. The file is edited as text, each 16-bit unit standing
+// as a UTF-8-like sequence of its own (a surrogate too, so that every unit, paired or not, comes
+// back as it was); the edit looks at and adds ASCII only, and the units go back in the file's
+// byte order.
+enum class Units { Bytes, Utf16LittleEndian, Utf16BigEndian };
 
-std::string setIniValue(const std::string& content, const std::string& section,
-                        const std::string& key, const std::string& value) {
+Units unitsOf(const std::string& content) {
+    if (content.size() < 2) return Units::Bytes;
+    const auto first = static_cast<unsigned char>(content[0]), second = static_cast<unsigned char>(content[1]);
+    if (first == 0xFF && second == 0xFE) return Units::Utf16LittleEndian;
+    if (first == 0xFE && second == 0xFF) return Units::Utf16BigEndian;
+    return Units::Bytes;
+}
+
+// The units of the content as text; a last odd byte, no unit, is left out.
+std::string unitsToText(const std::string& content, Units units) {
+    std::string text;
+    text.reserve(content.size());
+    for (std::size_t i = 0; i + 1 < content.size(); i += 2) {
+        const auto a = static_cast<unsigned char>(content[i]), b = static_cast<unsigned char>(content[i + 1]);
+        const unsigned unit = units == Units::Utf16LittleEndian ? a | b << 8 : b | a << 8;
+        if (unit < 0x80) {
+            text += static_cast<char>(unit);
+        } else if (unit < 0x800) {
+            text += static_cast<char>(0xC0 | unit >> 6);
+            text += static_cast<char>(0x80 | (unit & 0x3F));
+        } else {
+            text += static_cast<char>(0xE0 | unit >> 12);
+            text += static_cast<char>(0x80 | (unit >> 6 & 0x3F));
+            text += static_cast<char>(0x80 | (unit & 0x3F));
+        }
+    }
+    return text;
+}
+
+std::string textToUnits(const std::string& text, Units units) {
+    std::string content;
+    content.reserve(text.size() * 2);
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : 3;
+        unsigned unit = length == 1 ? lead : length == 2 ? lead & 0x1F : lead & 0x0F;
+        for (std::size_t k = 1; k < length && i + k < text.size(); ++k)
+            unit = unit << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        i += length;
+        const char low = static_cast<char>(unit & 0xFF), high = static_cast<char>(unit >> 8);
+        content += units == Units::Utf16LittleEndian ? low : high;
+        content += units == Units::Utf16LittleEndian ? high : low;
+    }
+    return content;
+}
+
+// The edit on 8-bit text (ASCII, Windows-1252 or UTF-8 alike).
+std::string setValueInText(const std::string& content, const std::string& section, const std::string& key,
+                           const std::string& value) {
     const std::string br = lineBreakOf(content);
     const std::vector<Line> lines = splitLines(content);
 
@@ -124,6 +177,17 @@ std::string setIniValue(const std::string& content, const std::string& section,
     std::string result = content;
     if (!result.empty() && result.back() != '\n') result += br;
     return result + "[" + section + "]" + br + entry + br;
+}
+
+}  // namespace
+
+std::string setIniValue(const std::string& content, const std::string& section, const std::string& key,
+                        const std::string& value) {
+    const Units units = unitsOf(content);
+    if (units == Units::Bytes) return setValueInText(content, section, key, value);
+    std::string updated = textToUnits(setValueInText(unitsToText(content, units), section, key, value), units);
+    if (content.size() % 2) updated += content.back();  // a stray last byte stays last
+    return updated;
 }
 
 void writeIniValue(const std::string& path, const std::string& section, const std::string& key,

@@ -12,7 +12,8 @@ namespace qv::shell {
 void writeIniValue(const std::string& path, const std::string& section, const std::string& key,
                    const std::string& value);
 
-// The same edit on the text of a file (for tests and for writeIniValue).
+// The same edit on the bytes of a file (for tests and for writeIniValue). A file that begins
+// with a UTF-16 byte-order mark is edited as UTF-16 text, as Windows edits it.
 std::string setIniValue(const std::string& content, const std::string& section,
                         const std::string& key, const std::string& value);
 

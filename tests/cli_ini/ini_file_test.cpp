@@ -98,6 +98,50 @@ TEST_F(IniFileTest, ByteOrderMarkIsKept) {
     EXPECT_EQ(readFile(dir / "Quorvel.ini"), "\xEF\xBB\xBF[Transformadores]\r\nTransformado=1\r\n");
 }
 
+// A file that begins with a UTF-16 mark is UTF-16 text to Windows and to the timetabler: the
+// result is written into it as UTF-16 text in the file's byte order, every other unit kept,
+// a character beyond the basic plane and a surrogate without its pair too.
+TEST_F(IniFileTest, Utf16FileIsEditedAsItsText) {
+    auto bytes = [](const std::u16string& text, bool little) {
+        std::string out;
+        for (char16_t unit : text) {
+            const char low = static_cast<char>(unit & 0xFF), high = static_cast<char>(unit >> 8);
+            out += little ? low : high;
+            out += little ? high : low;
+        }
+        return out;
+    };
+    std::u16string lone = u"Suelto=";
+    lone.push_back(static_cast<char16_t>(0xDC00));
+    const std::u16string other = u"\uFEFF; Configuraci\u00F3n\r\n[Quorvel]\r\nRuta=C:\\Horarios \u00D1and\u00FA \U0001F600\r\n" +
+                                 lone + u"\r\n";
+    const struct {
+        const char* what;
+        std::u16string before;
+        std::u16string after;
+    } cases[] = {
+        {"value replaced", other + u"[Transformadores]\r\nTransformado=0\r\n",
+         other + u"[Transformadores]\r\nTransformado=1\r\n"},
+        {"section added", other, other + u"[Transformadores]\r\nTransformado=1\r\n"},
+        {"key added in its section", other + u"[transformadores]\r\nNota=\u00E1\r\n[Fin]\r\n",
+         other + u"[transformadores]\r\nNota=\u00E1\r\nTransformado=1\r\n[Fin]\r\n"},
+        {"a non-ASCII value replaced", other + u"[Transformadores]\r\nTransformado=\u00F1\U0001F600\r\n",
+         other + u"[Transformadores]\r\nTransformado=1\r\n"},
+    };
+    for (const bool little : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (little ? ", little-endian" : ", big-endian"));
+            writeFile(dir / "Quorvel.ini", bytes(c.before, little));
+            writeResult((dir / "Ferrondo").string(), 1);
+            EXPECT_EQ(readFile(dir / "Quorvel.ini"), bytes(c.after, little));
+        }
+    }
+    // A stray last byte, no whole unit, stays last.
+    writeFile(dir / "Quorvel.ini", bytes(other, true) + "\x41");
+    writeResult((dir / "Ferrondo").string(), -1);
+    EXPECT_EQ(readFile(dir / "Quorvel.ini"), bytes(other + u"[Transformadores]\r\nTransformado=-1\r\n", true) + "\x41");
+}
+
 TEST_F(IniFileTest, UnwritableFolderIsReportedInSpanish) {
     const std::string path = (dir / "no_existe" / "Quorvel.ini").string();
     try {

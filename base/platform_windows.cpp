@@ -126,6 +126,19 @@ std::error_code lastError() { return errorOf(::GetLastError()); }
 
 HANDLE handleOf(Handle handle) { return reinterpret_cast<HANDLE>(handle); }
 
+// Whether another handle keeps the existing file at `path` from being replaced: it cannot be
+// opened for deletion with every kind of sharing allowed.
+bool heldOpen(const std::string& path) {
+    const HANDLE h = ::CreateFileW(systemPath(path).c_str(), DELETE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(h);
+        return false;
+    }
+    return ::GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
 // One call of ReadFile or WriteFile takes at most this many bytes.
 constexpr std::size_t kMaxTransfer = 1u << 30;
 
@@ -355,7 +368,12 @@ public:
         if (::MoveFileExW(systemPath(from).c_str(), systemPath(to).c_str(),
                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             return {};
-        return lastError();
+        const DWORD code = ::GetLastError();
+        // Replacing a file that another program holds open (a result open in the school's
+        // program or a spreadsheet) is refused as "access denied": said as what it is, which
+        // the user can mend by closing it there.
+        if (code == ERROR_ACCESS_DENIED && heldOpen(to)) return errorOf(ERROR_SHARING_VIOLATION);
+        return errorOf(code);
     }
 
     std::error_code removeFile(const std::string& path) override {

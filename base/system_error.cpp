@@ -22,7 +22,8 @@ std::string systemMessage(std::error_code error) {
             case std::errc::filename_too_long: return "Nombre de archivo demasiado largo";
             case std::errc::file_too_large: return "Archivo demasiado grande";
             case std::errc::device_or_resource_busy: return "Dispositivo o recurso ocupado";
-            case std::errc::resource_unavailable_try_again: return "Recurso no disponible temporalmente";
+            // What a file's lock held elsewhere, or on Windows a file open elsewhere, gives.
+            case std::errc::resource_unavailable_try_again: return "Otro programa tiene el archivo abierto o bloqueado";
             case std::errc::not_enough_memory: return "No hay memoria suficiente";
             case std::errc::cross_device_link: return "Enlace entre dispositivos no válido";
             case std::errc::invalid_argument: return "Argumento no válido";

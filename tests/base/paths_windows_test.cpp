@@ -1,12 +1,15 @@
 // Paths on Windows: both separators, and paths longer than the old limit of 260 characters.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <filesystem>
 #include <string>
 
 #include "base/file.h"
 #include "base/paths.h"
 #include "base/platform.h"
+#include "base/system_error.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -83,6 +86,32 @@ TEST(WindowsPaths, ErrorsAsOnPosix) {
     std::vector<std::string> names;
     EXPECT_EQ(system.listDirectory(dir.file("no-existe"), names), std::errc::no_such_file_or_directory);
     EXPECT_EQ(system.flushDirectory(dir.file("no-existe")), std::errc::no_such_file_or_directory);
+}
+
+// A file that another program holds open (a result open in a spreadsheet) cannot be replaced:
+// said as that, not as a permission the user lacks; once it is closed, the same rename goes.
+TEST(WindowsPaths, ReplacingAFileHeldOpenSaysSo) {
+    qv::test::TempDir dir;
+    const std::string target = dir.write("ResultadoQuorvelcentro.xml", "anterior");
+    const std::string written = dir.write("ResultadoQuorvelcentro.xml.nuevo", "nuevo");
+    for (const DWORD sharing : {DWORD{0}, DWORD{FILE_SHARE_READ}, DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE}}) {
+        SCOPED_TRACE(sharing);
+        const HANDLE held = ::CreateFileW(std::filesystem::u8path(target).wstring().c_str(), GENERIC_READ, sharing,
+                                          nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        const std::error_code error = platform().rename(written, target);
+        ::CloseHandle(held);
+        EXPECT_EQ(error, std::errc::resource_unavailable_try_again);
+        EXPECT_EQ(systemMessage(error), "Otro programa tiene el archivo abierto o bloqueado");
+        EXPECT_EQ(qv::test::readFile(target), "anterior");
+    }
+    EXPECT_FALSE(platform().rename(written, target));
+    EXPECT_EQ(qv::test::readFile(target), "nuevo");
+    // A folder in the way is no file held open.
+    const std::string folder = dir.file("carpeta");
+    ASSERT_FALSE(platform().makeDirectory(folder));
+    const std::string other = dir.write("otro.xml", "x");
+    EXPECT_NE(platform().rename(other, folder), std::errc::resource_unavailable_try_again);
 }
 
 TEST(WindowsPaths, TheProgramsFolder) {

@@ -270,7 +270,7 @@ TEST_F(ImportDriverTest, TheSystemRefusingTheOutputIsAMessageAndTheOldOutputStay
         {"create", std::errc::permission_denied, "Permiso denegado"},
         {"create", std::errc::read_only_file_system, "Sistema de archivos de solo lectura"},
         {"replace", std::errc::permission_denied, "Permiso denegado"},
-        {"replace", std::errc::resource_unavailable_try_again, "Recurso no disponible temporalmente"},
+        {"replace", std::errc::resource_unavailable_try_again, "Otro programa tiene el archivo abierto o bloqueado"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.step) + ": " + c.reason);

@@ -105,6 +105,11 @@ public:
     // The process's current folder, against which relative paths are read; empty when the
     // system cannot tell, and a path is then shown as it was given.
     virtual std::string currentDirectory() { return {}; }
+    // Where Windows keeps the user's own copy of a file in a protected folder (Program Files,
+    // Windows, ProgramData) for the programs it redirects, those made before its user account
+    // control (32 bits, no manifest): they write the copy instead of the file and, once it
+    // exists, read it instead. Empty for other folders and on other systems.
+    virtual std::string virtualStore(const std::string&) { return {}; }
 
     // Time and regional settings.
     // The local calendar time of `when` in the user's time zone.
@@ -196,6 +201,7 @@ public:
     std::string defaultExchangeDirectory() override { return next_.defaultExchangeDirectory(); }
     std::string programDirectory() override { return next_.programDirectory(); }
     std::string currentDirectory() override { return next_.currentDirectory(); }
+    std::string virtualStore(const std::string& path) override { return next_.virtualStore(path); }
     std::tm localTime(std::time_t when) override { return next_.localTime(when); }
     std::optional<RegionalSettings> regionalSettings(const std::string& locale) override {
         return next_.regionalSettings(locale);

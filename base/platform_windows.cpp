@@ -9,7 +9,10 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+#include <knownfolders.h>
+#include <objbase.h>   // CoTaskMemFree
 #include <shellapi.h>  // CommandLineToArgvW
+#include <shlobj.h>    // SHGetKnownFolderPath
 
 #include <algorithm>
 #include <atomic>
@@ -125,6 +128,15 @@ std::error_code errorOf(DWORD code) { return std::make_error_code(mapError(code)
 std::error_code lastError() { return errorOf(::GetLastError()); }
 
 HANDLE handleOf(Handle handle) { return reinterpret_cast<HANDLE>(handle); }
+
+// One of the system's own folders; empty when it has none.
+std::wstring knownFolder(const KNOWNFOLDERID& id) {
+    PWSTR found = nullptr;
+    std::wstring folder;
+    if (SUCCEEDED(::SHGetKnownFolderPath(id, 0, nullptr, &found)) && found) folder = found;
+    ::CoTaskMemFree(found);
+    return folder;
+}
 
 // Whether another handle keeps the existing file at `path` from being replaced: it cannot be
 // opened for deletion with every kind of sharing allowed.
@@ -426,6 +438,35 @@ public:
         if (got == 0 || got >= size) return {};
         here.resize(got);
         return fromWide(here);
+    }
+
+    std::string virtualStore(const std::string& path) override {
+        std::wstring full = toWide(path);
+        for (wchar_t& c : full)
+            if (c == L'/') c = L'\\';
+        const DWORD needed = ::GetFullPathNameW(full.c_str(), 0, nullptr, nullptr);
+        if (needed == 0) return {};
+        std::wstring tidy(needed, L'\0');
+        const DWORD got = ::GetFullPathNameW(full.c_str(), needed, tidy.data(), nullptr);
+        if (got == 0 || got >= needed) return {};
+        tidy.resize(got);
+        if (tidy.rfind(L"\\\\?\\", 0) == 0) tidy = tidy.substr(4);
+        // Only a folder on a drive, "X:\...", has a copy: the copy repeats the path after the drive.
+        if (tidy.size() < 3 || tidy[1] != L':' || tidy[2] != L'\\') return {};
+        bool redirected = false;
+        for (const KNOWNFOLDERID* protectedFolder :
+             {&FOLDERID_ProgramFiles, &FOLDERID_ProgramFilesX86, &FOLDERID_Windows, &FOLDERID_ProgramData}) {
+            const std::wstring root = knownFolder(*protectedFolder);
+            if (!root.empty() && tidy.size() > root.size() && tidy[root.size()] == L'\\' &&
+                ::CompareStringOrdinal(tidy.c_str(), static_cast<int>(root.size()), root.c_str(),
+                                       static_cast<int>(root.size()), TRUE) == CSTR_EQUAL) {
+                redirected = true;
+                break;
+            }
+        }
+        const std::wstring local = knownFolder(FOLDERID_LocalAppData);
+        if (!redirected || local.empty()) return {};
+        return fromWide(local + L"\\VirtualStore" + tidy.substr(2));
     }
 
     std::string programDirectory() override {

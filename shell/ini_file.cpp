@@ -12,6 +12,9 @@ namespace qv::shell {
 
 namespace {
 
+constexpr char kResultSection[] = "Transformadores";
+constexpr char kResultKey[] = "Transformado";
+
 struct Line {
     std::size_t begin;  // first byte
     std::size_t end;    // one past the last byte before the line break
@@ -217,8 +220,25 @@ std::string resultFilePath(const std::string& programPath) {
 }
 
 void writeResult(const std::string& programPath, int resultado) {
-    writeIniValue(resultFilePath(programPath), "Transformadores", "Transformado",
-                  std::to_string(resultado));
+    const std::string path = resultFilePath(programPath);
+    const std::string value = std::to_string(resultado);
+    // A timetabler made before Windows' user account control, kept in a protected folder such
+    // as Program Files, has its writes there redirected to the user's own copy of the file, and
+    // once that copy exists it reads the copy instead (the converters it came with were
+    // redirected alike). This program is not redirected: where the copy exists, it is given the
+    // result, and the file itself too where the folder lets it, for a timetabler that is not
+    // redirected. Without a copy the file alone is written, and a refusal is said.
+    const std::string copy = base::platform().virtualStore(path);
+    if (copy.empty() || base::platform().status(copy).type != base::EntryType::File) {
+        writeIniValue(path, kResultSection, kResultKey, value);
+        return;
+    }
+    writeIniValue(copy, kResultSection, kResultKey, value);
+    try {
+        writeIniValue(path, kResultSection, kResultKey, value);
+    } catch (const Error&) {
+        // The folder is protected, as the copy's being there says: the copy is what is read.
+    }
 }
 
 }  // namespace qv::shell

@@ -9,6 +9,7 @@
 #include "support/temp_dir.h"
 #include "shell/ini_file.h"
 #include "base/error.h"
+#include "base/platform.h"
 
 namespace qv::shell {
 namespace {
@@ -140,6 +141,56 @@ TEST_F(IniFileTest, Utf16FileIsEditedAsItsText) {
     writeFile(dir / "Quorvel.ini", bytes(other, true) + "\x41");
     writeResult((dir / "Ferrondo").string(), -1);
     EXPECT_EQ(readFile(dir / "Quorvel.ini"), bytes(other + u"[Transformadores]\r\nTransformado=-1\r\n", true) + "\x41");
+}
+
+// The user's own copy of Quorvel.ini that Windows keeps for a timetabler it redirects, in a
+// protected folder: where it exists the timetabler reads it, so it gets the result; the file
+// itself gets it too where it can be written.
+class VirtualStorePlatform : public qv::base::ForwardingPlatform {
+public:
+    using ForwardingPlatform::ForwardingPlatform;
+    std::string virtualStore(const std::string& path) override { return path == file ? copy : std::string(); }
+    std::error_code rename(const std::string& from, const std::string& to) override {
+        if (refuseFile && to == file) return std::make_error_code(std::errc::permission_denied);
+        return ForwardingPlatform::rename(from, to);
+    }
+    std::string file, copy;
+    bool refuseFile = false;
+};
+
+TEST_F(IniFileTest, TheVirtualStoresCopyGetsTheResultWhereItExists) {
+    const std::string before = "[Quorvel]\r\nIdioma=es\r\n[Transformadores]\r\nTransformado=0\r\n";
+    const std::string after = "[Quorvel]\r\nIdioma=es\r\n[Transformadores]\r\nTransformado=1\r\n";
+    const struct {
+        const char* what;
+        bool copyExists;
+        bool refuseFile;
+        const char* fileAfter;  // null: the write is refused with a message
+        const char* copyAfter;  // null: no copy
+    } cases[] = {
+        {"no copy: the file alone", false, false, "[Transformadores]\nTransformado=1\n", nullptr},
+        {"no copy, the folder refuses: said", false, true, nullptr, nullptr},
+        {"a copy: both", true, false, "[Transformadores]\nTransformado=1\n", after.c_str()},
+        {"a copy, the folder refuses: the copy", true, true, "", after.c_str()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        qv::test::TempDir folder, store;
+        VirtualStorePlatform system(qv::base::systemPlatform());
+        system.file = (folder.path() / "Quorvel.ini").generic_string();
+        system.copy = (store.path() / "Quorvel.ini").generic_string();
+        system.refuseFile = c.refuseFile;
+        if (c.copyExists) writeFile(system.copy, before);
+        qv::base::ScopedPlatform scoped(system);
+        if (!c.fileAfter) {
+            EXPECT_THROW(writeResult((folder.path() / "Ferrondo.exe").generic_string(), 1), qv::Error);
+        } else {
+            writeResult((folder.path() / "Ferrondo.exe").generic_string(), 1);
+            EXPECT_EQ(readFile(system.file), c.fileAfter);
+        }
+        if (c.copyAfter) EXPECT_EQ(readFile(system.copy), c.copyAfter);
+        else EXPECT_FALSE(std::filesystem::exists(system.copy));
+    }
 }
 
 TEST_F(IniFileTest, UnwritableFolderIsReportedInSpanish) {

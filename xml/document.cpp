@@ -111,55 +111,65 @@ void silenceLibxml() {
 
 namespace {
 
-// The first reference in the content to an external parsed entity, directly or through the
-// text of an internal entity it refers to, and that entity. Its text is in a file of its own,
-// which is never read (nothing is fetched while a school's file is read): the reference would
-// read as no text at all, a name or a code silently lost. The parser refuses one in an
-// attribute itself.
-struct EntityReference {
-    xmlNodePtr node = nullptr;
-    xmlEntityPtr external = nullptr;
+// A reference that cannot be read as the text it stands for: to an external parsed entity,
+// whose text is in a file of its own, or to an entity that nothing the parser read declares (the
+// document type's declarations lie in a file of their own). Such files are never read (nothing
+// is fetched while a school's file is read), and the reference would read as no text at all: a
+// name or a code silently lost or cut. Found in an element's text or an attribute's value, or
+// through the text of an internal entity referred to there.
+struct UnreadableReference {
+    xmlNodePtr node = nullptr;      // the reference, or the element whose attribute holds it
+    const xmlChar* name = nullptr;  // the entity
+    bool external = false;          // else not declared
 };
 
-// Whether the nodes from `first` on, their siblings and everything inside them refer to an
-// external entity; `checked` holds the internal entities whose text was gone through.
-xmlEntityPtr externalEntityIn(xmlDocPtr doc, xmlNodePtr first, std::vector<xmlEntityPtr>& checked,
-                              xmlNodePtr* where) {
+// Whether the nodes from `first` on, their siblings and everything inside them hold such a
+// reference; `checked` holds the internal entities whose text was gone through.
+bool unreadableIn(xmlDocPtr doc, xmlNodePtr first, std::vector<xmlEntityPtr>& checked, UnreadableReference& found) {
     const xmlNodePtr top = first ? first->parent : nullptr;
     for (xmlNodePtr n = first; n;) {
         if (n->type == XML_ENTITY_REF_NODE) {
             // A reference's children are its entity's declaration, not content to go into.
-            if (xmlEntityPtr entity = xmlGetDocEntity(doc, n->name)) {
-                xmlEntityPtr found = nullptr;
-                if (entity->etype == XML_EXTERNAL_GENERAL_PARSED_ENTITY) {
-                    found = entity;
-                } else if (std::find(checked.begin(), checked.end(), entity) == checked.end()) {
-                    checked.push_back(entity);
-                    found = externalEntityIn(doc, entity->children, checked, nullptr);
-                }
-                if (found) {
-                    if (where) *where = n;
-                    return found;
+            const xmlEntityPtr entity = xmlGetDocEntity(doc, n->name);
+            bool unreadable = false;
+            if (!entity || entity->etype == XML_EXTERNAL_GENERAL_PARSED_ENTITY) {
+                found.name = n->name;
+                found.external = entity != nullptr;
+                unreadable = true;
+            } else if (std::find(checked.begin(), checked.end(), entity) == checked.end()) {
+                checked.push_back(entity);
+                unreadable = unreadableIn(doc, entity->children, checked, found);
+            }
+            if (unreadable) {
+                found.node = n;  // the outermost: the reference in the document
+                return true;
+            }
+        } else if (n->type == XML_ELEMENT_NODE) {
+            for (xmlAttrPtr a = n->properties; a; a = a->next) {
+                if (unreadableIn(doc, a->children, checked, found)) {
+                    found.node = n;
+                    return true;
                 }
             }
-        } else if (n->type == XML_ELEMENT_NODE && n->children) {
-            n = n->children;
-            continue;
+            if (n->children) {
+                n = n->children;
+                continue;
+            }
         }
         while (n != top && !n->next) n = n->parent;
         if (n == top) break;
         n = n->next;
     }
-    return nullptr;
+    return false;
 }
 
-EntityReference externalEntityReference(xmlDocPtr doc) {
-    EntityReference reference;
-    // Only a document type declares entities: other files are not gone through.
-    if (!doc->intSubset || !doc->intSubset->entities) return reference;
+// Only a document type lets a reference through that the parser cannot read: other files are
+// not gone through.
+UnreadableReference unreadableReference(xmlDocPtr doc) {
+    UnreadableReference found;
     std::vector<xmlEntityPtr> checked;
-    reference.external = externalEntityIn(doc, xmlDocGetRootElement(doc), checked, &reference.node);
-    return reference;
+    if (doc->intSubset) unreadableIn(doc, xmlDocGetRootElement(doc), checked, found);
+    return found;
 }
 
 // Parses with a fresh parser context into `doc_`, replacing what it held: read(ctxt) runs
@@ -195,9 +205,11 @@ LoadResult parseInto(xmlDocPtr& doc_, Read read) {
     xmlFreeParserCtxt(ctxt);
 
     if (doc) {
-        if (const EntityReference reference = externalEntityReference(doc); reference.external) {
+        if (const UnreadableReference reference = unreadableReference(doc); reference.node) {
             result.line = static_cast<int>(xmlGetLineNo(reference.node));
-            result.message = externalEntityFault(asChars(reference.external->name));
+            const xmlChar* dtd = doc->intSubset ? doc->intSubset->SystemID : nullptr;
+            result.message = reference.external ? externalEntityFault(asChars(reference.name))
+                                                : undeclaredEntityFault(asChars(reference.name), asChars(dtd));
             xmlFreeDoc(doc);
             doc_ = newEmptyDoc();
             return result;

@@ -77,7 +77,7 @@ std::string describeParseError(const xmlError& error) {
         break;
     case XML_ERR_UNDECLARED_ENTITY:
     case XML_WAR_UNDECLARED_ENTITY:
-        return "la entidad «&" + name(error.str1) + ";» no está definida (el signo «&» se escribe «&amp;»)";
+        return undeclaredEntityFault(error.str1);
     case XML_ERR_ENTITYREF_SEMICOL_MISSING:
         return "una referencia a una entidad no termina en «;» (el signo «&» se escribe «&amp;»)";
     // The faults a file edited by hand most often has.
@@ -118,6 +118,14 @@ std::string describeParseError(const xmlError& error) {
         break;
     }
     return "error del analizador XML: " + withoutWhitespace(error.message);
+}
+
+std::string undeclaredEntityFault(const char* entityName, const char* dtdFile) {
+    const std::string entity = "la entidad «&" + name(entityName) + ";» no está definida";
+    if (dtdFile)
+        return entity + " en el archivo: la definición del tipo de documento que está en " + base::quoted(dtdFile) +
+               " no se lee; escriba el texto en lugar de la referencia";
+    return entity + " (el signo «&» se escribe «&amp;»)";
 }
 
 std::string externalEntityFault(const char* entityName) {

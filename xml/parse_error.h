@@ -14,5 +14,8 @@ std::string describeParseError(const xmlError& error);
 // A reference to an external parsed entity, whose text is in a file of its own that is never
 // read: the same phrase whether the parser refused it in an attribute or the load in the content.
 std::string externalEntityFault(const char* entityName);
+// A reference to an entity that nothing read declares; `dtdFile`, when not null, the document
+// type's own file, which is not read either.
+std::string undeclaredEntityFault(const char* entityName, const char* dtdFile = nullptr);
 
 }  // namespace qv::xml::detail

@@ -272,37 +272,48 @@ TEST_F(XmlFiles, ExternalEntitiesAreNotLoaded) {
     }
 }
 
-// An external entity's text is never read: a file that uses one is refused with the entity's
-// name, rather than loaded with a name or a code quietly empty where it stood.
-TEST_F(XmlFiles, AFileUsingAnExternalEntityIsRefused) {
+// An entity whose text is not read, external or declared in a document type of its own that is
+// not read either, would read as no text: a file that uses one is refused with the entity's
+// name, rather than loaded with a name or a code quietly empty or cut where it stood.
+TEST_F(XmlFiles, AFileUsingAnEntityThatIsNotReadIsRefused) {
     const std::string secret = write("nombre.txt", "Filosof\xC3\xAD" "a");
     const std::string dtd = "<!DOCTYPE r [<!ENTITY e SYSTEM \"" + secret + "\"><!ENTITY i \"Lat\xC3\xADn &e;\">"
                             "<!ENTITY j \"&i;\"><!ENTITY n \"II\">]>\n";
-    const std::string refused = "la entidad «&e;» es externa: su texto está en otro archivo, que no se lee; "
-                                "escriba el texto en lugar de la referencia";
+    const std::string apart = "<!DOCTYPE r SYSTEM \"centro.dtd\">\n";
+    const std::string external = "la entidad «&e;» es externa: su texto está en otro archivo, que no se lee; "
+                                 "escriba el texto en lugar de la referencia";
+    const std::string undeclared = "la entidad «&u;» no está definida en el archivo: la definición del tipo de "
+                                   "documento que está en «centro.dtd» no se lee; escriba el texto en lugar de la "
+                                   "referencia";
     const struct {
         const char* what;
-        std::string content;
+        std::string file;
         int line;  // of the reference (the document type is line 1); 0: loaded
+        const std::string* message;
     } cases[] = {
-        {"in an element's text", "<r>\n<m>&e;</m></r>", 3},
-        {"through an internal entity", "<r>\n<a/>\n<m>x&i;</m></r>", 4},
-        {"through two internal entities", "<r><m>&n;</m>\n<m>&j;</m></r>", 3},
-        {"in an attribute", "<r>\n<m v=\"&e;\"/></r>", 3},
-        {"through an internal entity in an attribute", "<r>\n<m v=\"&i;\"/></r>", 3},
-        {"declared and not used", "<r><m>&n;</m><m v=\"&n;\"/></r>", 0},
+        {"in an element's text", dtd + "<r>\n<m>&e;</m></r>", 3, &external},
+        {"through an internal entity", dtd + "<r>\n<a/>\n<m>x&i;</m></r>", 4, &external},
+        {"through two internal entities", dtd + "<r><m>&n;</m>\n<m>&j;</m></r>", 3, &external},
+        {"in an attribute", dtd + "<r>\n<m v=\"&e;\"/></r>", 3, &external},
+        {"through an internal entity in an attribute", dtd + "<r>\n<m v=\"&i;\"/></r>", 3, &external},
+        {"declared in a file apart, in a text", apart + "<r>\n<m>a&u;b</m></r>", 3, &undeclared},
+        {"declared in a file apart, in an attribute", apart + "<r>\n<m v=\"a&u;b\"/></r>", 3, &undeclared},
+        {"declared in a file apart, through an internal entity in an attribute",
+         "<!DOCTYPE r SYSTEM \"centro.dtd\" [<!ENTITY i \"Lat&u;n\">]>\n<r>\n<m v=\"&i;\"/></r>", 3, &undeclared},
+        {"declared and not used", dtd + "<r><m>&n;</m><m v=\"&n;&amp;\"/></r>", 0, nullptr},
+        {"a document type apart, no entity", apart + "<r><m>II</m><m v=\"&#73;&amp;\"/></r>", 0, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Document doc;
-        const auto loaded = doc.load(write("entidad.xml", dtd + c.content));
+        const auto loaded = doc.load(write("entidad.xml", c.file));
         if (c.line == 0) {
             ASSERT_TRUE(loaded.ok) << loaded.message;
             EXPECT_EQ(doc.documentElement().text(), "II");
             continue;
         }
         EXPECT_FALSE(loaded.ok);
-        EXPECT_EQ(loaded.message, refused);
+        EXPECT_EQ(loaded.message, *c.message);
         EXPECT_EQ(loaded.line, c.line);
         EXPECT_TRUE(doc.documentElement().isNull());
     }

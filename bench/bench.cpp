@@ -45,6 +45,9 @@ namespace {
 struct Cost {
     double seconds = 0;
     double megabytes = 0;  // peak resident set
+    // The processor time the child used (user and system): what other programs on the machine
+    // take from it in wall time is not counted.
+    double cpuSeconds = 0;
 };
 
 struct Run {
@@ -92,6 +95,10 @@ Run spawn(const std::vector<std::string>& argv, const std::string& log) {
     }
     run.cost.seconds = now() - start;
     run.cost.megabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
+    const auto secondsOf = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+    };
+    run.cost.cpuSeconds = secondsOf(usage.ru_utime) + secondsOf(usage.ru_stime);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
 }
@@ -191,6 +198,7 @@ void keepBest(std::optional<Cost>& best, const Cost& c) {
     }
     best->seconds = std::min(best->seconds, c.seconds);
     best->megabytes = std::min(best->megabytes, c.megabytes);
+    best->cpuSeconds = std::min(best->cpuSeconds, c.cpuSeconds);
 }
 
 struct Converter {
@@ -449,6 +457,11 @@ int main(int argc, char** argv) {
                           << fixed(r.exportCost.seconds / previous->exportCost.seconds, 1, 5) << "x, importar "
                           << fixed(r.importCost.seconds / previous->importCost.seconds, 1, 5) << "x, xmllint "
                           << fixed(r.floor.seconds / previous->floor.seconds, 1, 5) << "x\n";
+                // In processor time, which other programs running beside them do not move.
+                std::cout << "    en tiempo de CPU: exportar "
+                          << fixed(r.exportCost.cpuSeconds / previous->exportCost.cpuSeconds, 1, 0) << "x, importar "
+                          << fixed(r.importCost.cpuSeconds / previous->importCost.cpuSeconds, 1, 0) << "x, xmllint "
+                          << fixed(r.floor.cpuSeconds / previous->floor.cpuSeconds, 1, 0) << "x\n";
                 // The same growth in instructions, which the machine's load does not move, where
                 // both scales were counted.
                 const auto grown = [](const std::optional<unsigned long long>& now,

@@ -114,8 +114,8 @@ TEST_F(IniFileTest, Utf16FileIsEditedAsItsText) {
     };
     std::u16string lone = u"Suelto=";
     lone.push_back(static_cast<char16_t>(0xDC00));
-    const std::u16string other = u"\uFEFF; Configuraci\u00F3n\r\n[Quorvel]\r\nRuta=C:\\Horarios \u00D1and\u00FA \U0001F600\r\n" +
-                                 lone + u"\r\n";
+    const std::u16string other =
+        u"\uFEFF; Configuraci\u00F3n\r\n[Quorvel]\r\nRuta=C:\\Horarios \u00D1and\u00FA \U0001F600\r\n" + lone + u"\r\n";
     const struct {
         const char* what;
         std::u16string before;

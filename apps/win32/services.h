@@ -59,6 +59,15 @@ public:
     virtual HelpShown open(HWND owner, const std::string& file, std::optional<int> context) = 0;
 };
 
+// HTML Help shows nothing of a help file on a network share or a mapped network drive (it
+// refuses the intranet zone unless the machine's policy allows it): such a file is shown from a
+// copy of its own in `temporaryFolder`, made again each time it is opened, so that a newer help
+// file on the share is the one shown. The file to give the viewer: the copy, or the file itself
+// when it is not `remote` or no copy can be made.
+std::wstring viewableHelpFile(const std::wstring& file, bool remote, const std::wstring& temporaryFolder);
+// Whether the file lies on another machine: a UNC path or a drive that the system says is remote.
+bool onNetwork(const std::wstring& file);
+
 // HTML Help (hhctrl.ocx), loaded when first needed.
 class HtmlHelpViewer : public HelpViewer {
 public:

@@ -138,6 +138,11 @@ std::wstring knownFolder(const KNOWNFOLDERID& id) {
     return folder;
 }
 
+// How long a rename waits for a file held open elsewhere to be let go: long enough for a virus
+// scanner's look at a file just written, short enough that a file left open in another program
+// is said at once.
+constexpr ULONGLONG kHeldOpenPatienceMs = 2000;
+
 // Whether another handle keeps the existing file at `path` from being replaced: it cannot be
 // opened for deletion with every kind of sharing allowed.
 bool heldOpen(const std::string& path) {
@@ -377,15 +382,21 @@ public:
 
     std::error_code rename(const std::string& from, const std::string& to) override {
         // In one step and on the disk before it returns.
-        if (::MoveFileExW(systemPath(from).c_str(), systemPath(to).c_str(),
-                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-            return {};
-        const DWORD code = ::GetLastError();
-        // Replacing a file that another program holds open (a result open in the school's
-        // program or a spreadsheet) is refused as "access denied": said as what it is, which
-        // the user can mend by closing it there.
-        if (code == ERROR_ACCESS_DENIED && heldOpen(to)) return errorOf(ERROR_SHARING_VIOLATION);
-        return errorOf(code);
+        // A file just written is often opened for a moment by a virus scanner or an indexer:
+        // a refusal because of a file held open is tried again for a while before it stands.
+        const ULONGLONG deadline = ::GetTickCount64() + kHeldOpenPatienceMs;
+        for (;;) {
+            if (::MoveFileExW(systemPath(from).c_str(), systemPath(to).c_str(),
+                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+                return {};
+            DWORD code = ::GetLastError();
+            // Replacing a file that another program holds open (a result open in the school's
+            // program or a spreadsheet) is refused as "access denied": said as what it is,
+            // which the user can mend by closing it there.
+            if (code == ERROR_ACCESS_DENIED && heldOpen(to)) code = ERROR_SHARING_VIOLATION;
+            if (code != ERROR_SHARING_VIOLATION || ::GetTickCount64() >= deadline) return errorOf(code);
+            ::Sleep(50);
+        }
     }
 
     std::error_code removeFile(const std::string& path) override {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "base/file.h"
 #include "base/paths.h"
@@ -107,6 +108,20 @@ TEST(WindowsPaths, ReplacingAFileHeldOpenSaysSo) {
     }
     EXPECT_FALSE(platform().rename(written, target));
     EXPECT_EQ(qv::test::readFile(target), "nuevo");
+    // Held for a moment only (a virus scanner's look at a file just written): the rename waits
+    // for it and goes.
+    const std::string again = dir.write("ResultadoQuorvelcentro.xml.otra", "otra");
+    const HANDLE glance = ::CreateFileW(std::filesystem::u8path(target).wstring().c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(glance, INVALID_HANDLE_VALUE);
+    std::thread release([glance] {
+        ::Sleep(300);
+        ::CloseHandle(glance);
+    });
+    const std::error_code waited = platform().rename(again, target);
+    release.join();
+    EXPECT_FALSE(waited) << systemMessage(waited);
+    EXPECT_EQ(qv::test::readFile(target), "otra");
     // A folder in the way is no file held open.
     const std::string folder = dir.file("carpeta");
     ASSERT_FALSE(platform().makeDirectory(folder));

@@ -54,17 +54,24 @@ std::string wideToCp1252(const std::wstring& text) { return utf8ToCp1252(fromWid
 // tidy first.
 constexpr std::size_t kShortPathLimit = 248;
 
-std::wstring systemPath(const std::string& path) {
-    std::wstring wide = toWide(path);
-    if (wide.size() < kShortPathLimit || wide.rfind(L"\\\\?\\", 0) == 0) return wide;
+// The path made full and tidy by the system ('/' read as '\\'); empty when it cannot.
+std::wstring fullPathOf(std::wstring wide) {
     for (wchar_t& c : wide)
         if (c == L'/') c = L'\\';
     const DWORD needed = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-    if (needed == 0) return wide;
+    if (needed == 0) return {};
     std::wstring full(needed, L'\0');
     const DWORD got = ::GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
-    if (got == 0 || got >= needed) return wide;
+    if (got == 0 || got >= needed) return {};
     full.resize(got);
+    return full;
+}
+
+std::wstring systemPath(const std::string& path) {
+    const std::wstring wide = toWide(path);
+    if (wide.size() < kShortPathLimit || wide.rfind(L"\\\\?\\", 0) == 0) return wide;
+    const std::wstring full = fullPathOf(wide);
+    if (full.empty()) return wide;
     if (full.rfind(L"\\\\?\\", 0) == 0) return full;
     if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);  // \\server\share
     return L"\\\\?\\" + full;
@@ -452,15 +459,7 @@ public:
     }
 
     std::string virtualStore(const std::string& path) override {
-        std::wstring full = toWide(path);
-        for (wchar_t& c : full)
-            if (c == L'/') c = L'\\';
-        const DWORD needed = ::GetFullPathNameW(full.c_str(), 0, nullptr, nullptr);
-        if (needed == 0) return {};
-        std::wstring tidy(needed, L'\0');
-        const DWORD got = ::GetFullPathNameW(full.c_str(), needed, tidy.data(), nullptr);
-        if (got == 0 || got >= needed) return {};
-        tidy.resize(got);
+        std::wstring tidy = fullPathOf(toWide(path));
         if (tidy.rfind(L"\\\\?\\", 0) == 0) tidy = tidy.substr(4);
         // Only a folder on a drive, "X:\...", has a copy: the copy repeats the path after the drive.
         if (tidy.size() < 3 || tidy[1] != L':' || tidy[2] != L'\\') return {};

@@ -268,12 +268,29 @@ LoadResult cannotRead(xmlDocPtr& doc, const std::string& path, std::error_code e
     return result;
 }
 
+// A file whose byte order mark its declaration contradicts, refused before any of it is read
+// as XML: the fault is on its first line.
+LoadResult contradictedMark(xmlDocPtr& doc, std::string message) {
+    freeDoc(doc);
+    doc = newEmptyDoc();
+    LoadResult result;
+    result.line = 1;
+    result.message = std::move(message);
+    return result;
+}
+
 }  // namespace
 
 LoadResult Document::load(const std::string& path) {
     FileInput input;
     if (const std::error_code error = input.file.open(path, base::OpenMode::Read))
         return cannotRead(doc_, path, error);
+    if (std::optional<std::string> contradiction = markContradictionAhead(input)) {
+        LoadResult result = contradictedMark(doc_, std::move(*contradiction));
+        result.path = path;
+        return result;
+    }
+    if (input.error) return cannotRead(doc_, path, input.error);
     LoadResult result = parseInto(doc_, [&input](xmlParserCtxtPtr ctxt) {
         return xmlCtxtReadIO(ctxt, FileInput::readPiece, nullptr, &input, nullptr, nullptr, kParseOptions);
     });
@@ -408,6 +425,8 @@ LoadResult Document::loadStreamed(const std::string& path, bool copy, const Elem
         FileInput input;
         if (const std::error_code error = input.file.open(path, base::OpenMode::Read))
             return cannotRead(doc_, path, error);
+        // What the start of the file says against itself, or a failed read: the whole load says.
+        if (markContradictionAhead(input) || input.error) return load(path);
         // The parser's own events, with nodes made only for what is kept and what the walk
         // wants, cost less than the reader, which makes a node of everything it passes; so does
         // a copy written from them where the content is plain, as a school's file is.
@@ -528,6 +547,8 @@ LoadResult Document::loadFromMemory(const std::string& content) {
         result.message = "El archivo es demasiado grande";
         return result;
     }
+    if (std::optional<std::string> contradiction = markContradiction(std::string_view(content).substr(0, kMarkedHeadSize)))
+        return contradictedMark(doc_, std::move(*contradiction));
     return parseInto(doc_, [&content](xmlParserCtxtPtr ctxt) {
         return xmlCtxtReadMemory(ctxt, content.data(), static_cast<int>(content.size()), nullptr,
                                  nullptr, kParseOptions);

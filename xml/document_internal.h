@@ -1,9 +1,12 @@
 // Helpers shared by the source files of the XML document service (document.cpp, node.cpp,
 // save.cpp); for use inside xml/ only.
 #pragma once
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +21,7 @@
 #include "base/file.h"
 #include "base/spool_file.h"
 #include "xml/document.h"
+#include "xml/encoding_mark.h"
 #include "xml/escape.h"
 
 namespace qv::base {
@@ -32,9 +36,35 @@ namespace qv::xml::detail {
 struct FileInput {
     base::File file;
     std::error_code error;  // the read that failed, when one did
+    std::string ahead;      // the file's first bytes, read for a look before the parser's reads
+    std::size_t aheadGiven = 0;
+
+    // Reads the file's first bytes (up to `size`, fewer in a shorter file) into `ahead`, which
+    // the parser is given before the rest. A failed read is kept in `error`, as the parser's is.
+    void readAhead(std::size_t size) {
+        ahead.resize(size);
+        std::size_t have = 0;
+        while (have < size) {
+            std::size_t done = 0;
+            if (const std::error_code failed = file.read(ahead.data() + have, size - have, done)) {
+                error = failed;
+                break;
+            }
+            if (done == 0) break;
+            have += done;
+        }
+        ahead.resize(have);
+    }
 
     static int readPiece(void* context, char* buffer, int size) {
         auto* in = static_cast<FileInput*>(context);
+        if (in->error) return -1;
+        if (in->aheadGiven < in->ahead.size()) {
+            const std::size_t n = std::min(in->ahead.size() - in->aheadGiven, static_cast<std::size_t>(size));
+            std::memcpy(buffer, in->ahead.data() + in->aheadGiven, n);
+            in->aheadGiven += n;
+            return static_cast<int>(n);
+        }
         std::size_t done = 0;
         if (const std::error_code failed = in->file.read(buffer, static_cast<std::size_t>(size), done)) {
             in->error = failed;
@@ -43,6 +73,15 @@ struct FileInput {
         return static_cast<int>(done);
     }
 };
+
+// Reads the start of `input` ahead and says whether its byte order mark and its declaration
+// contradict each other (xml/encoding_mark.h): the phrase that says so, or nothing. A read
+// that failed is left in input.error.
+inline std::optional<std::string> markContradictionAhead(FileInput& input) {
+    input.readAhead(kMarkedHeadSize);
+    if (input.error) return std::nullopt;
+    return markContradiction(input.ahead);
+}
 
 // libxml2 2.12 made the error that the structured callback receives const.
 #if LIBXML_VERSION >= 21200

@@ -190,18 +190,34 @@ TEST_F(ExportDriverTest, CancelledDialogAloneConvertsNothing) {
 }
 
 TEST_F(ExportDriverTest, MalformedFileIsReportedAndNoTableIsTouched) {
-    const std::string bad = input.write("roto.xml", "<raiz><item>uno</raiz>");
-    session.values.NumParametros = 2;
-    window.answers = {bad};
-    EXPECT_EQ(qv::shell::exportar(session, factory), Outcome::Failed);
-    ASSERT_EQ(window.errors.size(), 1u);
-    EXPECT_EQ(window.errors[0], "El archivo XML «" + bad +
-                                    "» no es válido (línea 1, columna 23): la etiqueta de cierre «</raiz>» no "
-                                    "corresponde a la etiqueta de apertura «<item>» de la línea 1.");
-    EXPECT_TRUE(window.messages.empty());
-    EXPECT_TRUE(fs::is_empty(ktemp.path()));
-    EXPECT_EQ(session.values.ResultadoTransformacion, 0);
-    EXPECT_FALSE(window.closed);  // the user reads the error and closes the window
+    const struct {
+        const char* content;
+        const char* fault;
+    } cases[] = {
+        {"<raiz><item>uno</raiz>",
+         "(línea 1, columna 23): la etiqueta de cierre «</raiz>» no corresponde a la etiqueta de apertura «<item>» "
+         "de la línea 1."},
+        // Saved as UTF-8 by an editor that kept the old declaration: read by it, "Ramón" would be
+        // exported as "RamÃ³n".
+        {"\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><raiz><item>Ram\xC3\xB3n</item></raiz>",
+         "(línea 1): empieza con la marca de UTF-8, pero su declaración dice que está en «ISO-8859-1»: no se puede "
+         "saber cuál de las dos vale, y leído con la que no es cambiarían sus letras acentuadas. Guárdelo de nuevo en "
+         "«ISO-8859-1» (ANSI en el Bloc de notas) sin marca, o cambie la declaración a encoding=\"UTF-8\"."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        window = FakeWindow();
+        const std::string bad = input.write("roto.xml", c.content);
+        session.values.NumParametros = 2;
+        window.answers = {bad};
+        EXPECT_EQ(qv::shell::exportar(session, factory), Outcome::Failed);
+        ASSERT_EQ(window.errors.size(), 1u);
+        EXPECT_EQ(window.errors[0], "El archivo XML «" + bad + "» no es válido " + c.fault);
+        EXPECT_TRUE(window.messages.empty());
+        EXPECT_TRUE(fs::is_empty(ktemp.path()));
+        EXPECT_EQ(session.values.ResultadoTransformacion, 0);
+        EXPECT_FALSE(window.closed);  // the user reads the error and closes the window
+    }
 }
 
 TEST_F(ExportDriverTest, ErrorInTheMiddleLeavesTheOldTablesInPlace) {

@@ -305,6 +305,10 @@ TEST_F(ImportDriverTest, InputRefusedBeforeAnythingIsWritten) {
     const Case cases[] = {
         {"<raiz>", "» no es válido (línea 1, columna 7): el archivo termina antes de que se cierre el elemento «raiz»"},
         {"<otra/>", "no es un archivo XML de Prueba: su elemento raíz es «otra» y debería ser «raiz»."},
+        // Saved as UTF-8 by an editor that kept the old declaration.
+        {"\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><raiz>Ram\xC3\xB3n</raiz>",
+         "» no es válido (línea 1): empieza con la marca de UTF-8, pero su declaración dice que está en "
+         "«ISO-8859-1»"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.content);

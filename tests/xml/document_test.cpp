@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/temp_dir.h"
+#include "xml/element_stream.h"
 
 namespace fs = std::filesystem;
 using qv::xml::Document;
@@ -80,6 +81,99 @@ TEST_F(XmlFiles, TextAndAttributesArriveAsWindows1252) {
         ASSERT_TRUE(loaded.ok) << loaded.message;
         EXPECT_EQ(doc.documentElement().text(), c.text);
         EXPECT_EQ(doc.documentElement().attribute("v"), c.attribute);
+    }
+}
+
+// A file saved with a byte order mark by an editor that left the declaration as it was: where
+// the declaration names another encoding, libxml2 would read it by the declaration, and every
+// accented letter of a file saved as UTF-8 would come out as two others without a word. Such a
+// file is refused in every way a file is read; a declaration that agrees with the mark, or none,
+// reads as the mark says.
+TEST_F(XmlFiles, AByteOrderMarkTheDeclarationContradictsIsRefused) {
+    const std::string utf8 = "\xEF\xBB\xBF", le = "\xFF\xFE", be = "\xFE\xFF";
+    // The UTF-16 forms of an ASCII declaration and of the body, whose text is "Ramón".
+    auto utf16 = [](const std::string& text, bool little) {
+        std::string out;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            unsigned unit = static_cast<unsigned char>(text[i]);
+            if (text.compare(i, 2, "\xC3\xB3") == 0) unit = 0xF3, ++i;  // the one letter beyond ASCII
+            const char lo = static_cast<char>(unit & 0xFF), hi = static_cast<char>(unit >> 8);
+            out += little ? std::string{lo, hi} : std::string{hi, lo};
+        }
+        return out;
+    };
+    auto declared = [](const char* encoding) {
+        return std::string("<?xml version=\"1.0\" encoding=\"") + encoding + "\"?>\n";
+    };
+    const std::string body = "<r v=\"Ram\xC3\xB3n\">Ram\xC3\xB3n</r>";
+    const struct {
+        const char* what;
+        std::string file;
+        const char* refusal;  // the encoding quoted in the message, null when it reads "Ramón"
+        const char* mark;
+        bool ansi = false;  // the declared encoding is Notepad's ANSI
+    } cases[] = {
+        {"UTF-8 mark, ISO-8859-1 declared", utf8 + declared("ISO-8859-1") + body, "ISO-8859-1", "UTF-8", true},
+        {"UTF-8 mark, windows-1252 declared, single quotes",
+         utf8 + "<?xml version='1.0'  encoding = 'windows-1252'?>" + body, "windows-1252", "UTF-8", true},
+        {"UTF-8 mark, UTF-16 declared", utf8 + declared("UTF-16") + body, "UTF-16", "UTF-8"},
+        {"UTF-16LE mark, ISO-8859-1 declared", le + utf16(declared("ISO-8859-1") + body, true), "ISO-8859-1",
+         "UTF-16", true},
+        {"UTF-16BE mark, ISO-8859-1 declared", be + utf16(declared("ISO-8859-1") + body, false), "ISO-8859-1",
+         "UTF-16", true},
+        {"UTF-16LE mark, UTF-16BE declared", le + utf16(declared("UTF-16BE") + body, true), "UTF-16BE", "UTF-16"},
+        {"UTF-8 mark, UTF-8 declared", utf8 + declared("utf-8") + body, nullptr, nullptr},
+        {"UTF-8 mark, no declaration", utf8 + body, nullptr, nullptr},
+        {"UTF-8 mark, declaration without encoding", utf8 + "<?xml version=\"1.0\"?>" + body, nullptr, nullptr},
+        {"UTF-16LE mark, UTF-16 declared", le + utf16(declared("UTF-16") + body, true), nullptr, nullptr},
+        {"UTF-16LE mark, UTF-16LE declared", le + utf16(declared("UTF-16LE") + body, true), nullptr, nullptr},
+        {"UTF-16BE mark, UTF-16BE declared", be + utf16(declared("UTF-16BE") + body, false), nullptr, nullptr},
+        {"UTF-16LE mark, UTF-8 declared, as libxml2 reads it", le + utf16(declared("UTF-8") + body, true), nullptr,
+         nullptr},
+        {"UTF-16LE mark, ISO-10646-UCS-2 declared", le + utf16(declared("ISO-10646-UCS-2") + body, true), nullptr,
+         nullptr},
+        {"no mark, ISO-8859-1 declared", declared("ISO-8859-1") + "<r v=\"Ram\xF3n\">Ram\xF3n</r>", nullptr,
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = write("marca.xml", c.file);
+        Document load, outline, copy, memory;
+        const struct {
+            const char* how;
+            Document& doc;
+            qv::xml::LoadResult loaded;
+        } reads[] = {
+            {"load", load, load.load(file)},
+            {"loadOutline", outline, outline.loadOutline(file)},
+            {"loadCopy", copy, copy.loadCopy(file)},
+            {"loadFromMemory", memory, memory.loadFromMemory(c.file)},
+        };
+        std::string root;
+        const bool streamed = qv::xml::streamElements(file, {}, [](std::size_t, const Node&) {}, root);
+        for (const auto& r : reads) {
+            SCOPED_TRACE(r.how);
+            if (!c.refusal) {
+                ASSERT_TRUE(r.loaded.ok) << r.loaded.message;
+                EXPECT_EQ(r.doc.documentElement().attribute("v"), "Ram\xF3n");
+                continue;
+            }
+            EXPECT_FALSE(r.loaded.ok);
+            EXPECT_EQ(r.loaded.line, 1);
+            EXPECT_EQ(r.loaded.message,
+                      std::string("empieza con la marca de ") + c.mark + ", pero su declaración dice que está en «" +
+                          c.refusal +
+                          "»: no se puede saber cuál de las dos vale, y leído con la que no es cambiarían sus letras "
+                          "acentuadas. Guárdelo de nuevo en «" +
+                          c.refusal + "»" + (c.ansi ? " (ANSI en el Bloc de notas)" : "") + " sin marca, o cambie la declaración a encoding=\"" + c.mark + "\"");
+            EXPECT_TRUE(r.doc.documentElement().isNull());
+        }
+        EXPECT_EQ(streamed, c.refusal == nullptr);
+        if (!c.refusal) {
+            Document again;
+            ASSERT_TRUE(again.load(file).ok);
+            EXPECT_EQ(again.documentElement().text(), "Ram\xF3n");
+        }
     }
 }
 

@@ -268,9 +268,9 @@ LoadResult cannotRead(xmlDocPtr& doc, const std::string& path, std::error_code e
     return result;
 }
 
-// A file whose byte order mark its declaration contradicts, refused before any of it is read
-// as XML: the fault is on its first line.
-LoadResult contradictedMark(xmlDocPtr& doc, std::string message) {
+// A file whose declaration says another encoding than the one it is written in (its byte order
+// mark, or its letters beyond ASCII): the fault is in the declaration, on the first line.
+LoadResult misencoded(xmlDocPtr& doc, std::string message) {
     freeDoc(doc);
     doc = newEmptyDoc();
     LoadResult result;
@@ -285,8 +285,8 @@ LoadResult Document::load(const std::string& path) {
     FileInput input;
     if (const std::error_code error = input.file.open(path, base::OpenMode::Read))
         return cannotRead(doc_, path, error);
-    if (std::optional<std::string> contradiction = markContradictionAhead(input)) {
-        LoadResult result = contradictedMark(doc_, std::move(*contradiction));
+    if (std::optional<std::string> contradiction = lookAhead(input)) {
+        LoadResult result = misencoded(doc_, std::move(*contradiction));
         result.path = path;
         return result;
     }
@@ -296,6 +296,10 @@ LoadResult Document::load(const std::string& path) {
     });
     // A file that stops being readable half-way (a folder, a disk that fails) is no XML fault.
     if (input.error) return cannotRead(doc_, path, input.error);
+    if (result.ok) {
+        if (std::optional<std::string> mislabelled = input.mislabelled())
+            result = misencoded(doc_, std::move(*mislabelled));
+    }
     result.path = path;
     return result;
 }
@@ -426,7 +430,7 @@ LoadResult Document::loadStreamed(const std::string& path, bool copy, const Elem
         if (const std::error_code error = input.file.open(path, base::OpenMode::Read))
             return cannotRead(doc_, path, error);
         // What the start of the file says against itself, or a failed read: the whole load says.
-        if (markContradictionAhead(input) || input.error) return load(path);
+        if (lookAhead(input) || input.error) return load(path);
         // The parser's own events, with nodes made only for what is kept and what the walk
         // wants, cost less than the reader, which makes a node of everything it passes; so does
         // a copy written from them where the content is plain, as a school's file is.
@@ -447,6 +451,10 @@ LoadResult Document::loadStreamed(const std::string& path, bool copy, const Elem
         if (input.error) {
             freeDoc(outline);
             return cannotRead(doc_, path, input.error);
+        }
+        if (outline && input.mislabelled()) {
+            freeDoc(outline);
+            return load(path);
         }
         if (outline && copy && events.hasContent) {
             // Only a content read in the encoding the document ends up with is copied exactly.
@@ -488,6 +496,7 @@ LoadResult Document::loadStreamed(const std::string& path, bool copy, const Elem
         return cannotRead(doc_, path, error);
     registerEncodings();
     silenceLibxml();
+    if (lookAhead(input) || input.error) return load(path);
     xmlTextReaderPtr reader = xmlReaderForIO(FileInput::readPiece, nullptr, &input, nullptr, nullptr, kParseOptions);
     if (!reader) return load(path);
     // Errors are not collected here: a file the stream cannot take is read again whole, and
@@ -518,6 +527,7 @@ LoadResult Document::loadStreamed(const std::string& path, bool copy, const Elem
         return cannotRead(doc_, path, input.error);
     }
     if (streamed && copy && !copiesExactly(outline)) streamed = false;
+    if (streamed && input.mislabelled()) streamed = false;
     if (!streamed) {
         freeDoc(outline.doc);
         return load(path);
@@ -547,12 +557,20 @@ LoadResult Document::loadFromMemory(const std::string& content) {
         result.message = "El archivo es demasiado grande";
         return result;
     }
-    if (std::optional<std::string> contradiction = markContradiction(std::string_view(content).substr(0, kMarkedHeadSize)))
-        return contradictedMark(doc_, std::move(*contradiction));
-    return parseInto(doc_, [&content](xmlParserCtxtPtr ctxt) {
+    const std::string_view head = std::string_view(content).substr(0, kMarkedHeadSize);
+    if (std::optional<std::string> contradiction = markContradiction(head))
+        return misencoded(doc_, std::move(*contradiction));
+    LoadResult result = parseInto(doc_, [&content](xmlParserCtxtPtr ctxt) {
         return xmlCtxtReadMemory(ctxt, content.data(), static_cast<int>(content.size()), nullptr,
                                  nullptr, kParseOptions);
     });
+    if (const std::optional<std::string> declared = eightBitDeclared(head); result.ok && declared) {
+        Utf8Watch utf8;
+        utf8.start();
+        utf8.feed(content.data(), content.size());
+        if (utf8.looksUtf8()) result = misencoded(doc_, utf8UnderEightBit(*declared));
+    }
+    return result;
 }
 
 std::vector<Node> Document::selectNodes(const std::string& path) const {

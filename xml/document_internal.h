@@ -38,6 +38,15 @@ struct FileInput {
     std::error_code error;  // the read that failed, when one did
     std::string ahead;      // the file's first bytes, read for a look before the parser's reads
     std::size_t aheadGiven = 0;
+    std::optional<std::string> eightBit;  // the 8-bit encoding the file declares, when it is watched
+    Utf8Watch utf8;
+
+    // Once the whole file is read: the phrase for a file that declares an 8-bit encoding and is
+    // written in UTF-8, or nothing.
+    std::optional<std::string> mislabelled() const {
+        if (eightBit && utf8.looksUtf8()) return utf8UnderEightBit(*eightBit);
+        return std::nullopt;
+    }
 
     // Reads the file's first bytes (up to `size`, fewer in a shorter file) into `ahead`, which
     // the parser is given before the rest. A failed read is kept in `error`, as the parser's is.
@@ -63,6 +72,7 @@ struct FileInput {
             const std::size_t n = std::min(in->ahead.size() - in->aheadGiven, static_cast<std::size_t>(size));
             std::memcpy(buffer, in->ahead.data() + in->aheadGiven, n);
             in->aheadGiven += n;
+            if (in->utf8.watching()) in->utf8.feed(buffer, n);
             return static_cast<int>(n);
         }
         std::size_t done = 0;
@@ -70,17 +80,21 @@ struct FileInput {
             in->error = failed;
             return -1;
         }
+        if (in->utf8.watching()) in->utf8.feed(buffer, done);
         return static_cast<int>(done);
     }
 };
 
-// Reads the start of `input` ahead and says whether its byte order mark and its declaration
-// contradict each other (xml/encoding_mark.h): the phrase that says so, or nothing. A read
-// that failed is left in input.error.
-inline std::optional<std::string> markContradictionAhead(FileInput& input) {
+// Reads the start of `input` ahead: the phrase that says its byte order mark and its declaration
+// contradict each other (xml/encoding_mark.h), or nothing, with the watch for UTF-8 under an
+// 8-bit declaration started. A read that failed is left in input.error.
+inline std::optional<std::string> lookAhead(FileInput& input) {
     input.readAhead(kMarkedHeadSize);
     if (input.error) return std::nullopt;
-    return markContradiction(input.ahead);
+    if (std::optional<std::string> contradiction = markContradiction(input.ahead)) return contradiction;
+    input.eightBit = eightBitDeclared(input.ahead);
+    if (input.eightBit) input.utf8.start();
+    return std::nullopt;
 }
 
 // libxml2 2.12 made the error that the structured callback receives const.

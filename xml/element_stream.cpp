@@ -639,10 +639,14 @@ bool streamElements(const std::string& path, const std::vector<std::string>& pat
     rootName.clear();
     FileInput input;
     if (input.file.open(path, base::OpenMode::Read)) return false;
-    if (markContradictionAhead(input) || input.error) return false;
+    if (lookAhead(input) || input.error) return false;
     PathWalk walk(paths, visit);
     xmlDocPtr outline = readOutlineEvents(input, &walk);
     if (!outline) return false;
+    if (input.mislabelled()) {
+        xmlFreeDoc(outline);
+        return false;
+    }
     rootName = Node(xmlDocGetRootElement(outline)).name();
     xmlFreeDoc(outline);
     return true;

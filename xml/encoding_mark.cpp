@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cctype>
+#include <cstdint>
+#include <cstring>
 
 #include "base/text.h"
 
@@ -86,7 +88,64 @@ bool isAnsi(const std::string& declared) {
            name == "CP1252";
 }
 
+// Whether `declared` names an encoding of one byte a letter whose upper half holds the
+// accented letters: a file in it that is UTF-8 instead still reads, wrongly.
+bool isEightBit(const std::string& declared) {
+    const std::string name = upper(declared);
+    for (const char* family : {"ISO-8859-", "ISO8859-", "ISO_8859-", "WINDOWS-125", "CP125", "LATIN"})
+        if (name.rfind(family, 0) == 0) return true;
+    return false;
+}
+
 }  // namespace
+
+std::optional<std::string> eightBitDeclared(std::string_view head) {
+    for (const Mark& mark : kMarks)
+        if (head.substr(0, mark.bytes.size()) == mark.bytes) return std::nullopt;
+    std::optional<std::string> declared = declaredEncoding(asciiStart(head, Form::Utf8));
+    if (declared && !isEightBit(*declared)) declared.reset();
+    return declared;
+}
+
+void Utf8Watch::feed(const char* data, std::size_t size) {
+    const auto* p = reinterpret_cast<const unsigned char*>(data);
+    const auto* const end = p + size;
+    while (p < end && state_ == State::Watching) {
+        if (pending_ == 0) {
+            // Most of a file is ASCII: passed over a word at a time.
+            while (end - p >= 8) {
+                std::uint64_t word;
+                std::memcpy(&word, p, 8);
+                if (word & 0x8080808080808080ull) break;
+                p += 8;
+            }
+            while (p < end && *p < 0x80) ++p;
+            if (p == end) break;
+            const unsigned char lead = *p++;
+            if (lead == 0xC2 || lead == 0xC3 || lead == 0xE2) ++likely_;
+            if (lead >= 0xC2 && lead <= 0xDF) pending_ = 1;
+            else if (lead >= 0xE0 && lead <= 0xEF) pending_ = 2;
+            else if (lead >= 0xF0 && lead <= 0xF4) pending_ = 3;
+            else state_ = State::NotUtf8;
+            continue;
+        }
+        if ((*p & 0xC0) != 0x80) {
+            state_ = State::NotUtf8;
+            break;
+        }
+        ++p;
+        --pending_;
+    }
+}
+
+std::string utf8UnderEightBit(const std::string& declared) {
+    const std::string named = base::quoted(base::shortened(declared));
+    return "su declaración dice que está en " + named +
+           ", pero sus letras acentuadas están escritas en UTF-8, como las guarda un editor que no cambia la "
+           "declaración: leída cada una como dice el archivo, cambiaría por dos. Guárdelo de nuevo en " +
+           named + (isAnsi(declared) ? " (ANSI en el Bloc de notas)" : "") +
+           ", o cambie la declaración a encoding=\"UTF-8\"";
+}
 
 std::optional<std::string> markContradiction(std::string_view head) {
     for (const Mark& mark : kMarks) {

@@ -203,6 +203,12 @@ TEST_F(ExportDriverTest, MalformedFileIsReportedAndNoTableIsTouched) {
          "(línea 1): empieza con la marca de UTF-8, pero su declaración dice que está en «ISO-8859-1»: no se puede "
          "saber cuál de las dos vale, y leído con la que no es cambiarían sus letras acentuadas. Guárdelo de nuevo en "
          "«ISO-8859-1» (ANSI en el Bloc de notas) sin marca, o cambie la declaración a encoding=\"UTF-8\"."},
+        // The same without the mark, as Notepad saves UTF-8 today.
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><raiz><item>Ram\xC3\xB3n</item></raiz>",
+         "(línea 1): su declaración dice que está en «ISO-8859-1», pero sus letras acentuadas están escritas en "
+         "UTF-8, como las guarda un editor que no cambia la declaración: leída cada una como dice el archivo, "
+         "cambiaría por dos. Guárdelo de nuevo en «ISO-8859-1» (ANSI en el Bloc de notas), o cambie la "
+         "declaración a encoding=\"UTF-8\"."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.content);

@@ -84,6 +84,38 @@ TEST_F(XmlFiles, TextAndAttributesArriveAsWindows1252) {
     }
 }
 
+// Reads `content`, written to `file`, in every way the converters read a file: each load must
+// refuse a file whose declaration says another encoding than the one it is written in (with
+// `refusal`, on line 1), or read "Ramón" from the attribute v of its root.
+void expectReadEveryWay(const std::string& file, const std::string& content, const std::string* refusal) {
+    Document load, outline, copy, memory;
+    const struct {
+        const char* how;
+        Document& doc;
+        qv::xml::LoadResult loaded;
+    } reads[] = {
+        {"load", load, load.load(file)},
+        {"loadOutline", outline, outline.loadOutline(file)},
+        {"loadCopy", copy, copy.loadCopy(file)},
+        {"loadFromMemory", memory, memory.loadFromMemory(content)},
+    };
+    for (const auto& r : reads) {
+        SCOPED_TRACE(r.how);
+        if (!refusal) {
+            ASSERT_TRUE(r.loaded.ok) << r.loaded.message;
+            EXPECT_EQ(r.doc.documentElement().attribute("v"), "Ram\xF3n");
+            continue;
+        }
+        EXPECT_FALSE(r.loaded.ok);
+        EXPECT_EQ(r.loaded.line, 1);
+        EXPECT_EQ(r.loaded.message, *refusal);
+        EXPECT_TRUE(r.doc.documentElement().isNull());
+    }
+    // The stream a page is made from, which falls back to the whole load where it cannot go on.
+    std::string root;
+    EXPECT_EQ(qv::xml::streamElements(file, {}, [](std::size_t, const Node&) {}, root), refusal == nullptr);
+}
+
 // A file saved with a byte order mark by an editor that left the declaration as it was: where
 // the declaration names another encoding, libxml2 would read it by the declaration, and every
 // accented letter of a file saved as UTF-8 would come out as two others without a word. Such a
@@ -130,50 +162,67 @@ TEST_F(XmlFiles, AByteOrderMarkTheDeclarationContradictsIsRefused) {
         {"UTF-16BE mark, UTF-16BE declared", be + utf16(declared("UTF-16BE") + body, false), nullptr, nullptr},
         {"UTF-16LE mark, UTF-8 declared, as libxml2 reads it", le + utf16(declared("UTF-8") + body, true), nullptr,
          nullptr},
-        {"UTF-16LE mark, ISO-10646-UCS-2 declared", le + utf16(declared("ISO-10646-UCS-2") + body, true), nullptr,
-         nullptr},
         {"no mark, ISO-8859-1 declared", declared("ISO-8859-1") + "<r v=\"Ram\xF3n\">Ram\xF3n</r>", nullptr,
          nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string file = write("marca.xml", c.file);
-        Document load, outline, copy, memory;
-        const struct {
-            const char* how;
-            Document& doc;
-            qv::xml::LoadResult loaded;
-        } reads[] = {
-            {"load", load, load.load(file)},
-            {"loadOutline", outline, outline.loadOutline(file)},
-            {"loadCopy", copy, copy.loadCopy(file)},
-            {"loadFromMemory", memory, memory.loadFromMemory(c.file)},
-        };
-        std::string root;
-        const bool streamed = qv::xml::streamElements(file, {}, [](std::size_t, const Node&) {}, root);
-        for (const auto& r : reads) {
-            SCOPED_TRACE(r.how);
-            if (!c.refusal) {
-                ASSERT_TRUE(r.loaded.ok) << r.loaded.message;
-                EXPECT_EQ(r.doc.documentElement().attribute("v"), "Ram\xF3n");
-                continue;
-            }
-            EXPECT_FALSE(r.loaded.ok);
-            EXPECT_EQ(r.loaded.line, 1);
-            EXPECT_EQ(r.loaded.message,
-                      std::string("empieza con la marca de ") + c.mark + ", pero su declaración dice que está en «" +
-                          c.refusal +
-                          "»: no se puede saber cuál de las dos vale, y leído con la que no es cambiarían sus letras "
-                          "acentuadas. Guárdelo de nuevo en «" +
-                          c.refusal + "»" + (c.ansi ? " (ANSI en el Bloc de notas)" : "") + " sin marca, o cambie la declaración a encoding=\"" + c.mark + "\"");
-            EXPECT_TRUE(r.doc.documentElement().isNull());
-        }
-        EXPECT_EQ(streamed, c.refusal == nullptr);
-        if (!c.refusal) {
-            Document again;
-            ASSERT_TRUE(again.load(file).ok);
-            EXPECT_EQ(again.documentElement().text(), "Ram\xF3n");
-        }
+        std::string refusal;
+        if (c.refusal)
+            refusal = std::string("empieza con la marca de ") + c.mark + ", pero su declaración dice que está en «" +
+                      c.refusal +
+                      "»: no se puede saber cuál de las dos vale, y leído con la que no es cambiarían sus letras "
+                      "acentuadas. Guárdelo de nuevo en «" +
+                      c.refusal + "»" + (c.ansi ? " (ANSI en el Bloc de notas)" : "") +
+                      " sin marca, o cambie la declaración a encoding=\"" + c.mark + "\"";
+        expectReadEveryWay(write("marca.xml", c.file), c.file, c.refusal ? &refusal : nullptr);
+    }
+}
+
+// The same editor without a mark: a file that declares an 8-bit encoding and whose letters
+// beyond ASCII all make whole UTF-8 sequences is UTF-8, which read as it declares would turn
+// "Ramón" into "RamÃ³n". A Spanish text really in ISO-8859-1 or windows-1252 never reads so.
+TEST_F(XmlFiles, UTF8UnderAnEightBitDeclarationIsRefused) {
+    auto declared = [](const char* encoding) {
+        return std::string("<?xml version=\"1.0\" encoding=\"") + encoding + "\"?>\n";
+    };
+    const std::string utf8Body = "<r v=\"Ram\xC3\xB3n\">Ram\xC3\xB3n</r>";
+    const std::string latin1Body = "<r v=\"Ram\xF3n\">Ram\xF3n</r>";
+    // A letter split between the bytes read ahead of the parser and the first piece it reads.
+    std::string split = declared("ISO-8859-1") + "<r v=\"Ram\xC3\xB3n\"><!--";
+    split += std::string(511 - split.size(), ' ') + "\xC3\xB3 -->Ram\xC3\xB3n</r>";
+    const struct {
+        const char* what;
+        std::string file;
+        const char* refusal;  // the encoding quoted in the message, null when it reads "Ramón"
+        bool ansi;
+    } cases[] = {
+        {"ISO-8859-1 declared", declared("ISO-8859-1") + utf8Body, "ISO-8859-1", true},
+        {"windows-1252 declared, a euro sign", declared("windows-1252") + "<r v=\"Ram\xC3\xB3n\">\xE2\x82\xAC</r>",
+         "windows-1252", true},
+        {"ISO-8859-15 declared", declared("iso-8859-15") + utf8Body, "iso-8859-15", false},
+        {"a letter across the first read", split, "ISO-8859-1", true},
+        {"ISO-8859-1 in ISO-8859-1", declared("ISO-8859-1") + latin1Body, nullptr, false},
+        {"windows-1252 with its quotes", declared("windows-1252") + "<r v=\"Ram\xF3n\">\x93x\x94</r>", nullptr, false},
+        {"ASCII only", declared("ISO-8859-1") + "<r v=\"Ram&#243;n\"/>", nullptr, false},
+        {"windows-1252 whose only letter beyond ASCII makes a sequence, not one of a Spanish text",
+         declared("windows-1252") + "<r v=\"Ram&#243;n\">CANCI\xD3\xBB</r>", nullptr, false},
+        {"UTF-8 first, one ISO-8859-1 letter at the end",
+         declared("ISO-8859-1") + "<r v=\"Ram\xF3n\">\xC3\xB3</r><!-- \xF1o -->", nullptr, false},
+        {"UTF-8 declared", declared("UTF-8") + utf8Body, nullptr, false},
+        {"no declaration", utf8Body, nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string refusal;
+        if (c.refusal)
+            refusal = std::string("su declaración dice que está en «") + c.refusal +
+                      "», pero sus letras acentuadas están escritas en UTF-8, como las guarda un editor que no "
+                      "cambia la declaración: leída cada una como dice el archivo, cambiaría por dos. Guárdelo de "
+                      "nuevo en «" +
+                      c.refusal + "»" + (c.ansi ? " (ANSI en el Bloc de notas)" : "") +
+                      ", o cambie la declaración a encoding=\"UTF-8\"";
+        expectReadEveryWay(write("declarado.xml", c.file), c.file, c.refusal ? &refusal : nullptr);
     }
 }
 

@@ -91,9 +91,13 @@ struct Case {
 std::vector<Case> cases() {
     const std::string body = "<!-- antes -->\n<r a=\"1\">\n  <x>y</x>\n  <cont b=\"2\"/>\n  <z/>\n</r>\n<?fin ok?>\n";
     const std::string withChildren = "<r>\n<cont><hijo>ya</hijo> </cont>\n</r>\n";
-    const std::string deeper =
-        "<?pi antes?><r a=\"&#xE9;&#x20AC;&lt;&amp;&quot;'&#9;&#10;\">t&#xE9;<mid><x/><cont b=\"&#xD1;&gt;\"/>"
-        "<y>&#x20AC;&#xE9;</y><!--c--></mid><z/>&#x20AC;</r><!-- despu\xC3\xA9s -->";
+    // "é" in a comment, which holds no references: in UTF-8, or in the 8-bit encoding declared.
+    auto deeperWith = [](const char* eAcute) {
+        return "<?pi antes?><r a=\"&#xE9;&#x20AC;&lt;&amp;&quot;'&#9;&#10;\">t&#xE9;<mid><x/><cont b=\"&#xD1;&gt;\"/>"
+               "<y>&#x20AC;&#xE9;</y><!--c--></mid><z/>&#x20AC;</r><!-- despu" +
+               std::string(eAcute) + "s -->";
+    };
+    const std::string deeper = deeperWith("\xC3\xA9"), deeper8 = deeperWith("\xE9");
     return {
         {"no declaration", body},
         {"declaration without encoding", "<?xml version=\"1.0\"?>\n" + body},
@@ -110,9 +114,9 @@ std::vector<Case> cases() {
         // The tags of the elements on the way to the container, and what stands beside them at
         // each depth, with values that libxml2 escapes or encodes.
         {"deeper container, no declaration", deeper, "/r/mid/cont"},
-        {"deeper container, ISO-8859-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" + deeper,
+        {"deeper container, ISO-8859-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" + deeper8,
          "/r/mid/cont"},
-        {"deeper container, windows-1252", "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n" + deeper,
+        {"deeper container, windows-1252", "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n" + deeper8,
          "/r/mid/cont"},
         {"deeper container, UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + deeper, "/r/mid/cont"},
         // Declarations written as libxml2 writes them: a namespace whose name holds ">" and one

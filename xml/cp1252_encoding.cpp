@@ -111,6 +111,13 @@ void registerEncodings() {
         // xmlNewCharEncodingHandler has registered it already; the other names lead to it.
         for (const char* alias : {"CP1252", "WINDOWS1252", "MS-ANSI"})
             xmlAddEncodingAlias("WINDOWS-1252", alias);
+        // ISO-8859-1 under the other names that iconv knows it by (a file made by a database or
+        // a script may say "latin1"): without iconv libxml2 knows none of them, and the same file
+        // would read on Linux and be refused on Windows. They lead to libxml2's own encoder,
+        // which reads and writes the same bytes as iconv's.
+        for (const char* alias :
+             {"ISO_8859-1", "ISO8859-1", "ISO88591", "LATIN1", "L1", "IBM819", "CP819", "CSISOLATIN1", "ISO-IR-100"})
+            xmlAddEncodingAlias("ISO-8859-1", alias);
     });
 }
 

@@ -42,6 +42,28 @@ TEST(Cp1252Encoding, EveryNameReadsAndWritesTheSameBytes) {
     }
 }
 
+// ISO-8859-1 under the other names iconv knows it by reads and saves alike on every system:
+// libxml2 on Windows has no iconv, and refused a file that Linux read.
+TEST(Latin1Encoding, EveryNameReadsAndWritesTheSameBytes) {
+    TempDir dir;
+    std::string latin1;  // the upper half that ISO-8859-1 and Windows-1252 share
+    for (int b = 0xA0; b <= 0xFF; ++b) latin1.push_back(static_cast<char>(b));
+    for (const char* name : {"ISO-8859-1", "iso-8859-1", "ISO_8859-1", "ISO8859-1", "ISO88591", "latin1", "L1",
+                             "IBM819", "CP819", "csISOLatin1", "ISO-IR-100"}) {
+        SCOPED_TRACE(name);
+        const std::string file = declaration(name) + "<r v=\"" + latin1 + "\">" + latin1 + "</r>\n";
+        Document doc;
+        const auto loaded = doc.load(dir.write("in.xml", file));
+        ASSERT_TRUE(loaded.ok) << loaded.message;
+        EXPECT_EQ(doc.documentElement().text(), latin1);
+        EXPECT_EQ(doc.documentElement().attribute("v"), latin1);
+
+        const auto saved = doc.save(dir.file("out.xml"));
+        ASSERT_TRUE(saved.ok) << saved.message;
+        EXPECT_EQ(readFile(dir.file("out.xml")), file);
+    }
+}
+
 TEST(Cp1252Encoding, CharacterOutsideTheCodePageIsSavedAsAReference) {
     TempDir dir;
     // U+4E2D and U+3A9 have no byte in Windows-1252; the euro sign beside them has one.

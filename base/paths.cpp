@@ -21,7 +21,10 @@ std::size_t lastSeparator(const std::string& path) {
 std::string joinPath(const std::string& dir, const std::string& name) {
     if (dir.empty()) return name;
     if (isPathSeparator(dir.back())) return dir + name;
-    return dir + "/" + name;
+    // On Windows a path shown to the user keeps to the separator it was written with: the
+    // system's own '\\', unless the folder was given with '/'.
+    const bool backslash = isPathSeparator('\\') && dir.find('/') == std::string::npos;
+    return dir + (backslash ? "\\" : "/") + name;
 }
 
 std::string directoryOf(const std::string& path) {

@@ -30,7 +30,8 @@ void writePage(Session& session, ImportTimetablePage* made, const std::string& i
     try {
         if (made) made->writeFile(page, output, input, session.report.skipped(), true);
         else writeTimetableViewFiles(page, output, input, session.report.skipped(), true);
-        session.timetablePage = page;
+        // Named in full, as the output is, for a user who looks for it from elsewhere.
+        session.timetablePage = base::fullPath(page);
     } catch (...) {
         session.report.note("Página del horario no escrita: " + failureMessage(std::current_exception()));
     }

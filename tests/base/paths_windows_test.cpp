@@ -32,6 +32,13 @@ TEST(WindowsPaths, BothSeparators) {
         EXPECT_EQ(fileNameOf(c.path), c.name) << c.path;
     }
     EXPECT_EQ(joinPath("C:\\KTEMP\\", "SOLUC.DBF"), "C:\\KTEMP\\SOLUC.DBF");
+    // A name joined to a folder keeps to the folder's separator, the system's where it has none,
+    // so that a path in a message is not written half in one and half in the other.
+    EXPECT_EQ(joinPath("C:\\KTEMP", "SOLUC.DBF"), "C:\\KTEMP\\SOLUC.DBF");
+    EXPECT_EQ(joinPath("C:/KTEMP", "SOLUC.DBF"), "C:/KTEMP/SOLUC.DBF");
+    EXPECT_EQ(joinPath("KTEMP", "SOLUC.DBF"), "KTEMP\\SOLUC.DBF");
+    EXPECT_EQ(fullPath("centro.xml"), std::filesystem::current_path().string() + "\\centro.xml");
+    EXPECT_EQ(fullPath(".\\datos\\centro.xml"), std::filesystem::current_path().string() + "\\datos\\centro.xml");
 }
 
 // Folders and files far below the old limit, made, written whole, listed, renamed and removed

@@ -49,11 +49,13 @@ TEST(RelativePaths, TheReportAndTheMissingInputsNameTheirPathsInFull) {
         bool withSoluc;
         int status;
         std::string said;  // lines of the output, in turn
+        std::string saidLast = {};  // and one of its last lines
     } const cases[] = {
         {"export", &qv::test::kFerrondoCli, {"exportar", "datos/centro.xml", "--ktemp", "./KTEMP"}, false, 0,
          "Proceso finalizado\nTablas escritas en la carpeta de intercambio «" + here + "/KTEMP».\n"},
         {"import", &qv::test::kFerrondoCli, {"importar", "./datos/centro.xml", "--ktemp", "KTEMP"}, true, 0,
-         "Proceso finalizado\nArchivo escrito: «" + here + "/datos/ResultadoQuorvelcentro.xml».\n"},
+         "Proceso finalizado\nArchivo escrito: «" + here + "/datos/ResultadoQuorvelcentro.xml».\n",
+         "\nHorario: " + here + "/datos/ResultadoQuorvelcentro.html\n"},
         {"missing file", &qv::test::kFerrondoCli, {"exportar", "datos/falta.xml", "--ktemp", "KTEMP"}, false, 1,
          "No existe archivo\nNo existe el archivo «" + here + "/datos/falta.xml».\n"},
         {"missing file and solution", &qv::test::kMaltesorCli, {"importar", "falta.xml", "--ktemp", "KTEMP"},
@@ -69,6 +71,7 @@ TEST(RelativePaths, TheReportAndTheMissingInputsNameTheirPathsInFull) {
         std::ostringstream out, err;
         EXPECT_EQ(qv::shell::runCli(*c.program, c.args, out, err), c.status) << err.str();
         EXPECT_NE(out.str().find(c.said), std::string::npos) << out.str();
+        EXPECT_NE(out.str().find(c.saidLast), std::string::npos) << out.str();
     }
 }
 

@@ -50,9 +50,14 @@ std::string describeParseError(const xmlError& error) {
         return "la etiqueta de cierre «</" + name(error.str2) + ">» no corresponde a la etiqueta de apertura «<" +
                name(error.str1) + ">»" + openedOn(error.int1);
     case XML_ERR_INVALID_CHAR:
+        // Only text read as UTF-8 gives it: most often a file saved in ANSI (Notepad's
+        // Windows-1252) that still declares UTF-8, or declares nothing.
         if (startsWith(error.message, "Input is not proper UTF-8"))
-            return "el texto no está escrito en la codificación que declara el archivo (UTF-8 si no declara "
-                   "ninguna): " + withoutWhitespace(error.str1);
+            return "el texto no está escrito en UTF-8, la codificación que declara el archivo o que se supone "
+                   "cuando no declara ninguna (" +
+                   withoutWhitespace(error.str1) +
+                   "). Si lo guardó en ANSI, guárdelo de nuevo en UTF-8, o cambie la declaración a "
+                   "encoding=\"windows-1252\"";
         return "hay un carácter que no se permite en un archivo XML" + characterCode(error.message);
     case XML_ERR_INVALID_ENCODING:
         return "el texto no está escrito en la codificación que declara el archivo (UTF-8 si no declara ninguna)";

@@ -320,8 +320,9 @@ TEST_F(XmlFiles, ParserErrorsAreToldInSpanish) {
          "la etiqueta de cierre «</b>» no corresponde a la etiqueta de apertura «<a>» de la línea 2"},
         {"control character", "<r>a\x01</r>", 1, 5, "hay un carácter que no se permite en un archivo XML (código 1)"},
         {"not UTF-8", "<r>\nEspa\xF1" "a</r>", 2, 5,
-         "el texto no está escrito en la codificación que declara el archivo (UTF-8 si no declara ninguna): "
-         "Bytes: 0xF1 0x61 0x3C 0x2F"},
+         "el texto no está escrito en UTF-8, la codificación que declara el archivo o que se supone cuando no "
+         "declara ninguna (Bytes: 0xF1 0x61 0x3C 0x2F). Si lo guardó en ANSI, guárdelo de nuevo en UTF-8, o "
+         "cambie la declaración a encoding=\"windows-1252\""},
         {"unknown encoding", "<?xml version=\"1.0\" encoding=\"x-no-such\"?><r/>", 1, 41,
          "la codificación «x-no-such» que declara el archivo no se conoce"},
         {"unquoted value", "<r n=1/>", 1, 6, "el valor de un atributo debe ir entre comillas (\" o ')"},

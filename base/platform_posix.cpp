@@ -51,11 +51,22 @@ private:
     locale_t loc_;
 };
 
-bool isUtf8Codeset(const char* codeset) {
-    if (!codeset) return false;
+// An item of a locale's data. Read with nl_langinfo in the locale made current for the call,
+// not with nl_langinfo_l: in a statically linked program (the command-line ones) glibc's
+// nl_langinfo_l gives the C locale's data whatever locale it is handed, so a Spanish user's
+// comma and day/month order were lost there and nowhere else.
+std::string langinfo(nl_item item, locale_t loc) {
+    const locale_t before = uselocale(loc);
+    const char* value = nl_langinfo(item);
+    std::string text = value ? value : "";
+    uselocale(before);
+    return text;
+}
+
+bool isUtf8Codeset(const std::string& codeset) {
     std::string s;
-    for (const char* p = codeset; *p; ++p)
-        if (*p != '-' && *p != '_') s += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+    for (const char c : codeset)
+        if (c != '-' && c != '_') s += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s == "utf8";
 }
 
@@ -323,7 +334,7 @@ public:
         const std::size_t len = strftime_l(buf, sizeof buf, format.c_str(), &local, loc);
         std::string text(buf, len);
         // Names of days and months come in the locale's own encoding; the converters speak 8-bit.
-        if (isUtf8Codeset(nl_langinfo_l(CODESET, loc))) text = utf8ToCp1252(text);
+        if (isUtf8Codeset(langinfo(CODESET, loc))) text = utf8ToCp1252(text);
         return text;
     }
 
@@ -332,13 +343,13 @@ private:
         LocaleHandle loc(LC_ALL_MASK, name);
         if (!loc.valid()) return std::nullopt;
         RegionalSettings r;
-        const char* radix = nl_langinfo_l(RADIXCHAR, loc.get());
+        const std::string radix = langinfo(RADIXCHAR, loc.get());
         // A multi-byte separator (none exists in practice) cannot stand in an 8-bit text.
-        r.decimalSeparator = (radix && std::strlen(radix) == 1) ? radix[0] : '.';
-        const char* d = nl_langinfo_l(D_FMT, loc.get());
-        const char* t = nl_langinfo_l(T_FMT, loc.get());
-        r.dateFormat = d && *d ? d : "%d/%m/%Y";
-        r.timeFormat = t && *t ? t : "%H:%M:%S";
+        r.decimalSeparator = radix.size() == 1 ? radix[0] : '.';
+        const std::string d = langinfo(D_FMT, loc.get());
+        const std::string t = langinfo(T_FMT, loc.get());
+        r.dateFormat = d.empty() ? "%d/%m/%Y" : d;
+        r.timeFormat = t.empty() ? "%H:%M:%S" : t;
         r.timeLocale = name;
         return r;
     }

@@ -564,11 +564,9 @@ LoadResult Document::loadFromMemory(const std::string& content) {
         return xmlCtxtReadMemory(ctxt, content.data(), static_cast<int>(content.size()), nullptr,
                                  nullptr, kParseOptions);
     });
-    if (const std::optional<std::string> declared = eightBitDeclared(head); result.ok && declared) {
-        Utf8Watch utf8;
-        utf8.start();
-        utf8.feed(content.data(), content.size());
-        if (utf8.looksUtf8()) result = misencoded(doc_, utf8UnderEightBit(*declared));
+    if (result.ok) {
+        if (std::optional<std::string> mislabelled = utf8UnderEightBitIn(content, head))
+            result = misencoded(doc_, std::move(*mislabelled));
     }
     return result;
 }

@@ -1,7 +1,6 @@
 #include "xml/encoding_mark.h"
 
 #include <array>
-#include <cctype>
 #include <cstdint>
 #include <cstring>
 
@@ -66,14 +65,9 @@ std::optional<std::string> declaredEncoding(const std::string& text) {
     return std::nullopt;
 }
 
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
 // The names a declaration may give after `form`'s mark and be read as the mark says.
 bool agrees(Form form, const std::string& declared) {
-    const std::string name = upper(declared);
+    const std::string name = base::upperAscii(declared);
     if (name == "UTF-8" || name == "UTF8") return true;  // libxml2 keeps to a UTF-16 mark here
     if (form == Form::Utf8) return false;
     return name == "UTF-16" || name == "UTF16" || name == "ISO-10646-UCS-2" ||
@@ -83,7 +77,7 @@ bool agrees(Form form, const std::string& declared) {
 // Whether `declared` is what Notepad calls ANSI on a Spanish Windows, the one name of it a user
 // finds when saving there.
 bool isAnsi(const std::string& declared) {
-    const std::string name = upper(declared);
+    const std::string name = base::upperAscii(declared);
     return name == "ISO-8859-1" || name == "ISO_8859-1" || name == "LATIN1" || name == "WINDOWS-1252" ||
            name == "CP1252";
 }
@@ -91,7 +85,7 @@ bool isAnsi(const std::string& declared) {
 // Whether `declared` names an encoding of one byte a letter whose upper half holds the
 // accented letters: a file in it that is UTF-8 instead still reads, wrongly.
 bool isEightBit(const std::string& declared) {
-    const std::string name = upper(declared);
+    const std::string name = base::upperAscii(declared);
     for (const char* family : {"ISO-8859-", "ISO8859-", "ISO_8859-", "WINDOWS-125", "CP125", "LATIN"})
         if (name.rfind(family, 0) == 0) return true;
     return false;
@@ -136,6 +130,16 @@ void Utf8Watch::feed(const char* data, std::size_t size) {
         ++p;
         --pending_;
     }
+}
+
+std::optional<std::string> utf8UnderEightBitIn(std::string_view content, std::string_view head) {
+    const std::optional<std::string> declared = eightBitDeclared(head);
+    if (!declared) return std::nullopt;
+    Utf8Watch utf8;
+    utf8.start();
+    utf8.feed(content.data(), content.size());
+    if (!utf8.looksUtf8()) return std::nullopt;
+    return utf8UnderEightBit(*declared);
 }
 
 std::string utf8UnderEightBit(const std::string& declared) {

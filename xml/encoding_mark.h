@@ -57,4 +57,7 @@ private:
 // follow "no es válido: ".
 std::string utf8UnderEightBit(const std::string& declared);
 
+// The same for a file held whole in `content`, whose start is `head`: the phrase, or nothing.
+std::optional<std::string> utf8UnderEightBitIn(std::string_view content, std::string_view head);
+
 }  // namespace qv::xml::detail

@@ -23,13 +23,17 @@ namespace {
 
 // The page of the timetable just saved, with the placements that the report says were left
 // out. The output is written and stands: a page that cannot be made is said in the report,
-// never a reason to call the run failed.
+// never a reason to call the run failed. What the page warns of first (placements naming what
+// the school's file lacks: most often a file other than the one exported) goes into the report
+// too, where the user reads it before the result goes to the school system.
 void writePage(Session& session, ImportTimetablePage* made, const std::string& input, const std::string& output) {
     const std::string page = timetableViewPath(output);
     base::removeAbandonedTemporaries(page);
     try {
-        if (made) made->writeFile(page, output, input, session.report.skipped(), true);
-        else writeTimetableViewFiles(page, output, input, session.report.skipped(), true);
+        const std::string warning =
+            made ? made->writeFile(page, output, input, session.report.skipped(), true)
+                 : writeTimetableViewFiles(page, output, input, session.report.skipped(), true);
+        if (!warning.empty()) session.report.note(warning);
         // Named in full, as the output is, for a user who looks for it from elsewhere.
         session.timetablePage = base::fullPath(page);
     } catch (...) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/cp1252.h"
+#include "base/text.h"
 
 namespace qv::shell::timetable {
 
@@ -103,6 +104,22 @@ void addUnknownEntities(Timetable& t) {
             if (!findEntity(t, static_cast<Kind>(k), key))
                 addEntity(t, static_cast<Kind>(k), key, key + utf8ToCp1252(" (no está en el archivo de origen)"));
         }
+}
+
+std::string inputMatchWarning(const Timetable& t, const std::string& resultName, const std::string& inputName) {
+    const InputMatch& m = t.match;
+    const std::string total = std::to_string(m.placements);
+    if (m.foreign())
+        return "Atención: ninguna de las " + m.what + " que nombra el horario está en " + base::quoted(inputName) +
+               " (colocaciones: " + total + "). No parece el archivo desde el que se exportó a Quorvel: no cargue " +
+               base::quoted(resultName) + " en " + t.format +
+               "; importe de nuevo eligiendo ese archivo.";
+    if (m.someAbsent > 0)
+        return "Atención: colocaciones que nombran " + m.what + " que no están en " + base::quoted(inputName) + ": " +
+               std::to_string(m.someAbsent) + " de " + total +
+               " (¿ha cambiado el archivo desde que se exportó a Quorvel?). La página del horario las señala con "
+               "«no está en el archivo de origen».";
+    return {};
 }
 
 }  // namespace qv::shell::timetable

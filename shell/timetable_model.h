@@ -82,6 +82,21 @@ struct Missing {
     std::size_t placed = 0;
 };
 
+// How the placements' references meet the school's file: what each places (a session, a
+// subject) and the groups, teachers and rooms that the format's identifiers name, each either
+// in the file or not. A timetable whose references are all missing from the file was made from
+// another file: its result would load into the school system naming things it does not have.
+struct InputMatch {
+    std::string what;  // the references, for the user: "sesiones o aulas" (UTF-8)
+    std::size_t placements = 0;
+    std::size_t naming = 0;      // placements naming anything (an empty reference names nothing)
+    std::size_t someAbsent = 0;  // placements naming at least one thing the file lacks
+    std::size_t allAbsent = 0;   // placements naming something, and only things the file lacks
+    // None of the placements belongs to the file: every one that names anything names only
+    // what it lacks.
+    bool foreign() const { return naming > 0 && allAbsent == naming; }
+};
+
 struct Timetable {
     std::string format;
     Texts texts;
@@ -94,6 +109,7 @@ struct Timetable {
     std::array<std::unordered_map<std::string, std::size_t>, kKinds> entityIndex;
     std::vector<Missing> missing;
     std::vector<std::string> unplaceable;  // placements that name no day or period
+    InputMatch match;
 };
 
 // Reading the texts of the files (Windows-1252).
@@ -108,5 +124,8 @@ void addEntity(Timetable& t, Kind kind, const std::string& key, const std::strin
 const Entity* findEntity(const Timetable& t, Kind kind, const std::string& key);
 // The keys that placements name and the input does not, as entities named by their key.
 void addUnknownEntities(Timetable& t);
+// What the user is told when placements name what the school's file lacks (UTF-8), or nothing.
+// `resultName` and `inputName` (UTF-8) name the two files.
+std::string inputMatchWarning(const Timetable& t, const std::string& resultName, const std::string& inputName);
 
 }  // namespace qv::shell::timetable

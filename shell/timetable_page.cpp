@@ -399,6 +399,10 @@ void render(const Timetable& t, const std::string& resultName, const std::string
     html.add("<h1>Horario de ", escapeUtf8(resultName), "</h1>\n");
     html.add("<p class=\"origen\">Formato ", escapeUtf8(t.format), ". Nombres tomados de ", escapeUtf8(inputName),
              ".</p>\n");
+    // Placements that name what the school's file lacks are said before anything else: the
+    // grids below would otherwise look like a timetable of that file.
+    if (const std::string warning = inputMatchWarning(t, resultName, inputName); !warning.empty())
+        html.add("<p class=\"aviso\" id=\"ajenas\"><b>", escapeUtf8(warning), "</b></p>\n");
     writeSummary(t, clashCount, clashes, leftOut, withLeftOut, html);
     for (std::size_t k = 0; k < kKinds; ++k) writeGrids(t, texts, k, html);
     html += "</body>\n</html>\n";

@@ -48,7 +48,11 @@ std::array<std::string, N> attributesOf(const xml::Node& n, const std::array<std
 
 class GestionAulaReader : public FormatReader {
 public:
-    explicit GestionAulaReader(Timetable& t) : FormatReader(t) { t.format = "Gestión Aula"; }
+    explicit GestionAulaReader(Timetable& t) : FormatReader(t) {
+        t.format = "Gestión Aula";
+        // The teacher is the short code as the timetabler gave it, which the file need not hold.
+        t.match.what = "sesiones o aulas";
+    }
 
     const char* timetablePath() const override { return "/datosGHC/horario"; }
     std::vector<Source> inputSources() override {
@@ -74,6 +78,9 @@ public:
         take({placement.attribute("dia").value_or(""), placement.attribute("indice").value_or(""),
               aula.childText("sesion"), aula.childText("profesor"), aula.attribute("id"), aula.attribute("anonima")});
     }
+
+    bool subjectInInput(std::uint32_t subjectKey) const override { return sessionOf(subjectKey) != nullptr; }
+    bool identifies(Kind kind) const override { return kind == kRoom; }
 
     void finish() override {
         if (!sawTimetable_)
@@ -139,6 +146,7 @@ private:
         if (key >= sessionOfText_.size() || sessionOfText_[key] == 0) return nullptr;
         return &sessions_[sessionOfText_[key] - 1];
     }
+    const Session* sessionOf(std::uint32_t key) const { return const_cast<GestionAulaReader*>(this)->sessionOf(key); }
 
     void teacher(const xml::Node& p) {
         const std::string key = trimControls(p.childText("nombre"));
@@ -242,6 +250,7 @@ class SigadReader : public FormatReader {
 public:
     explicit SigadReader(Timetable& t) : FormatReader(t) {
         t.format = "SIGAD";
+        t.match.what = "materias, grupos, profesores o aulas";
         // Monday to Friday always: a school week with a free day still shows it.
         for (int d = 0; d < 5; ++d) t.days.insert(d);
     }
@@ -266,6 +275,11 @@ public:
         for (std::size_t i = 0; i < kPlaced.size(); ++i) placed[i] = placement.attribute(kPlaced[i]).value_or("");
         take(placed);
     }
+
+    bool subjectInInput(std::uint32_t subjectKey) const override {
+        return subjects_.find(t_.texts[subjectKey]) != subjects_.end();
+    }
+    bool identifies(Kind) const override { return true; }
 
     void finish() override {
         if (!sawTimetable_)
@@ -449,11 +463,44 @@ std::size_t formatOf(const std::string& root) {
     return 2;
 }
 
+namespace {
+
+// Which of the placements' references the school's file has, made before the keys it lacks
+// become entities of their own. Each key is looked up once.
+void matchInput(Timetable& t, const FormatReader& reader) {
+    enum : char { kNotLooked, kIn, kOut };
+    std::vector<char> subjects(t.texts.size(), kNotLooked);
+    std::array<std::vector<char>, kKinds> keys;
+    for (std::size_t k = 0; k < kKinds; ++k)
+        if (reader.identifies(static_cast<Kind>(k))) keys[k].assign(t.texts.size(), kNotLooked);
+    InputMatch& m = t.match;
+    m.placements = t.placements.size();
+    for (const Placement& p : t.placements) {
+        std::size_t named = 0, absent = 0;
+        const auto meet = [&](char& known, const auto& look) {
+            if (known == kNotLooked) known = look() ? kIn : kOut;
+            ++named;
+            if (known == kOut) ++absent;
+        };
+        if (p.subjectKey != Texts::kEmpty)
+            meet(subjects[p.subjectKey], [&] { return reader.subjectInInput(p.subjectKey); });
+        for (std::size_t k = 0; k < kKinds; ++k)
+            if (!keys[k].empty() && p.key[k] != Texts::kEmpty)
+                meet(keys[k][p.key[k]], [&] { return findEntity(t, static_cast<Kind>(k), t.texts[p.key[k]]) != nullptr; });
+        if (named > 0) ++m.naming;
+        if (absent > 0) ++m.someAbsent;
+        if (named > 0 && absent == named) ++m.allAbsent;
+    }
+}
+
+}  // namespace
+
 void complete(Reading& reading) {
     Timetable& t = reading.t;
     reading.reader->finish();
     if (t.days.empty())
         for (int d = 0; d < 5; ++d) t.days.insert(d);
+    matchInput(t, *reading.reader);
     addUnknownEntities(t);
     sortPeriods(t);
 }

@@ -222,17 +222,16 @@ void ImportTimetablePage::write(xml::ElementWriter& out, const xml::Document& re
 
 bool ImportTimetablePage::ready() const { return state_->ready; }
 
-void ImportTimetablePage::writeFile(const std::string& pagePath, const std::string& resultPath,
-                                    const std::string& inputPath, const std::vector<std::string>& leftOut,
-                                    bool withLeftOut) {
-    if (!ready()) {
-        writeTimetableViewFiles(pagePath, resultPath, inputPath, leftOut, withLeftOut);
-        return;
-    }
+std::string ImportTimetablePage::writeFile(const std::string& pagePath, const std::string& resultPath,
+                                           const std::string& inputPath, const std::vector<std::string>& leftOut,
+                                           bool withLeftOut) {
+    if (!ready()) return writeTimetableViewFiles(pagePath, resultPath, inputPath, leftOut, withLeftOut);
     state_->ready = false;  // the reading is completed once
     complete(*state_->reading);
-    writePageFile(pagePath, state_->reading->t, base::fileNameOf(resultPath), base::fileNameOf(inputPath), leftOut,
-                  withLeftOut);
+    const std::string resultName = base::fileNameOf(resultPath);
+    const std::string inputName = base::fileNameOf(inputPath);
+    writePageFile(pagePath, state_->reading->t, resultName, inputName, leftOut, withLeftOut);
+    return inputMatchWarning(state_->reading->t, resultName, inputName);
 }
 
 std::string renderTimetableView(const xml::Document& result, const xml::Document& input,
@@ -242,9 +241,9 @@ std::string renderTimetableView(const xml::Document& result, const xml::Document
     return renderPage(reading->t, resultName, inputName, leftOut, withLeftOut);
 }
 
-void writeTimetableViewFiles(const std::string& pagePath, const std::string& resultPath,
-                             const std::string& inputPath, const std::vector<std::string>& leftOut,
-                             bool withLeftOut) {
+std::string writeTimetableViewFiles(const std::string& pagePath, const std::string& resultPath,
+                                    const std::string& inputPath, const std::vector<std::string>& leftOut,
+                                    bool withLeftOut) {
     const std::string resultName = base::fileNameOf(resultPath);
     const std::string inputName = base::fileNameOf(inputPath);
     std::unique_ptr<Reading> reading = readStreams(resultPath, inputPath);
@@ -263,6 +262,7 @@ void writeTimetableViewFiles(const std::string& pagePath, const std::string& res
     }
 
     writePageFile(pagePath, reading->t, resultName, inputName, leftOut, withLeftOut);
+    return inputMatchWarning(reading->t, resultName, inputName);
 }
 
 std::string timetableViewPath(const std::string& resultPath) {

@@ -26,8 +26,10 @@ std::string renderTimetableView(const xml::Document& result, const xml::Document
 // read as streams and the page written as it is made, so that neither file's tree nor the
 // page is ever held whole; a file the stream cannot take is read whole, as the documents above.
 // A file that cannot be read or is not well-formed stops it with qv::Error naming the file; a
-// page that cannot be written, with the system's reason.
-void writeTimetableViewFiles(const std::string& pagePath, const std::string& resultPath,
+// page that cannot be written, with the system's reason. Returns what the page warns of first
+// (UTF-8; empty when nothing): placements that name what the school's file lacks, which the
+// user must hear of before the result goes to the school system.
+std::string writeTimetableViewFiles(const std::string& pagePath, const std::string& resultPath,
                              const std::string& inputPath, const std::vector<std::string>& leftOut,
                              bool withLeftOut);
 
@@ -57,8 +59,8 @@ public:
                const std::function<void(xml::ElementWriter&)>& content);
     // Whether the page can be made from what was read and written.
     bool ready() const;
-    // The page, as writeTimetableViewFiles would write it for the saved result.
-    void writeFile(const std::string& pagePath, const std::string& resultPath, const std::string& inputPath,
+    // The page, as writeTimetableViewFiles would write it for the saved result, and its warning.
+    std::string writeFile(const std::string& pagePath, const std::string& resultPath, const std::string& inputPath,
                    const std::vector<std::string>& leftOut, bool withLeftOut);
 
 private:

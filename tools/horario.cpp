@@ -50,12 +50,14 @@ int main(int argc, char** argv) {
         std::cerr << "La página no puede sustituir a " << qv::base::quoted(output) << ".\n";
         return 64;
     }
+    std::string warning;
     try {
-        qv::shell::writeTimetableViewFiles(output, result, input, {}, false);
+        warning = qv::shell::writeTimetableViewFiles(output, result, input, {}, false);
     } catch (const qv::Error& e) {
         std::cerr << e.what() << "\n";
         return 2;
     }
     std::cout << "Horario: " << output << "\n";
+    if (!warning.empty()) std::cout << warning << "\n";
     return 0;
 }

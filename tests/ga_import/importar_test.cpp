@@ -209,7 +209,11 @@ const char* const kInput =
     "  <centro>IES Pedro Cerbuna</centro>\n"
     "  <aulas>\n"
     "    <aula><nombre>Aula de Música</nombre></aula>\n"
+    "    <aula><nombre>Laboratorio</nombre></aula>\n"
     "  </aulas>\n"
+    "  <sesionesLectivas>\n"
+    "    <sesion id=\"101\"/><sesion id=\"103\"/><sesion id=\"104\"/><sesion id=\"201\"/>\n"
+    "  </sesionesLectivas>\n"
     "</datosGHC>\n";
 
 const std::vector<AulaRow> kAulas = {
@@ -357,6 +361,28 @@ TEST_F(ImportarTest, WritesOnePlacementPerScheduledRecord) {
     // The tables are handed back: the timetabler can take them again.
     EXPECT_TRUE(freeForOthers(exchange, "SOLUC"));
     EXPECT_TRUE(freeForOthers(exchange, "ASIGT"));
+}
+
+// The file chosen is not the one the tables were exported from: none of the sessions and rooms
+// the timetable names is in it. The result is written as asked, and "Proceso finalizado" says
+// before the user loads it into Gestión Aula that it belongs to another file, as the page does.
+TEST_F(ImportarTest, AFileOtherThanTheExportedOneIsSaid) {
+    const std::string other =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<datosGHC><aulas><aula><nombre>Gimnasio</nombre></aula>"
+        "</aulas><sesionesLectivas><sesion id=\"7\"/></sesionesLectivas></datosGHC>\n";
+    writeFile(input, other);
+    makeSoluc(exchange, {{"MAT", "JPG", "1A", "A1", 1, 3}, {"LEN", "JPG", "1A", "", 2, 1}});
+    ASSERT_EQ(run(), Outcome::Completed);
+    EXPECT_EQ(session->values.ResultadoTransformacion, 1);
+    const std::string warning =
+        "Atención: ninguna de las sesiones o aulas que nombra el horario está en «centro.xml» (colocaciones: 2). "
+        "No parece el archivo desde el que se exportó a Quorvel: no cargue «ResultadoQuorvelcentro.xml» en "
+        "Gestión Aula; importe de nuevo eligiendo ese archivo.";
+    ASSERT_EQ(window->details.size(), 2u);
+    EXPECT_NE(window->details[1].find("\n" + warning), std::string::npos) << window->details[1];
+    EXPECT_EQ(readFile(input), other);
+    const qv::test::HtmlPage html(readFile(datos + "/ResultadoQuorvelcentro.html"));
+    EXPECT_EQ(html.text("//p[@id='ajenas']"), warning);
 }
 
 TEST_F(ImportarTest, NothingScheduledGivesAnEmptyHorario) {

@@ -132,8 +132,10 @@ const char* kInput =
     "<!-- exportado por SIGAD -->\n"
     "<centro version=\" 1.2\" extra=\"x\" codigo_interno=\"  50001234 \" "
     "nombre=\" IES Ñandú  \" curso=\"2023-24 \" fecha_exportacion=\"antigua\">\n"
-    "  <materias><dmaterias codigo=\"A10\" abrev=\"MAT\"/></materias>\n"
-    "  <profesores><profesor codigo=\"P1\" abrev=\"ANA\"/></profesores>\n"
+    "  <materias><dmaterias codigo=\"A10\" abrev=\"MAT\"/><dmaterias codigo=\"A20\"/></materias>\n"
+    "  <grupos><dgrupo codigo=\"G100\"/><dgrupo codigo=\"G200\"/></grupos>\n"
+    "  <profesores><profesor codigo=\"P1\" abrev=\"ANA\"/><profesor codigo=\"P2\"/></profesores>\n"
+    "  <aulas><daula codigo=\"AULA-000000001\"/><daula codigo=\"R2\"/></aulas>\n"
     "  <solucion_horario><dsolucion casig=\"viejo\"/></solucion_horario>\n"
     "  texto suelto\n"
     "</centro>\n";
@@ -254,6 +256,42 @@ TEST_F(ImportarTest, WritesTheSolutionUnderANewRoot) {
     EXPECT_FALSE(w.busy);
     EXPECT_FALSE(w.buttonsDisabled);  // Maltesor keeps both directions available
     EXPECT_FALSE(w.closed);
+}
+
+// The file chosen holds another school (or the school before it changed): the result is
+// written as asked, and "Proceso finalizado" says what it names that the file lacks.
+TEST_F(ImportarTest, IdentifiersTheFileLacksAreSaid) {
+    writeExchangeTables();
+    writeSoluc(exchange_.string(), {{"MAT", "ANA", "1A", "A1", "T1", 3, 2, 1}, {"LEN", "LUIS", "2B", "LAB", "", 1, 1, 2}});
+    auto without = [](std::string text, const std::string& part) { return text.erase(text.find(part), part.size()); };
+    const struct {
+        const char* what;
+        std::string input;
+        std::string warning;
+    } cases[] = {
+        {"another school", "<centro codigo_interno=\"9\" nombre=\"Otro\" curso=\"x\" version=\"1\"/>",
+         "Atención: ninguna de las materias, grupos, profesores o aulas que nombra el horario está en "
+         "«centro.xml» (colocaciones: 2). No parece el archivo desde el que se exportó a Quorvel: no cargue "
+         "«ResultadoQuorvelcentro.xml» en SIGAD; importe de nuevo eligiendo ese archivo."},
+        {"a group gone since", without(kInput, "<dgrupo codigo=\"G200\"/>"),
+         "Atención: colocaciones que nombran materias, grupos, profesores o aulas que no están en «centro.xml»: "
+         "1 de 2 (¿ha cambiado el archivo desde que se exportó a Quorvel?). La página del horario las señala con "
+         "«no está en el archivo de origen»."},
+        {"the file exported", kInput, ""},
+    };
+    for (const auto& c : cases) {
+        writeFile(input_, c.input);
+        FakeWindow w;
+        const Outcome outcome = run(w);
+        ASSERT_EQ(outcome, Outcome::Completed) << c.what << ": " << (w.errors.empty() ? "" : w.errors[0]);
+        EXPECT_EQ(resultado_, 1) << c.what;
+        ASSERT_EQ(w.details.size(), 2u) << c.what;
+        const std::string& report = w.details[1];
+        if (c.warning.empty()) EXPECT_EQ(report.find("Atención"), std::string::npos) << c.what << ": " << report;
+        else EXPECT_NE(report.find("\n" + c.warning), std::string::npos) << c.what << ": " << report;
+        const qv::test::HtmlPage html(readFile(root_ / "datos" / "ResultadoQuorvelcentro.html"));
+        EXPECT_EQ(html.text("//p[@id='ajenas']"), c.warning) << c.what;
+    }
 }
 
 // A room, teacher, group or subject whose name or code was empty got the empty code in the

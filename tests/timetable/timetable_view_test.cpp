@@ -304,6 +304,73 @@ TEST(TimetableView, APlacementTheInputDoesNotKnowStillHasItsCell) {
     EXPECT_EQ(html.count(grid(kRoomGrid, "Sala nueva")), 1u);
 }
 
+// A result made from another school's file (or from this one before it changed) names sessions,
+// subjects, groups, teachers or rooms that the file lacks. The page says so above everything
+// else, and gives the same words for the import's report. A teacher in a Gestión Aula result is
+// the timetabler's short code, which the file need not hold: it counts for nothing.
+TEST(TimetableView, PlacementsNamingWhatTheInputLacksAreWarnedOfFirst) {
+    const std::string sigadInput =
+        "<centro codigo_interno=\"1\"><materias><dmaterias codigo=\"M1\" nombre=\"Matemáticas\"/></materias>"
+        "<profesores><profesor codigo=\"P1\" nombre=\"Ana\"/></profesores><aulas><daula codigo=\"A1\"/></aulas>"
+        "<grupos><dgrupo codigo=\"G1\"/></grupos></centro>";
+    auto dsolucion = [](const char* casig, const char* cgrupo, const char* cprofe, const char* caula) {
+        return std::string("<dsolucion casig=\"") + casig + "\" cgrupo=\"" + cgrupo + "\" cprofe=\"" + cprofe +
+               "\" caula=\"" + caula + "\" cactiv=\"\" dia=\"1\" hora=\"1\" sesiones=\"1\" idcurso=\"\"/>";
+    };
+    auto sigadResult = [](const std::string& placements) {
+        return "<centro codigo_interno=\"1\"><solucion_horario>" + placements + "</solucion_horario></centro>";
+    };
+    auto gestionAulaResult = [](const std::string& tramos) {
+        return "<datosGHC>" + kGestionAulaBody + "<horario>" + tramos + "</horario></datosGHC>";
+    };
+    const std::string partly = "Atención: colocaciones que nombran ";
+    const std::string foreign = "Atención: ninguna de las ";
+    const struct {
+        const char* what;
+        std::string result, input;
+        std::string warning;  // its start, or all of it where it ends with a full stop
+    } cases[] = {
+        {"every reference in the file", kGestionAulaResult, kGestionAulaInput, ""},
+        {"a teacher's short code alone", gestionAulaResult(tramo(0, 1, "", "1", "NUEVO")), kGestionAulaInput, ""},
+        {"a session it lacks, its room in it", gestionAulaResult(tramo(0, 1, " id=\"Aula 101\"", "99", "GARCIA L")),
+         kGestionAulaInput, partly + "sesiones o aulas que no están en «centro.xml»: 1 de 1"},
+        {"a room it lacks",
+         gestionAulaResult(tramo(0, 1, " id=\"Sala nueva\"", "1", "GARCIA L") + tramo(0, 2, "", "2", "PEREZ J")),
+         kGestionAulaInput,
+         partly + "sesiones o aulas que no están en «centro.xml»: 1 de 2 (¿ha cambiado el archivo desde que se "
+                  "exportó a Quorvel?). La página del horario las señala con «no está en el archivo de origen»."},
+        {"another school's file: nothing in it, an empty reference besides",
+         gestionAulaResult(tramo(0, 1, " id=\"Sala nueva\"", "99", "X") + tramo(0, 2, "", "98", "Y") +
+                           tramo(1, 1, "", "", "Z")),
+         kGestionAulaInput,
+         foreign + "sesiones o aulas que nombra el horario está en «centro.xml» (colocaciones: 3). No parece el "
+                   "archivo desde el que se exportó a Quorvel: no cargue «ResultadoQuorvelcentro.xml» en Gestión "
+                   "Aula; importe de nuevo eligiendo ese archivo."},
+        {"SIGAD, every identifier in the file", sigadResult(dsolucion("M1", "G1", "P1", "A1") + dsolucion("M1", "", "", "")),
+         sigadInput, ""},
+        {"SIGAD, a group it lacks", sigadResult(dsolucion("M1", "G1", "P1", "A1") + dsolucion("M1", "G9", "P1", "")),
+         sigadInput, partly + "materias, grupos, profesores o aulas que no están en «centro.xml»: 1 de 2"},
+        {"SIGAD, another school's file", sigadResult(dsolucion("M7", "G7", "P7", "A7") + dsolucion("M8", "", "", "")),
+         sigadInput, foreign + "materias, grupos, profesores o aulas que nombra el horario está en «centro.xml» "
+                               "(colocaciones: 2). No parece el archivo desde el que se exportó a Quorvel: no cargue "
+                               "«ResultadoQuorvelcentro.xml» en SIGAD; importe de nuevo eligiendo ese archivo."},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const std::string result = dir.write("ResultadoQuorvelcentro.xml", c.result);
+        const std::string input = dir.write("centro.xml", c.input);
+        const std::string pagePath = dir.file("horario.html");
+        const std::string warning = qv::shell::writeTimetableViewFiles(pagePath, result, input, {}, false);
+        if (c.warning.empty() || c.warning.back() == '.') EXPECT_EQ(warning, c.warning) << c.what;
+        else EXPECT_EQ(warning.substr(0, c.warning.size()), c.warning) << c.what;
+        const HtmlPage html(qv::test::readFile(pagePath));
+        EXPECT_EQ(html.errors(), std::vector<std::string>{}) << c.what;
+        EXPECT_EQ(html.text("//p[@id='ajenas']"), warning) << c.what;
+        // Right below the names of the two files, before the summary.
+        if (!warning.empty()) EXPECT_EQ(html.count("//p[@id='ajenas']/following-sibling::div[@id='resumen']"), 1u);
+    }
+}
+
 TEST(TimetableView, DocumentsThatAreNotAResultAndItsInputAreRefused) {
     const std::string sigadInput = "<centro><materias/></centro>";
     const struct {

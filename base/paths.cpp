@@ -59,6 +59,12 @@ bool fileExists(const std::string& path) {
     return !path.empty() && platform().status(path).type == EntryType::File;
 }
 
+std::int64_t lastWritten(const std::string& path) {
+    if (path.empty()) return 0;
+    const EntryStatus status = platform().status(path);
+    return status.type == EntryType::File ? status.written : 0;
+}
+
 std::string findEntryNoCase(const std::string& dir, const std::string& name) {
     if (name.empty()) return {};
     const std::string exact = joinPath(dir, name);

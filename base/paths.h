@@ -1,5 +1,6 @@
 // Paths and folders through the platform seam. Paths are UTF-8.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <system_error>
 
@@ -19,6 +20,9 @@ std::string fullPath(const std::string& path);
 
 bool directoryExists(const std::string& path);
 bool fileExists(const std::string& path);
+// When the file at path was last written (EntryStatus::written); 0 when it is not there or the
+// system does not say.
+std::int64_t lastWritten(const std::string& path);
 
 // The entry of dir whose name equals name without regard to letter case (ASCII letters), the
 // exact name first; empty when there is none. Returns the full path. Of several entries that

@@ -39,6 +39,9 @@ enum class EntryType { None, File, Directory, Other };
 struct EntryStatus {
     EntryType type = EntryType::None;
     std::uint64_t size = 0;
+    // When its content was last written, in nanoseconds since 1970-01-01 UTC on every system;
+    // 0 where the system does not say.
+    std::int64_t written = 0;
 };
 
 // The regional settings that numbers and the time stamp of an export follow. The formats are in

@@ -211,6 +211,7 @@ public:
                    : S_ISDIR(info.st_mode) ? EntryType::Directory
                                            : EntryType::Other;
         out.size = static_cast<std::uint64_t>(info.st_size);
+        out.written = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
         return out;
     }
 

@@ -340,6 +340,7 @@ public:
                    : (data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE)  ? EntryType::Other
                                                                       : EntryType::File;
         out.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+        out.written = nanosecondsSince1970(data.ftLastWriteTime);
         return out;
     }
 
@@ -553,6 +554,15 @@ public:
     }
 
 private:
+    // A file time (100-nanosecond steps since 1601) as the seam gives times.
+    static std::int64_t nanosecondsSince1970(const FILETIME& time) {
+        const auto steps = static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) |
+                                                     time.dwLowDateTime);
+        if (steps == 0) return 0;
+        constexpr std::int64_t kStepsFrom1601To1970 = 116444736000000000;
+        return (steps - kStepsFrom1601To1970) * 100;
+    }
+
     // The status of what a link leads to; none when it leads nowhere.
     EntryStatus followedStatus(const std::string& path) {
         EntryStatus out;
@@ -564,6 +574,7 @@ private:
         if (::GetFileInformationByHandle(h, &info)) {
             out.type = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryType::Directory : EntryType::File;
             out.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+            out.written = nanosecondsSince1970(info.ftLastWriteTime);
         }
         ::CloseHandle(h);
         return out;

@@ -1,10 +1,14 @@
 #include "shell/import_driver.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <memory>
+#include <string_view>
 
 #include "base/error.h"
 #include "base/file.h"
 #include "base/paths.h"
+#include "base/platform.h"
 #include "base/text.h"
 #include "tables/dbf.h"
 #include "shell/timetable_view.h"
@@ -20,6 +24,41 @@ std::string wrongRootMessage(const std::string& path, const std::string& school,
 }
 
 namespace {
+
+// A time of the seam's files as the user reads it: day/month/year and the time, local.
+std::string localTimeText(std::int64_t nanoseconds) {
+    const std::tm t = base::platform().localTime(static_cast<std::time_t>(nanoseconds / 1000000000));
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d/%02d/%04d %02d:%02d:%02d", t.tm_mday, t.tm_mon + 1, t.tm_year + 1900,
+                  t.tm_hour, t.tm_min, t.tm_sec);
+    return text;
+}
+
+// A timetable that the timetabler left before the tables it is read with were exported: the
+// export since (of this school or another) made the codes again, and the ones its placements
+// name may now stand for other subjects, groups, teachers or rooms. Nothing in the tables tells
+// which; their times do. Empty when SOLUC is the newer, or a time is not known.
+std::string staleTimetableNote(const std::string& dir, const std::vector<const char*>& names) {
+    const std::int64_t solved = base::lastWritten(tables::findTableFile(dir, "SOLUC"));
+    if (solved == 0) return {};
+    std::int64_t exported = 0;
+    std::string newest;
+    for (const char* name : names) {
+        if (std::string_view(name) == "SOLUC") continue;
+        const std::int64_t written = base::lastWritten(tables::findTableFile(dir, name));
+        if (written > exported) {
+            exported = written;
+            newest = name;
+        }
+    }
+    // Times in one step of the coarsest file systems (FAT keeps two seconds) cannot be ordered.
+    constexpr std::int64_t kTwoSeconds = 2000000000;
+    if (exported - solved < kTwoSeconds) return {};
+    return "Atención: SOLUC, el horario que dejó Quorvel (" + localTimeText(solved) +
+           "), es anterior a la última exportación (" + newest + ", " + localTimeText(exported) +
+           "): sus códigos pueden nombrar ahora otras materias, grupos, profesores o aulas. Calcule el horario "
+           "de nuevo en Quorvel y vuelva a importar.";
+}
 
 // The page of the timetable just saved, with the placements that the report says were left
 // out. The output is written and stands: a page that cannot be made is said in the report,
@@ -69,6 +108,8 @@ Outcome importar(Session& session, const WriteBack& writeBack) {
         // is finished or undone before its tables are read.
         const tables::ExchangeLock lock(session.exchangeDir);
         ExchangeTables tables(session.exchangeDir, writeBack.tables);
+        if (const std::string stale = staleTimetableNote(session.exchangeDir, writeBack.tables); !stale.empty())
+            session.report.note(stale);
 
         values.DocXML = std::make_unique<xml::Document>();
         xml::Document& doc = *values.DocXML;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <new>
 #include <sstream>
@@ -80,6 +81,40 @@ TEST_F(ImportDriverTest, WritesTheOutputBesideTheInput) {
     // The tables are let go of: another program can hold them now.
     qv::tables::Table t;
     EXPECT_NO_THROW(t.open(ktemp.str(), "DOS", qv::tables::Table::Mode::Exclusive));
+}
+
+// A timetable that the timetabler left before the last export was made with codes that the
+// export gave again: the run goes on, as the tables are all there, and says so with both times.
+// A time in the same two seconds as the export's tables cannot be ordered on every file system.
+TEST_F(ImportDriverTest, ATimetableOlderThanTheExportIsSaid) {
+    using namespace std::chrono;
+    // Noon on the first of December: the day is the same in every time zone a school is in.
+    const auto at = [](int hour, int minute, int second) {
+        return file_clock::from_sys(sys_days{2026y / December / 1} + hours(hour) + minutes(minute) + seconds(second));
+    };
+    const struct {
+        const char* what;
+        fs::file_time_type soluc;
+        bool said;
+    } cases[] = {
+        {"an hour before the export", at(12, 0, 0), true},
+        {"in the export's two seconds", at(12, 59, 59), false},
+        {"after the export", at(14, 0, 0), false},
+    };
+    for (const auto& c : cases) {
+        fs::last_write_time(ktemp.file("UNO.DBF"), at(12, 30, 0));
+        fs::last_write_time(ktemp.file("DOS.DBF"), at(13, 0, 0));
+        fs::last_write_time(ktemp.file("SOLUC.DBF"), c.soluc);
+        window = FakeWindow();
+        EXPECT_EQ(run(), Outcome::Completed) << c.what;
+        EXPECT_EQ(resultado, 1) << c.what;
+        const std::string& details = window.details.back();
+        const auto note = details.find("\nAtención: SOLUC, el horario que dejó Quorvel (01/12/2026 ");
+        EXPECT_EQ(note != std::string::npos, c.said) << c.what << ": " << details;
+        if (note != std::string::npos)
+            EXPECT_NE(details.find("), es anterior a la última exportación (DOS, 01/12/2026 ", note), std::string::npos)
+                << details;
+    }
 }
 
 // The page is made from the output and its input once the output stands. A page that cannot be

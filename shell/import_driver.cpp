@@ -143,6 +143,14 @@ Outcome importar(Session& session, const WriteBack& writeBack) {
         if (!saved.ok) return session.fail(saved.message);
         tables.close();
         session.report.fileWritten(base::fullPath(output));
+        // Most often the result of an earlier import chosen in place of the school's file: the
+        // school system would load both timetables.
+        if (const std::size_t kept = page ? page->placementsKept() : 0; kept > 0)
+            session.report.note("Atención: " + base::quoted(base::fileNameOf(path)) + " ya tenía un horario (" +
+                                std::to_string(kept) + (kept == 1 ? " colocación" : " colocaciones") +
+                                "), que el resultado conserva junto al nuevo: " + writeBack.school +
+                                " cargaría los dos. Si eligió el resultado de una importación anterior, importe de "
+                                "nuevo eligiendo el archivo que exportó a Quorvel.");
     } catch (...) {
         return session.fail(failureMessage(std::current_exception()));
     }

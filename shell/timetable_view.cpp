@@ -157,8 +157,10 @@ struct ImportTimetablePage::State {
     BothReadings readings = readingsOfBothFormats();
     std::vector<std::function<void(const xml::Node&)>> takes;
     xml::ElementVisit elements;
-    // Whether the input holds a timetable, in either format.
+    // Whether the input holds a timetable, in either format, and its placements.
     std::array<bool, 2> inputTimetable{};
+    std::array<std::size_t, 2> inputPlacements{};
+    std::size_t placementsKept = 0;  // the input's, in a result that keeps its content
     bool failed = false;  // a step that could not take its element
     std::unique_ptr<Reading> reading;  // the format's, once the input is loaded
     bool ready = false;
@@ -175,7 +177,10 @@ ImportTimetablePage::ImportTimetablePage() : state_(std::make_unique<State>()) {
         // A timetable that the school's file holds already and the result keeps is read from
         // the result before the new one; the files tell that one.
         s.elements.paths.emplace_back(reader.timetablePath());
-        s.takes.emplace_back([&s, format](const xml::Node&) { s.inputTimetable[format] = true; });
+        s.takes.emplace_back([&s, format, placement = reader.placementName()](const xml::Node& timetable) {
+            s.inputTimetable[format] = true;
+            s.inputPlacements[format] += timetable.children(placement).size();
+        });
     }
     s.elements.visit = [&s](std::size_t i, const xml::Node& n) {
         if (s.failed) return;
@@ -193,6 +198,7 @@ const xml::ElementVisit& ImportTimetablePage::inputElements() const { return sta
 void ImportTimetablePage::inputLoaded(const std::string& rootName, bool keepsInput, bool elementsGiven) {
     State& s = *state_;
     const std::size_t format = formatOf(rootName);
+    if (format < s.readings.size() && elementsGiven && keepsInput) s.placementsKept = s.inputPlacements[format];
     if (format == s.readings.size() || !elementsGiven || s.failed || (keepsInput && s.inputTimetable[format])) return;
     s.reading = std::move(s.readings[format]);
 }
@@ -221,6 +227,8 @@ void ImportTimetablePage::write(xml::ElementWriter& out, const xml::Document& re
 }
 
 bool ImportTimetablePage::ready() const { return state_->ready; }
+
+std::size_t ImportTimetablePage::placementsKept() const { return state_->placementsKept; }
 
 std::string ImportTimetablePage::writeFile(const std::string& pagePath, const std::string& resultPath,
                                            const std::string& inputPath, const std::vector<std::string>& leftOut,

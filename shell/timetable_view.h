@@ -59,6 +59,9 @@ public:
                const std::function<void(xml::ElementWriter&)>& content);
     // Whether the page can be made from what was read and written.
     bool ready() const;
+    // The placements of a timetable that the school's file held already and the result keeps
+    // beside the new one (0 when none, or when the load could not tell).
+    std::size_t placementsKept() const;
     // The page, as writeTimetableViewFiles would write it for the saved result, and its warning.
     std::string writeFile(const std::string& pagePath, const std::string& resultPath, const std::string& inputPath,
                    const std::vector<std::string>& leftOut, bool withLeftOut);

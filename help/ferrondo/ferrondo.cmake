@@ -31,6 +31,16 @@ cuadro de diálogo.</td>
 <td>Al importar se ha elegido un archivo XML de otro programa (por ejemplo, uno de SIGAD).
 No se escribe nada.</td>
 <td>Elija el archivo de Gestión Aula, cuyo elemento raíz es <code>datosGHC</code>.</td></tr>]=])
+# Warnings at the end of a run that only this converter gives.
+set(AVISOS_PROPIOS [=[
+<tr id="ya-tenia-horario">
+<td><span class="mensaje">Atención: «…» ya tenía un horario (… colocaciones), que el resultado
+conserva junto al nuevo</span></td>
+<td>La importación ha terminado, pero el archivo elegido ya llevaba un horario, y el resultado
+lleva los dos. Lo más frecuente es haber elegido el resultado de una importación anterior
+(<code>ResultadoQuorvel…</code>) en lugar del archivo que se exportó a Quorvel.</td>
+<td>Importe de nuevo eligiendo el archivo que exportó a Quorvel, o quite el horario antiguo en
+Gestión Aula antes de exportar.</td></tr>]=])
 set(OMITIDOS [=[
 <tr><td><span class="mensaje">materia nº 7 (línea 12): la materia «Lengua» está repetida</span><br>
 <span class="mensaje">tarea nº 3 (línea 20): la tarea «Guardia» está repetida</span></td>

@@ -18,6 +18,8 @@ set(TABLAS_EXPORTADAS [=[
 <tr><td>AULAT</td><td>aulas</td></tr>
 <tr><td>GRUPOST</td><td>grupos de alumnos</td></tr>
 <tr><td>ASIGT</td><td>carga lectiva: cada asignación de SIGAD con su materia, su profesor, su grupo y sus horas</td></tr>]=])
+# Warnings at the end of a run that only this converter gives: none.
+set(AVISOS_PROPIOS "")
 set(MENSAJES_PROPIOS [=[
 <tr id="no-existe-xml-o-solucion">
 <td><span class="mensaje">No existe archivo XML o Solución.</span></td>

@@ -433,6 +433,15 @@ TEST_F(ImportarTest, ExistingHorarioIsLeftAlone) {
               canonicalText(withLastChild(inputText,
                   "<horario><tramo dia=\"1\" indice=\"5\" marco=\"7\"><aula id=\"Laboratorio\">"
                   "<sesion>103</sesion><profesor>JPG</profesor></aula></tramo></horario>")));
+    // Gestión Aula would load both timetables: the user hears of it, most often having chosen
+    // the result of an earlier import, and the page shows the two.
+    ASSERT_EQ(window->details.size(), 2u);
+    EXPECT_NE(window->details[1].find("\nAtención: «centro.xml» ya tenía un horario (1 colocación), que el "
+                                      "resultado conserva junto al nuevo: Gestión Aula cargaría los dos."),
+              std::string::npos)
+        << window->details[1];
+    const qv::test::HtmlPage html(readFile(datos + "/ResultadoQuorvelcentro.html"));
+    EXPECT_EQ(html.text("//*[@id='colocaciones']"), "2");
 }
 
 TEST_F(ImportarTest, SecondRunReplacesTheEarlierOutput) {

@@ -44,6 +44,12 @@ bool sesionNumerica(const Table& asig) {
     return false;
 }
 
+bool tieneCampo(const Table& tabla, std::string_view nombre) {
+    for (const auto& c : tabla.columns())
+        if (c.name == nombre) return true;
+    return false;
+}
+
 std::string textoSesion(Table& asig, Table::Field sesion, bool numerica) {
     std::string texto = asig.text(sesion);
     return numerica ? trimControls(texto) : texto;
@@ -78,9 +84,11 @@ void escribirTramos(xml::ElementWriter& horario, shell::ExchangeTables& t, const
     Table& aulas = t["AULAT"];
     Table& asignaturas = t["ASIGT"];
     const bool numerica = sesionNumerica(asignaturas);
+    const bool conProfesor = tieneCampo(asignaturas, "CPROF");
     CampoDe dia(soluc, "DIA"), hora(soluc, "HORA"), aula(soluc, "AULA"), asig(soluc, "ASIG"),
         codGrupo(soluc, "CODGRUPO"), prof(soluc, "PROF");
-    CampoDe generica(aulas, "GA_GENERICA"), nombreAula(aulas, "NOMBRE"), sesion(asignaturas, "GA_SESION");
+    CampoDe generica(aulas, "GA_GENERICA"), nombreAula(aulas, "NOMBRE"), sesion(asignaturas, "GA_SESION"),
+        cprof(asignaturas, "CPROF");
     std::size_t escritos = 0;
     for (soluc.first(); !soluc.eof(); soluc.next()) {
         const std::size_t registro = soluc.recordNumber();
@@ -112,7 +120,15 @@ void escribirTramos(xml::ElementWriter& horario, shell::ExchangeTables& t, const
         horario.start("sesion");
         const std::string_view codAsig = soluc.textView(asig());
         const std::string_view codGrupoSolucion = soluc.textView(codGrupo());
-        if (asignaturas.locate("CASIG;CGRUP", {codAsig, codGrupoSolucion})) {
+        const std::string_view codProf = soluc.textView(prof());
+        // A subject that a group has with two teachers (a split class) is two sessions of the
+        // same subject and group: the placement's teacher says which is its own. Without one of
+        // that teacher, the first of the subject and group, as their codes alone say.
+        bool found = asignaturas.locate("CASIG;CGRUP", {codAsig, codGrupoSolucion});
+        if (found && conProfesor && asignaturas.textView(cprof()) != codProf &&
+            !asignaturas.locate("CASIG;CGRUP;CPROF", {codAsig, codGrupoSolucion, codProf}))
+            found = asignaturas.locate("CASIG;CGRUP", {codAsig, codGrupoSolucion});
+        if (found) {
             horario.text(textoSesion(asignaturas, sesion(), numerica));
         } else {
             informe.incomplete(colocacion(registro) + "la materia " + base::quoted(cp1252ToUtf8(codAsig)) +
@@ -122,7 +138,7 @@ void escribirTramos(xml::ElementWriter& horario, shell::ExchangeTables& t, const
         horario.end();
 
         horario.start("profesor");
-        horario.text(soluc.textView(prof()));
+        horario.text(codProf);
         horario.end();
 
         horario.end();  // aula

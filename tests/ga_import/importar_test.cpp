@@ -212,7 +212,7 @@ const char* const kInput =
     "    <aula><nombre>Laboratorio</nombre></aula>\n"
     "  </aulas>\n"
     "  <sesionesLectivas>\n"
-    "    <sesion id=\"101\"/><sesion id=\"103\"/><sesion id=\"104\"/><sesion id=\"201\"/>\n"
+    "    <sesion id=\"101\"/><sesion id=\"102\"/><sesion id=\"103\"/><sesion id=\"104\"/><sesion id=\"201\"/>\n"
     "  </sesionesLectivas>\n"
     "</datosGHC>\n";
 
@@ -224,7 +224,8 @@ const std::vector<AulaRow> kAulas = {
     {"X9", "Sala rara", ""},
 };
 
-// Two records for MAT and 1A: the first one's session wins, whoever teaches.
+// Two records for MAT and 1A, one for each teacher (a split class): a placement takes the session
+// of its own teacher; of a teacher that neither has, the first one's.
 const std::vector<AsigRow> kAsig = {
     {"MAT", "JPG", "1A", "101"},
     {"MAT", "LRS", "1A", "102"},
@@ -306,8 +307,8 @@ TEST_F(ImportarTest, WritesOnePlacementPerScheduledRecord) {
         {"MAT", "LRS", "1A", "A2", 0, 2},          // DIA 0: not placed
         {"LEN", "JPG", "1A", "A1", std::nullopt, 4},  // DIA blank: not placed
         {"LEN", "JPG", "1A", "A1", 0.4, 4},        // DIA rounds to 0: not placed
-        {"MAT", "LRS", "1A", "", 2, 0},            // no room: the generic one; HORA 0 kept
-        {"LEN", "MªJ", "1A", "GEN1", 3, 1},        // a generic room's code: no attribute
+        {"MAT", "LRS", "1A", "", 2, 0},            // no room: the generic one; HORA 0 kept; LRS's session
+        {"LEN", "MªJ", "1A", "GEN1", 3, 1},        // a generic room's code: no attribute; not LEN's teacher
         {"FIS", "ABC", "", "ZZ", 4, 2},            // unknown room; blank group found blank
         {"QUI", "ABC", "2B", "X9", 5, 2.6},        // neither N nor S; no session; HORA rounded
         {"MAT", "JPG", "1A", " A1", 1, 1},         // the code is looked up as read, not trimmed
@@ -322,7 +323,7 @@ TEST_F(ImportarTest, WritesOnePlacementPerScheduledRecord) {
         "<tramo dia=\"0\" indice=\"3\" marco=\"7\"><aula id=\"Aula de Música\">"
         "<sesion>101</sesion><profesor>JPG</profesor></aula></tramo>"
         "<tramo dia=\"1\" indice=\"0\" marco=\"7\"><aula anonima=\"Aula genérica\">"
-        "<sesion>101</sesion><profesor>LRS</profesor></aula></tramo>"
+        "<sesion>102</sesion><profesor>LRS</profesor></aula></tramo>"
         "<tramo dia=\"2\" indice=\"1\" marco=\"7\"><aula>"
         "<sesion>103</sesion><profesor>MªJ</profesor></aula></tramo>"
         "<tramo dia=\"3\" indice=\"2\" marco=\"7\"><aula>"

@@ -135,9 +135,20 @@ private:
         const xml::Node hours = firstOnPath(s, kHours, parts[4]);
         double wanted = 0;
         if (hours && parseNumber(hours.text(), wanted)) session.wanted = wanted;
-        if (sessionOfText_.size() <= key) sessionOfText_.resize(key + 1, 0);
-        sessionOfText_[key] = static_cast<std::uint32_t>(sessions_.size()) + 1;
+        const auto number = static_cast<std::uint32_t>(sessions_.size()) + 1;
         sessions_.push_back(session);
+        nameSession(key, number);
+        // The tables keep the identifier as a whole number: "01002" comes back as 1002, which
+        // names the same session.
+        long long whole = 0;
+        if (parseInt(id, whole)) {
+            const std::uint32_t asWritten = t_.texts.id(std::to_string(whole));
+            if (!sessionOf(asWritten)) nameSession(asWritten, number);
+        }
+    }
+    void nameSession(std::uint32_t key, std::uint32_t number) {
+        if (sessionOfText_.size() <= key) sessionOfText_.resize(key + 1, 0);
+        sessionOfText_[key] = number;
     }
 
     // The session an identifier names: by the identifier's number among the texts, which the

@@ -332,6 +332,10 @@ TEST(TimetableView, PlacementsNamingWhatTheInputLacksAreWarnedOfFirst) {
     } cases[] = {
         {"every reference in the file", kGestionAulaResult, kGestionAulaInput, ""},
         {"a teacher's short code alone", gestionAulaResult(tramo(0, 1, "", "1", "NUEVO")), kGestionAulaInput, ""},
+        // The tables keep a session's identifier as a whole number.
+        {"an identifier the file writes with a leading zero", kGestionAulaResult,
+         std::string(kGestionAulaInput).replace(kGestionAulaInput.find("<sesion id=\"1\">"), 15, "<sesion id=\"01\">"),
+         ""},
         {"a session it lacks, its room in it", gestionAulaResult(tramo(0, 1, " id=\"Aula 101\"", "99", "GARCIA L")),
          kGestionAulaInput, partly + "sesiones o aulas que no están en «centro.xml»: 1 de 1"},
         {"a room it lacks",

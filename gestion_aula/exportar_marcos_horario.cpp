@@ -1,6 +1,7 @@
 // DIASHORAST: one record per tramo of every marcoHorario, the slot in the timetabler's terms
 // (day from 1, period, names, times, minutes) and, in the GA_ fields, as the file gave it.
 #include <string>
+#include <vector>
 
 #include "gestion_aula/common.h"
 #include "gestion_aula/exportar.h"
@@ -41,8 +42,15 @@ void ExportarMarcosHorario(shell::BuildContext& ctx) {
     shell::OutputTable tabla(ctx, "DIASHORAST", kDiashorast);
 
     // Every slot carries the first frame's identifier.
-    const std::string marco = trimControls(
-        ctx.doc.selectSingleNode("/datosGHC/marcosDeHorario/marcoHorario").attribute("id").value_or(""));
+    const std::vector<xml::Node> marcos = ctx.doc.selectNodes("/datosGHC/marcosDeHorario/marcoHorario");
+    const std::string marco =
+        marcos.empty() ? std::string() : trimControls(marcos.front().attribute("id").value_or(""));
+    // The timetabler has one week of slots, and the write-back one frame to name: a school's
+    // second frame does not come back as such, which the user must know before computing.
+    if (marcos.size() > 1)
+        ctx.report.note("Atención: el archivo tiene " + std::to_string(marcos.size()) +
+                        " marcos horarios; Quorvel recibe los tramos de todos como una sola semana, y el horario "
+                        "vuelve a Gestión Aula con el marco del primero.");
 
     for (const xml::Node& tramo : ctx.doc.selectNodes("/datosGHC/marcosDeHorario/marcoHorario/tramo")) {
         const std::string submarco = childText(tramo, "submarco");

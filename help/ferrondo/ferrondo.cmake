@@ -33,6 +33,13 @@ No se escribe nada.</td>
 <td>Elija el archivo de Gestión Aula, cuyo elemento raíz es <code>datosGHC</code>.</td></tr>]=])
 # Warnings at the end of a run that only this converter gives.
 set(AVISOS_PROPIOS [=[
+<tr id="varios-marcos">
+<td><span class="mensaje">Atención: el archivo tiene … marcos horarios; Quorvel recibe los tramos
+de todos como una sola semana, y el horario vuelve a Gestión Aula con el marco del primero.</span></td>
+<td>La exportación ha terminado. Quorvel trabaja con una sola semana de tramos, y al importar cada
+tramo del horario se escribe con el identificador del primer marco horario del archivo.</td>
+<td>Si los marcos son horarios distintos (mañana y tarde, por ejemplo), exporte un archivo con un
+solo marco, o compruebe en Gestión Aula el horario importado.</td></tr>
 <tr id="ya-tenia-horario">
 <td><span class="mensaje">Atención: «…» ya tenía un horario (… colocaciones), que el resultado
 conserva junto al nuevo</span></td>

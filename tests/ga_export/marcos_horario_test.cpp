@@ -70,6 +70,18 @@ TEST_F(ExportFixture, SlotsOfEveryFrameCarryTheFirstFramesIdentifier) {
         "</marcosDeHorario>");
     const Rows expected = {{"11", "12"}, {"12", "12"}, {"21", "12"}};
     EXPECT_EQ(rows("DIASHORAST", {"DIHO", "GA_MARCO_ID"}), expected);
+    // The second frame does not come back as such: the user is told before computing.
+    EXPECT_NE(report_.render().find("Atención: el archivo tiene 2 marcos horarios; Quorvel recibe los tramos de "
+                                    "todos como una sola semana, y el horario vuelve a Gestión Aula con el marco "
+                                    "del primero."),
+              std::string::npos)
+        << report_.render();
+}
+
+TEST_F(ExportFixture, OneFrameIsNoNews) {
+    exportar("<marcosDeHorario><marcoHorario id=\"1\">" + tramo("0", "1", "08:00:00", "09:00:00") +
+             "</marcoHorario></marcosDeHorario>");
+    EXPECT_EQ(report_.render().find("marcos horarios"), std::string::npos) << report_.render();
 }
 
 TEST_F(ExportFixture, SlotWithoutSubmarcoKeepsTheOthersInPlace) {

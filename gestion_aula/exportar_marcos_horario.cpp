@@ -49,8 +49,8 @@ void ExportarMarcosHorario(shell::BuildContext& ctx) {
     // second frame does not come back as such, which the user must know before computing.
     if (marcos.size() > 1)
         ctx.report.note("Atención: el archivo tiene " + std::to_string(marcos.size()) +
-                        " marcos horarios; Quorvel recibe los tramos de todos como una sola semana, y el horario "
-                        "vuelve a Gestión Aula con el marco del primero.");
+                        " marcos horarios; Quorvel recibe los tramos de todos como una sola semana,\n  y el "
+                        "horario vuelve a Gestión Aula con el marco del primero.");
 
     for (const xml::Node& tramo : ctx.doc.selectNodes("/datosGHC/marcosDeHorario/marcoHorario/tramo")) {
         const std::string submarco = childText(tramo, "submarco");

@@ -55,8 +55,8 @@ std::string staleTimetableNote(const std::string& dir, const std::vector<const c
     constexpr std::int64_t kTwoSeconds = 2000000000;
     if (exported - solved < kTwoSeconds) return {};
     return "Atención: SOLUC, el horario que dejó Quorvel (" + localTimeText(solved) +
-           "), es anterior a la última exportación (" + newest + ", " + localTimeText(exported) +
-           "): sus códigos pueden nombrar ahora otras materias, grupos, profesores o aulas. Calcule el horario "
+           "), es anterior a la última exportación\n  (" + newest + ", " + localTimeText(exported) +
+           "): sus códigos pueden nombrar ahora otras materias, grupos, profesores o aulas.\n  Calcule el horario "
            "de nuevo en Quorvel y vuelva a importar.";
 }
 
@@ -148,9 +148,9 @@ Outcome importar(Session& session, const WriteBack& writeBack) {
         if (const std::size_t kept = page ? page->placementsKept() : 0; kept > 0)
             session.report.note("Atención: " + base::quoted(base::fileNameOf(path)) + " ya tenía un horario (" +
                                 std::to_string(kept) + (kept == 1 ? " colocación" : " colocaciones") +
-                                "), que el resultado conserva junto al nuevo: " + writeBack.school +
+                                "), que el resultado conserva junto al nuevo:\n  " + writeBack.school +
                                 " cargaría los dos. Si eligió el resultado de una importación anterior, importe de "
-                                "nuevo eligiendo el archivo que exportó a Quorvel.");
+                                "nuevo\n  eligiendo el archivo que exportó a Quorvel.");
     } catch (...) {
         return session.fail(failureMessage(std::current_exception()));
     }

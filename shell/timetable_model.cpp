@@ -109,16 +109,16 @@ void addUnknownEntities(Timetable& t) {
 std::string inputMatchWarning(const Timetable& t, const std::string& resultName, const std::string& inputName) {
     const InputMatch& m = t.match;
     const std::string total = std::to_string(m.placements);
+    // In lines of a width that the report's box shows whole, continued as its lists are.
     if (m.foreign())
         return "Atención: ninguna de las " + m.what + " que nombra el horario está en " + base::quoted(inputName) +
-               " (colocaciones: " + total + "). No parece el archivo desde el que se exportó a Quorvel: no cargue " +
-               base::quoted(resultName) + " en " + t.format +
-               "; importe de nuevo eligiendo ese archivo.";
+               " (colocaciones: " + total + ").\n  No parece el archivo desde el que se exportó a Quorvel: no cargue " +
+               base::quoted(resultName) + " en " + t.format + ";\n  importe de nuevo eligiendo ese archivo.";
     if (m.someAbsent > 0)
         return "Atención: colocaciones que nombran " + m.what + " que no están en " + base::quoted(inputName) + ": " +
                std::to_string(m.someAbsent) + " de " + total +
-               " (¿ha cambiado el archivo desde que se exportó a Quorvel?). La página del horario las señala con "
-               "«no está en el archivo de origen».";
+               ".\n  ¿Ha cambiado el archivo desde que se exportó a Quorvel? La página del horario las señala con\n"
+               "  «no está en el archivo de origen».";
     return {};
 }
 

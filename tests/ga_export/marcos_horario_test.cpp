@@ -72,7 +72,7 @@ TEST_F(ExportFixture, SlotsOfEveryFrameCarryTheFirstFramesIdentifier) {
     EXPECT_EQ(rows("DIASHORAST", {"DIHO", "GA_MARCO_ID"}), expected);
     // The second frame does not come back as such: the user is told before computing.
     EXPECT_NE(report_.render().find("Atención: el archivo tiene 2 marcos horarios; Quorvel recibe los tramos de "
-                                    "todos como una sola semana, y el horario vuelve a Gestión Aula con el marco "
+                                    "todos como una sola semana,\n  y el horario vuelve a Gestión Aula con el marco "
                                     "del primero."),
               std::string::npos)
         << report_.render();

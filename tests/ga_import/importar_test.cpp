@@ -376,9 +376,9 @@ TEST_F(ImportarTest, AFileOtherThanTheExportedOneIsSaid) {
     ASSERT_EQ(run(), Outcome::Completed);
     EXPECT_EQ(session->values.ResultadoTransformacion, 1);
     const std::string warning =
-        "Atención: ninguna de las sesiones o aulas que nombra el horario está en «centro.xml» (colocaciones: 2). "
-        "No parece el archivo desde el que se exportó a Quorvel: no cargue «ResultadoQuorvelcentro.xml» en "
-        "Gestión Aula; importe de nuevo eligiendo ese archivo.";
+        "Atención: ninguna de las sesiones o aulas que nombra el horario está en «centro.xml» (colocaciones: 2).\n"
+        "  No parece el archivo desde el que se exportó a Quorvel: no cargue «ResultadoQuorvelcentro.xml» en "
+        "Gestión Aula;\n  importe de nuevo eligiendo ese archivo.";
     ASSERT_EQ(window->details.size(), 2u);
     EXPECT_NE(window->details[1].find("\n" + warning), std::string::npos) << window->details[1];
     EXPECT_EQ(readFile(input), other);
@@ -438,7 +438,7 @@ TEST_F(ImportarTest, ExistingHorarioIsLeftAlone) {
     // the result of an earlier import, and the page shows the two.
     ASSERT_EQ(window->details.size(), 2u);
     EXPECT_NE(window->details[1].find("\nAtención: «centro.xml» ya tenía un horario (1 colocación), que el "
-                                      "resultado conserva junto al nuevo: Gestión Aula cargaría los dos."),
+                                      "resultado conserva junto al nuevo:\n  Gestión Aula cargaría los dos."),
               std::string::npos)
         << window->details[1];
     const qv::test::HtmlPage html(readFile(datos + "/ResultadoQuorvelcentro.html"));

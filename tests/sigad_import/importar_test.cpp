@@ -271,12 +271,12 @@ TEST_F(ImportarTest, IdentifiersTheFileLacksAreSaid) {
     } cases[] = {
         {"another school", "<centro codigo_interno=\"9\" nombre=\"Otro\" curso=\"x\" version=\"1\"/>",
          "Atención: ninguna de las materias, grupos, profesores o aulas que nombra el horario está en "
-         "«centro.xml» (colocaciones: 2). No parece el archivo desde el que se exportó a Quorvel: no cargue "
-         "«ResultadoQuorvelcentro.xml» en SIGAD; importe de nuevo eligiendo ese archivo."},
+         "«centro.xml» (colocaciones: 2).\n  No parece el archivo desde el que se exportó a Quorvel: no cargue "
+         "«ResultadoQuorvelcentro.xml» en SIGAD;\n  importe de nuevo eligiendo ese archivo."},
         {"a group gone since", without(kInput, "<dgrupo codigo=\"G200\"/>"),
          "Atención: colocaciones que nombran materias, grupos, profesores o aulas que no están en «centro.xml»: "
-         "1 de 2 (¿ha cambiado el archivo desde que se exportó a Quorvel?). La página del horario las señala con "
-         "«no está en el archivo de origen»."},
+         "1 de 2.\n  ¿Ha cambiado el archivo desde que se exportó a Quorvel? La página del horario las señala con\n"
+         "  «no está en el archivo de origen»."},
         {"the file exported", kInput, ""},
     };
     for (const auto& c : cases) {

@@ -341,23 +341,23 @@ TEST(TimetableView, PlacementsNamingWhatTheInputLacksAreWarnedOfFirst) {
         {"a room it lacks",
          gestionAulaResult(tramo(0, 1, " id=\"Sala nueva\"", "1", "GARCIA L") + tramo(0, 2, "", "2", "PEREZ J")),
          kGestionAulaInput,
-         partly + "sesiones o aulas que no están en «centro.xml»: 1 de 2 (¿ha cambiado el archivo desde que se "
-                  "exportó a Quorvel?). La página del horario las señala con «no está en el archivo de origen»."},
+         partly + "sesiones o aulas que no están en «centro.xml»: 1 de 2.\n  ¿Ha cambiado el archivo desde que se "
+                  "exportó a Quorvel? La página del horario las señala con\n  «no está en el archivo de origen»."},
         {"another school's file: nothing in it, an empty reference besides",
          gestionAulaResult(tramo(0, 1, " id=\"Sala nueva\"", "99", "X") + tramo(0, 2, "", "98", "Y") +
                            tramo(1, 1, "", "", "Z")),
          kGestionAulaInput,
-         foreign + "sesiones o aulas que nombra el horario está en «centro.xml» (colocaciones: 3). No parece el "
+         foreign + "sesiones o aulas que nombra el horario está en «centro.xml» (colocaciones: 3).\n  No parece el "
                    "archivo desde el que se exportó a Quorvel: no cargue «ResultadoQuorvelcentro.xml» en Gestión "
-                   "Aula; importe de nuevo eligiendo ese archivo."},
+                   "Aula;\n  importe de nuevo eligiendo ese archivo."},
         {"SIGAD, every identifier in the file", sigadResult(dsolucion("M1", "G1", "P1", "A1") + dsolucion("M1", "", "", "")),
          sigadInput, ""},
         {"SIGAD, a group it lacks", sigadResult(dsolucion("M1", "G1", "P1", "A1") + dsolucion("M1", "G9", "P1", "")),
          sigadInput, partly + "materias, grupos, profesores o aulas que no están en «centro.xml»: 1 de 2"},
         {"SIGAD, another school's file", sigadResult(dsolucion("M7", "G7", "P7", "A7") + dsolucion("M8", "", "", "")),
          sigadInput, foreign + "materias, grupos, profesores o aulas que nombra el horario está en «centro.xml» "
-                               "(colocaciones: 2). No parece el archivo desde el que se exportó a Quorvel: no cargue "
-                               "«ResultadoQuorvelcentro.xml» en SIGAD; importe de nuevo eligiendo ese archivo."},
+                               "(colocaciones: 2).\n  No parece el archivo desde el que se exportó a Quorvel: no cargue "
+                               "«ResultadoQuorvelcentro.xml» en SIGAD;\n  importe de nuevo eligiendo ese archivo."},
     };
     for (const auto& c : cases) {
         TempDir dir;

@@ -187,10 +187,21 @@ TEST(RoundTrip, TheTimetablePageShowsEveryPlacementInTheGridsOfTheInput) {
         RoundTrip rt;
         roundTrip(dir, c.program, c.example, rt);
         const std::string result = dir.file(std::string("ResultadoQuorvel") + c.example);
-        ASSERT_EQ(runQuietly(kBin + "/tools/qv-horario '" + result + "'"), 0);
+        // Everything the timetable names is in the file it was exported from: nothing to warn of.
+        const std::optional<std::string> said = printed(kBin + "/tools/qv-horario '" + result + "'");
+        ASSERT_TRUE(said);
+        EXPECT_EQ(said->find("Atención"), std::string::npos) << *said;
         const std::string name = std::string(c.example).substr(0, std::string(c.example).size() - 4);
         const HtmlPage html(qv::test::readFile(dir.file("ResultadoQuorvel" + name + ".html")));
         EXPECT_EQ(html.errors(), std::vector<std::string>{});
+        EXPECT_EQ(html.count("//p[@id='ajenas']"), 0u);
+        // Against the file of another school of the same system, every placement is foreign.
+        const std::string other = dir.write("otro.xml", "<" + rt.input.documentElement().name() +
+                                                            " codigo_interno=\"1\"/>");
+        const std::optional<std::string> warned = printed(kBin + "/tools/qv-horario '" + result + "' --origen '" +
+                                                          other + "' --salida '" + dir.file("otro.html") + "'");
+        ASSERT_TRUE(warned);
+        EXPECT_NE(warned->find("\nAtención: ninguna de las "), std::string::npos) << *warned;
 
         std::size_t withRoom = 0;
         for (const auto& n : rt.output.selectNodes(c.placementsWithRoom))

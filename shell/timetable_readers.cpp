@@ -80,6 +80,7 @@ public:
     }
 
     bool subjectInInput(std::uint32_t subjectKey) const override { return sessionOf(subjectKey) != nullptr; }
+    bool subjectsListed() const override { return !sessions_.empty(); }
     bool identifies(Kind kind) const override { return kind == kRoom; }
 
     void finish() override {
@@ -290,6 +291,7 @@ public:
     bool subjectInInput(std::uint32_t subjectKey) const override {
         return subjects_.find(t_.texts[subjectKey]) != subjects_.end();
     }
+    bool subjectsListed() const override { return !subjects_.empty(); }
     bool identifies(Kind) const override { return true; }
 
     void finish() override {
@@ -477,13 +479,16 @@ std::size_t formatOf(const std::string& root) {
 namespace {
 
 // Which of the placements' references the school's file has, made before the keys it lacks
-// become entities of their own. Each key is looked up once.
+// become entities of their own. Each key is looked up once. A kind that the file does not list
+// at all tells nothing: a SIGAD file of the header alone (an earlier result, say) gives the
+// write-back all it takes.
 void matchInput(Timetable& t, const FormatReader& reader) {
     enum : char { kNotLooked, kIn, kOut };
-    std::vector<char> subjects(t.texts.size(), kNotLooked);
+    std::vector<char> subjects;
+    if (reader.subjectsListed()) subjects.assign(t.texts.size(), kNotLooked);
     std::array<std::vector<char>, kKinds> keys;
     for (std::size_t k = 0; k < kKinds; ++k)
-        if (reader.identifies(static_cast<Kind>(k))) keys[k].assign(t.texts.size(), kNotLooked);
+        if (reader.identifies(static_cast<Kind>(k)) && !t.entities[k].empty()) keys[k].assign(t.texts.size(), kNotLooked);
     InputMatch& m = t.match;
     m.placements = t.placements.size();
     for (const Placement& p : t.placements) {
@@ -493,7 +498,7 @@ void matchInput(Timetable& t, const FormatReader& reader) {
             ++named;
             if (known == kOut) ++absent;
         };
-        if (p.subjectKey != Texts::kEmpty)
+        if (!subjects.empty() && p.subjectKey != Texts::kEmpty)
             meet(subjects[p.subjectKey], [&] { return reader.subjectInInput(p.subjectKey); });
         for (std::size_t k = 0; k < kKinds; ++k)
             if (!keys[k].empty() && p.key[k] != Texts::kEmpty)

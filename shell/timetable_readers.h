@@ -106,10 +106,11 @@ public:
     void sawTimetable() { sawTimetable_ = true; }
     // After the last element: what is missing, or a result without a timetable refused.
     virtual void finish() = 0;
-    // Whether the school's file has what a placement places (its subject key), and whether a
-    // placement's key of a kind is one of the format's identifiers that only the file gives
-    // (not a short code the tables may have numbered).
+    // Whether the school's file has what a placement places (its subject key), whether it lists
+    // any at all, and whether a placement's key of a kind is one of the format's identifiers
+    // that only the file gives (not a short code the tables may have numbered).
     virtual bool subjectInInput(std::uint32_t subjectKey) const = 0;
+    virtual bool subjectsListed() const = 0;
     virtual bool identifies(Kind kind) const = 0;
 
 protected:

@@ -175,11 +175,14 @@ TEST(RoundTrip, TheTimetablePageShowsEveryPlacementInTheGridsOfTheInput) {
         const char* teachers;
         const char* rooms;
         const char* placementsWithRoom;
+        const char* otherSchool;  // a file of the same system that has none of the example's
     } cases[] = {
         {"ferrondo", "instituto-gestion-aula.xml", "/datosGHC/grupos/grupo", "/datosGHC/profesores/profesor",
-         "/datosGHC/aulas/aula", "/datosGHC/horario/tramo/aula"},
+         "/datosGHC/aulas/aula", "/datosGHC/horario/tramo/aula",
+         "<datosGHC><sesionesLectivas><sesion id=\"999999\"/></sesionesLectivas></datosGHC>"},
         {"maltesor", "instituto-sigad.xml", "/centro/grupos/dgrupo", "/centro/profesores/profesor",
-         "/centro/aulas/daula", "/centro/solucion_horario/dsolucion"},
+         "/centro/aulas/daula", "/centro/solucion_horario/dsolucion",
+         "<centro codigo_interno=\"1\"><materias><dmaterias codigo=\"ZZ\"/></materias></centro>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.program);
@@ -196,8 +199,7 @@ TEST(RoundTrip, TheTimetablePageShowsEveryPlacementInTheGridsOfTheInput) {
         EXPECT_EQ(html.errors(), std::vector<std::string>{});
         EXPECT_EQ(html.count("//p[@id='ajenas']"), 0u);
         // Against the file of another school of the same system, every placement is foreign.
-        const std::string other = dir.write("otro.xml", "<" + rt.input.documentElement().name() +
-                                                            " codigo_interno=\"1\"/>");
+        const std::string other = dir.write("otro.xml", c.otherSchool);
         const std::optional<std::string> warned = printed(kBin + "/tools/qv-horario '" + result + "' --origen '" +
                                                           other + "' --salida '" + dir.file("otro.html") + "'");
         ASSERT_TRUE(warned);

@@ -269,7 +269,9 @@ TEST_F(ImportarTest, IdentifiersTheFileLacksAreSaid) {
         std::string input;
         std::string warning;
     } cases[] = {
-        {"another school", "<centro codigo_interno=\"9\" nombre=\"Otro\" curso=\"x\" version=\"1\"/>",
+        {"another school",
+         "<centro codigo_interno=\"9\" nombre=\"Otro\" curso=\"x\" version=\"1\"><materias><dmaterias codigo=\"Z1\"/>"
+         "</materias><profesores><profesor codigo=\"Z2\"/></profesores></centro>",
          "Atención: ninguna de las materias, grupos, profesores o aulas que nombra el horario está en "
          "«centro.xml» (colocaciones: 2).\n  No parece el archivo desde el que se exportó a Quorvel: no cargue "
          "«ResultadoQuorvelcentro.xml» en SIGAD;\n  importe de nuevo eligiendo ese archivo."},
@@ -278,6 +280,9 @@ TEST_F(ImportarTest, IdentifiersTheFileLacksAreSaid) {
          "1 de 2.\n  ¿Ha cambiado el archivo desde que se exportó a Quorvel? La página del horario las señala con\n"
          "  «no está en el archivo de origen»."},
         {"the file exported", kInput, ""},
+        // Its header is all the write-back takes from it, and it lists nothing to judge by.
+        {"the header alone, as an earlier result", "<centro codigo_interno=\"9\" nombre=\"Otro\" curso=\"x\" version=\"1\"/>",
+         ""},
     };
     for (const auto& c : cases) {
         writeFile(input_, c.input);

@@ -17,6 +17,7 @@ struct Busquedas {
     tables::RecordsByName asignaturasPorNombre;  // ASIGNOMT by NOMBRE
     tables::RecordsByName asignaturasPorCodigo;  // ASIGNOMT by COD
     tables::RecordsByName profesoresPorCodigo;   // PROFT by ABREV
+    tables::RecordsByName profesoresPorNombre;   // PROFT by the teacher's nombre, whole
     tables::RecordsByName gruposPorNombre;       // GRUPOST by DESCRIP
 };
 

@@ -24,7 +24,8 @@ void ExportarProfesores(shell::BuildContext& ctx, Busquedas& busquedas) {
     tables::NameRegistry propios(tables::NameRegistry::Compare::IgnoreCase);
     tables::NamedCodeAllocator codigos(escritos, propios, kVariante);
     for (const xml::Node& profesor : ctx.doc.selectNodes("/datosGHC/profesores/profesor")) {
-        const tables::NamedCode codigo = codigos.allocate(utf8ToChars(childTextUtf8(profesor, "nombre")));
+        const std::u32string nombre = utf8ToChars(childTextUtf8(profesor, "nombre"));
+        const tables::NamedCode codigo = codigos.allocate(nombre);
         tabla.append();
         tabla.set("ABREV", codigo.written);
         const std::string nombreCompleto = childText(profesor, "nombreCompleto");
@@ -32,6 +33,7 @@ void ExportarProfesores(shell::BuildContext& ctx, Busquedas& busquedas) {
         tabla.post();
         tabla.noteCode(codigos.written(), nombreCompleto);
         busquedas.profesoresPorCodigo.add(codigo.own, tables::kCodeWidth, tabla->recordNumber());
+        busquedas.profesoresPorNombre.add(nombre, nombre.size(), tabla->recordNumber());
     }
     tabla.finish();
 }

@@ -37,6 +37,24 @@ std::string buscar(tables::Table& tabla, const tables::RecordsByName& registros,
     return encontrar(tabla, registros, utf8) ? tabla.text(campo) : std::string();
 }
 
+// A session names a teacher or a task as the file names it, by the whole of its name; a code
+// cut to ten characters, or numbered to stay unique, is not that name. A text that is no name
+// but some record's code still names that record, as a search of the codes finds it.
+std::string buscarPorNombre(tables::Table& tabla, const tables::RecordsByName& porNombre,
+                            const tables::RecordsByName& porCodigo, const std::string& utf8,
+                            tables::Table::Field codigo) {
+    return encontrar(tabla, porNombre, utf8) || encontrar(tabla, porCodigo, utf8) ? tabla.text(codigo)
+                                                                                  : std::string();
+}
+
+// "a, b y c".
+std::string enumeracion(const std::vector<std::string>& partes) {
+    std::string texto;
+    for (std::size_t i = 0; i < partes.size(); ++i)
+        texto += (i == 0 ? "" : i + 1 == partes.size() ? " y " : ", ") + partes[i];
+    return texto;
+}
+
 // The columns of ASIGT, found once for all the sessions.
 struct Columnas {
     explicit Columnas(const shell::OutputTable& t)
@@ -76,23 +94,39 @@ void ExportarSesiones(shell::BuildContext& ctx, const Busquedas& busquedas) {
         }
         const std::string casig = asignaturas.text(codAsignatura);
 
-        const std::string cprof =
-            buscar(profesores, busquedas.profesoresPorCodigo, childTextUtf8(sesion, "profesor"), abrevProfesor);
+        // What the session names and the tables lack: written all the same, without it, and said.
+        std::vector<std::string> faltan;
+        const std::string profesor = childTextUtf8(sesion, "profesor");
+        const std::string cprof = buscarPorNombre(profesores, busquedas.profesoresPorNombre,
+                                                  busquedas.profesoresPorCodigo, profesor, abrevProfesor);
+        if (cprof.empty() && !profesor.empty())
+            faltan.push_back("el profesor " + base::quoted(base::shortened(profesor)) +
+                             " no está en PROFT («CPROF» vacío)");
 
         std::string cgrup, nivel, curso, grupo;
-        if (encontrar(grupos, busquedas.gruposPorNombre, childTextUtf8(sesion, "grupo"))) {
+        const std::string grupoTexto = childTextUtf8(sesion, "grupo");
+        if (encontrar(grupos, busquedas.gruposPorNombre, grupoTexto)) {
             cgrup = grupos.text(abrevGrupo);
             nivel = grupos.text(nivelGrupo);
             curso = grupos.text(cursoGrupo);
             grupo = grupos.text(grupoGrupo);
+        } else if (!grupoTexto.empty()) {
+            faltan.push_back("el grupo " + base::quoted(base::shortened(grupoTexto)) +
+                             " no está en GRUPOST («CGRUP» vacío)");
         }
 
         std::string horas = childText(sesion, {"distribucionSemanal", "distribucionVariable", "numSesiones"});
         if (horas.empty()) horas = "1";
         const int numero = toWholeNumber(horas);
 
-        const std::string ctarea =
-            buscar(asignaturas, busquedas.asignaturasPorCodigo, childTextUtf8(sesion, "tarea"), codAsignatura);
+        const std::string tarea = childTextUtf8(sesion, "tarea");
+        const std::string ctarea = buscarPorNombre(asignaturas, busquedas.asignaturasPorNombre,
+                                                   busquedas.asignaturasPorCodigo, tarea, codAsignatura);
+        if (ctarea.empty() && !tarea.empty())
+            faltan.push_back("la tarea " + base::quoted(base::shortened(tarea)) + " no está en ASIGNOMT («CTAREA» vacío)");
+        if (!faltan.empty())
+            ctx.incomplete(sesion, i + 1, enumeracion(faltan),
+                           id ? "sesión " + base::shortened(cp1252ToUtf8(*id)) : std::string("sin identificador"));
 
         tabla.append();
         tabla.set(columna.casig, casig);

@@ -33,6 +33,11 @@ void BuildContext::passOver(const xml::Node& element, std::size_t number, const 
     if (lostCharacters) lostCharacters->forget(element);
 }
 
+void BuildContext::incomplete(const xml::Node& element, std::size_t number, const std::string& missing,
+                              const std::string& detail) {
+    report.incomplete(elementPlace(cp1252ToUtf8(element.name()), number, element.line(), detail) + ": " + missing);
+}
+
 void runBuilders(const xml::Document& doc, const std::string& exchangeDir,
                  const std::vector<Builder>& builders, Report& report) {
     if (!base::directoryExists(exchangeDir))

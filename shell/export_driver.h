@@ -29,6 +29,10 @@ struct BuildContext {
     // character of it counts as written as "?".
     void passOver(const xml::Node& element, std::size_t number, const std::string& reason,
                   const std::string& detail = {});
+    // An element written all the same with something it names left out: named as above, with
+    // what is missing.
+    void incomplete(const xml::Node& element, std::size_t number, const std::string& missing,
+                    const std::string& detail = {});
 };
 
 // Writes one table (or checks the document) of the run.

@@ -84,6 +84,7 @@ void ExportarAsignaturas(shell::BuildContext& ctx, const Regional& regional, con
     // The group of the assignments last read: its identifier and what its record gave.
     struct GroupRead {
         bool read = false;
+        bool found = false;
         std::string id;  // UTF-8, as the document holds it
         Record values;   // the group's fields only
     } group;
@@ -126,6 +127,7 @@ void ExportarAsignaturas(shell::BuildContext& ctx, const Regional& regional, con
             group.read = true;
             group.id.assign(*cgrupoUtf8);
             if (busquedas.gruposPorId.go(grupos, *cgrupoUtf8)) {
+                group.found = true;
                 group.values.cgrup = grupos.textView(groupCode);
                 group.values.turno = grupos.textView(groupShift);
                 group.values.nivel = grupos.textView(groupLevel);
@@ -139,8 +141,8 @@ void ExportarAsignaturas(shell::BuildContext& ctx, const Regional& regional, con
             r.casig = materias.textView(subjectCode);
             r.ctarea = materias.textView(subjectTask);
         }
-        if (busquedas.profesoresPorId.go(profesores, *cprofeUtf8))
-            r.cprof = profesores.textView(teacherCode);
+        const bool teacherFound = busquedas.profesoresPorId.go(profesores, *cprofeUtf8);
+        if (teacherFound) r.cprof = profesores.textView(teacherCode);
 
         // A bad hour count stops the export even when the subject is unknown.
         const Lessons lessons = lessonsFromHours(*nhoras, regional);
@@ -170,6 +172,20 @@ void ExportarAsignaturas(shell::BuildContext& ctx, const Regional& regional, con
         out.set(column.idasig, *casig);
         out.set(column.idprof, *cprofe);
         out.post();
+
+        // Written all the same without the group or the teacher that the tables lack, and said:
+        // the timetabler would not know that group's or that teacher's other classes. An empty
+        // identifier names none.
+        std::string missingParts;
+        const auto missingOne = [&](bool found, const std::optional<std::string_view>& id, const char* what,
+                                    const char* field) {
+            if (found || id->empty()) return;
+            if (!missingParts.empty()) missingParts += " y ";
+            missingParts += std::string(what) + " '" + base::shortened(*id) + "' no se encuentra (" + field + " vacío)";
+        };
+        missingOne(group.found, cgrupoUtf8, "el grupo", "CGRUP");
+        missingOne(teacherFound, cprofeUtf8, "el profesor", "CPROF");
+        if (!missingParts.empty()) ctx.incomplete(a, i + 1, missingParts);
     }
 
     profesores.close();

@@ -209,6 +209,8 @@ TEST_F(Comprobar, TheReportNamesEveryChangeWithItsPlaceInTheInput) {
          "Omitidos: 2\n"
          "  dmaterias nº 3 (línea 7, codigo '9'): la abreviatura 'GUAR' es igual al código de actividad\n"
          "  dasignatura nº 2 (línea 14): le falta el atributo 'nhoras'\n"
+         "Incompletos: 1\n"
+         "  dasignatura nº 1 (línea 13): el grupo '4王' no se encuentra (CGRUP vacío)\n"
          "Códigos cambiados para que no se repitan: 1\n"
          "  ASIGNOMT: «MAT» → «MAT1», «Matemáticas ?»\n"
          "Textos cortados a la anchura de su campo: 1\n"

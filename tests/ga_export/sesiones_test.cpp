@@ -91,6 +91,35 @@ TEST_F(ExportFixture, SessionsTakeTheirCodesFromTheEarlierTables) {
     EXPECT_NE(report_.skipped()[0].find("2"), std::string::npos);
     EXPECT_NE(report_.skipped()[0].find("lengua"), std::string::npos);
     EXPECT_NE(report_.skipped()[1].find("6"), std::string::npos);
+    // Written without what the tables lack, and said: the timetabler would not know that
+    // teacher's other classes, nor the group's.
+    EXPECT_EQ(report_.incompletes(),
+              std::vector<std::string>{"sesion nº 3 (línea 2, sesión 3): el profesor «perez» no está en PROFT "
+                                       "(«CPROF» vacío) y el grupo «1º eso a» no está en GRUPOST («CGRUP» vacío)"});
+}
+
+// A session names its teacher and its task as the file names them. Their codes are cut to ten
+// characters, or numbered to stay unique, and the whole name still finds its own; a text that is
+// no name but a code finds the record of that code.
+TEST_F(ExportFixture, SessionsFindTeachersAndTasksByTheirWholeNames) {
+    exportar(elements("materias", "materia", {"Lengua"}) + elements("tareas", "tarea", {"Guardia de recreo"}) +
+             "<profesores>"
+             "<profesor><nombre>HERNÁNDEZ IGLESIAS</nombre><nombreCompleto>Hernández, Ana</nombreCompleto></profesor>"
+             "<profesor><nombre>garcía</nombre><nombreCompleto>García, Luis</nombreCompleto></profesor>"
+             "<profesor><nombre>GARCÍA</nombre><nombreCompleto>García, Eva</nombreCompleto></profesor>"
+             "</profesores><sesionesLectivas>" +
+             sesion(" id=\"1\"", element("materia", "Lengua") + element("profesor", "HERNÁNDEZ IGLESIAS") +
+                                     element("tarea", "Guardia de recreo")) +
+             sesion(" id=\"2\"", element("materia", "Lengua") + element("profesor", "GARCÍA")) +
+             sesion(" id=\"3\"", element("materia", "Lengua") + element("profesor", "garcía")) +
+             sesion(" id=\"4\"", element("materia", "Lengua") + element("profesor", "GARCÍA1")) +
+             "</sesionesLectivas>");
+    EXPECT_EQ(rows("PROFT", {"ABREV", "NOMBRE"}),
+              (Rows{{"HERNÁNDEAS", "Hernández, Ana"}, {"garcía", "García, Luis"}, {"GARCÍA1", "García, Eva"}}));
+    const Rows expected = {{"HERNÁNDEAS", "Guardia de", "1"}, {"GARCÍA1", "", "2"}, {"garcía", "", "3"},
+                           {"GARCÍA1", "", "4"}};
+    EXPECT_EQ(rows("ASIGT", {"CPROF", "CTAREA", "GA_SESION"}), expected);
+    EXPECT_TRUE(report_.incompletes().empty()) << report_.render();
 }
 
 TEST_F(ExportFixture, SessionWithoutAChildKeepsTheOthersInPlace) {

@@ -30,6 +30,7 @@ struct AssignmentCase {
     std::string element;
     std::vector<std::vector<std::string>> records;  // kFields of the records written
     std::vector<std::string> skipped;               // pieces of the passed-over line, if any
+    std::vector<std::string> incomplete = {};       // the lines of what was written without its group or teacher
 };
 
 class Assignments : public SigadExport, public ::testing::WithParamInterface<AssignmentCase> {};
@@ -43,6 +44,7 @@ TEST_P(Assignments, TranslatedThroughTheEarlierTables) {
     } else {
         EXPECT_TRUE(skippedMentions(GetParam().skipped)) << report.render();
     }
+    EXPECT_EQ(report.incompletes(), GetParam().incomplete);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -61,16 +63,20 @@ INSTANTIATE_TEST_SUITE_P(
         AssignmentCase{"GroupNotFound",
                        "<dasignatura cgrupo=\"G99\" casig=\"M01\" cprofe=\"P01\" nhoras=\"1\"/>",
                        {{"MAT", "ANA", "", "", "", "", "", "", "1", "DOC", "", "", "G99", "M01", "P01"}},
-                       {}},
+                       {},
+                       {"dasignatura nº 1 (línea 2): el grupo 'G99' no se encuentra (CGRUP vacío)"}},
         AssignmentCase{"TeacherNotFound",
                        "<dasignatura cgrupo=\"G01\" casig=\"M01\" cprofe=\"P99\" nhoras=\"1\"/>",
                        {{"MAT", "", "M1ESOA", "", "M", "ESO", "1", "A", "1", "DOC", "", "", "G01", "M01",
                          "P99"}},
-                       {}},
+                       {},
+                       {"dasignatura nº 1 (línea 2): el profesor 'P99' no se encuentra (CPROF vacío)"}},
         AssignmentCase{"IdentifiersAreCaseSensitive",
                        "<dasignatura cgrupo=\"g01\" casig=\"M01\" cprofe=\"p01\" nhoras=\"1\"/>",
                        {{"MAT", "", "", "", "", "", "", "", "1", "DOC", "", "", "g01", "M01", "p01"}},
-                       {}},
+                       {},
+                       {"dasignatura nº 1 (línea 2): el grupo 'g01' no se encuentra (CGRUP vacío) y el profesor "
+                        "'p01' no se encuentra (CPROF vacío)"}},
         AssignmentCase{"SubjectNotFound",
                        "<dasignatura cgrupo=\"G01\" casig=\"M99\" cprofe=\"P01\" nhoras=\"1\"/>",
                        {},
@@ -110,7 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
                          "M01", "P01"},
                         {"MAT", "ANA", "M1ESOA", "", "M", "ESO", "1", "A", "11", "DOC", "", "", "G01",
                          "M01", "P01"}},
-                       {"dasignatura nº 4", "cprofe"}},
+                       {"dasignatura nº 4", "cprofe"},
+                       {"dasignatura nº 3 (línea 2): el grupo 'G99' no se encuentra (CGRUP vacío)"}},
         AssignmentCase{"DuplicatesAreKept",
                        "<dasignatura cgrupo=\"G01\" casig=\"M01\" cprofe=\"P01\" nhoras=\"1\"/>"
                        "<dasignatura cgrupo=\"G01\" casig=\"M01\" cprofe=\"P01\" nhoras=\"1\"/>",

@@ -140,11 +140,13 @@ private:
         sessions_.push_back(session);
         nameSession(key, number);
         // The tables keep the identifier as a whole number: "01002" comes back as 1002, which
-        // names the same session.
+        // names the same session. Only a sign or a leading zero writes a number otherwise.
         long long whole = 0;
-        if (parseInt(id, whole)) {
-            const std::uint32_t asWritten = t_.texts.id(std::to_string(whole));
-            if (!sessionOf(asWritten)) nameSession(asWritten, number);
+        if ((id[0] == '0' || id[0] == '+' || id[0] == '-') && parseInt(id, whole)) {
+            if (const std::string asWritten = std::to_string(whole); asWritten != id) {
+                const std::uint32_t key = t_.texts.id(asWritten);
+                if (!sessionOf(key)) nameSession(key, number);
+            }
         }
     }
     void nameSession(std::uint32_t key, std::uint32_t number) {

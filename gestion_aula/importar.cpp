@@ -44,11 +44,6 @@ bool sesionNumerica(const Table& asig) {
     return false;
 }
 
-bool tieneCampo(const Table& tabla, std::string_view nombre) {
-    for (const auto& c : tabla.columns())
-        if (c.name == nombre) return true;
-    return false;
-}
 
 std::string textoSesion(Table& asig, Table::Field sesion, bool numerica) {
     std::string texto = asig.text(sesion);
@@ -84,7 +79,7 @@ void escribirTramos(xml::ElementWriter& horario, shell::ExchangeTables& t, const
     Table& aulas = t["AULAT"];
     Table& asignaturas = t["ASIGT"];
     const bool numerica = sesionNumerica(asignaturas);
-    const bool conProfesor = tieneCampo(asignaturas, "CPROF");
+    const bool conProfesor = asignaturas.hasField("CPROF");
     CampoDe dia(soluc, "DIA"), hora(soluc, "HORA"), aula(soluc, "AULA"), asig(soluc, "ASIG"),
         codGrupo(soluc, "CODGRUPO"), prof(soluc, "PROF");
     CampoDe generica(aulas, "GA_GENERICA"), nombreAula(aulas, "NOMBRE"), sesion(asignaturas, "GA_SESION"),

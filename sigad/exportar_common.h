@@ -13,6 +13,7 @@
 #include "tables/codes.h"
 #include "tables/local_codes.h"
 #include "tables/dbf.h"
+#include "tables/record_names.h"
 #include "base/cp1252.h"
 #include "xml/document.h"
 
@@ -58,5 +59,13 @@ constexpr int kIdWidth = 10;
 // "codigo 'M01'": what names a passed-over element in the report beside its place (UTF-8 in
 // and out); empty for an element without one.
 std::string codigoDetail(const std::string& codigoUtf8);
+
+// Notes the record of an element under its identifier for the builders after it. An identifier
+// that an earlier element of the list has already leads to that one alone: the element is
+// written, as every one is, but nothing will name it, and the report says so (`table` is where
+// the earlier one is). An empty identifier names nothing and is noted as it is.
+void noteIdentifier(shell::BuildContext& ctx, tables::RecordsByName& byId, const xml::Node& element,
+                    std::size_t number, const std::string& codigoUtf8, std::size_t recordNumber,
+                    const char* table);
 
 }  // namespace qv::sigad::detail

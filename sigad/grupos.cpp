@@ -25,7 +25,9 @@ void ExportarGrupos(shell::BuildContext& ctx, Busquedas& busquedas) {
                                grupo = out.field("GRUPO"), descrip = out.field("DESCRIP"),
                                idgrupo = out.field("IDGRUPO");
 
+    std::size_t number = 0;
     for (const xml::Node& g : ctx.doc.selectNodes("/centro/grupos/dgrupo")) {
+        ++number;
         const auto [nombre, nivel, turno, curso] = detail::attrs<4>(g, {"nombre", "codigo_nivel", "turno", "curso"});
         const std::string letra = Clipper::Right(nombre, 1);  // empty for an empty name
 
@@ -44,7 +46,7 @@ void ExportarGrupos(shell::BuildContext& ctx, Busquedas& busquedas) {
         out.set(idgrupo, utf8ToCp1252(codigo));
         out.post();
         out.noteCode(codes.allocator(), nombre);
-        busquedas.gruposPorId.add(utf8ToChars(codigo), detail::kIdWidth, out->recordNumber());
+        detail::noteIdentifier(ctx, busquedas.gruposPorId, g, number, codigo, out->recordNumber(), "GRUPOST");
     }
     out.finish();
 }

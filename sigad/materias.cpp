@@ -59,7 +59,7 @@ void ExportarMaterias(shell::BuildContext& ctx, Busquedas& busquedas) {
         out.set(idasig, codigo);
         out.post();
         out.noteCode(allocator, nombre);
-        busquedas.materiasPorId.add(utf8ToChars(codigoUtf8), detail::kIdWidth, out->recordNumber());
+        detail::noteIdentifier(ctx, busquedas.materiasPorId, m, i + 1, codigoUtf8, out->recordNumber(), "ASIGNOMT");
     }
 
     out->append();

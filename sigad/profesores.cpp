@@ -22,7 +22,9 @@ void ExportarProfesores(shell::BuildContext& ctx, Busquedas& busquedas) {
     const tables::Table::Field abrevField = out.field("ABREV"), nombreField = out.field("NOMBRE"),
                                dni = out.field("DNI"), depart = out.field("DEPART"), idprof = out.field("IDPROF");
 
+    std::size_t number = 0;
     for (const xml::Node& p : ctx.doc.selectNodes("/centro/profesores/profesor")) {
+        ++number;
         const auto [abrev, nombrePropio, apellido1, apellido2, documento, departamento] =
             detail::attrs<6>(p, {"abrev", "nombre", "apellido1", "apellido2", "documento", "departamen"});
         // ABREV holds 10 characters: the code is cut before it is registered, so that two
@@ -40,7 +42,7 @@ void ExportarProfesores(shell::BuildContext& ctx, Busquedas& busquedas) {
         out.set(idprof, utf8ToCp1252(codigo));
         out.post();
         out.noteCode(codes.allocator(), nombre);
-        busquedas.profesoresPorId.add(utf8ToChars(codigo), detail::kIdWidth, out->recordNumber());
+        detail::noteIdentifier(ctx, busquedas.profesoresPorId, p, number, codigo, out->recordNumber(), "PROFT");
     }
     out.finish();
 }

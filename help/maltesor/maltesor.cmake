@@ -18,8 +18,14 @@ set(TABLAS_EXPORTADAS [=[
 <tr><td>AULAT</td><td>aulas</td></tr>
 <tr><td>GRUPOST</td><td>grupos de alumnos</td></tr>
 <tr><td>ASIGT</td><td>carga lectiva: cada asignación de SIGAD con su materia, su profesor, su grupo y sus horas</td></tr>]=])
-# Warnings at the end of a run that only this converter gives: none.
-set(AVISOS_PROPIOS "")
+# Warnings at the end of a run that only this converter gives.
+set(AVISOS_PROPIOS [=[
+<tr id="codigo-repetido">
+<td><span class="mensaje">profesor nº … (línea …, codigo '…'): su código es también el del registro … de
+PROFT, y lo que lo nombra irá a aquel.</span></td>
+<td>Dos profesores, grupos o materias del archivo tienen el mismo <code>codigo</code>. Los dos se
+exportan, pero las asignaciones con ese código irán al primero, y el segundo queda sin carga lectiva.</td>
+<td>Corrija el código en SIGAD y vuelva a exportar.</td></tr>]=])
 set(MENSAJES_PROPIOS [=[
 <tr id="no-existe-xml-o-solucion">
 <td><span class="mensaje">No existe archivo XML o Solución.</span></td>

@@ -253,5 +253,31 @@ INSTANTIATE_TEST_SUITE_P(
                       // The hours are read before the subject is looked at.
                       std::pair{"M99", "tres"}));
 
+// Two elements of a list with one identifier: the assignments that name it reach the first
+// alone, and the second's record is named by nothing. Each is written; the report says which.
+TEST_F(SigadExport, AnIdentifierGivenTwiceIsSaid) {
+    using Rows = std::vector<std::vector<std::string>>;
+    exportCentro(
+        "<materias><dmaterias abrev=\"MAT\" nombre=\"Matematicas\" codigo_actividad=\"DOC\" codigo=\"M01\"/>"
+        "<dmaterias abrev=\"LEN\" nombre=\"Lengua\" codigo_actividad=\"DOC\" codigo=\"M01\"/></materias>"
+        "<profesores><profesor abrev=\"ANA\" codigo=\"P01\"/><profesor abrev=\"LUIS\" codigo=\"\"/>"
+        "<profesor abrev=\"EVA\" codigo=\"\"/><profesor abrev=\"PAZ\" codigo=\" P01 \"/></profesores>"
+        "<grupos><dgrupo nombre=\"1 ESO A\" codigo=\"G01\"/><dgrupo nombre=\"1 ESO B\" codigo=\"G02\"/></grupos>"
+        "<asignaturas><dasignatura cgrupo=\"G01\" casig=\"M01\" cprofe=\"P01\" nhoras=\"1\"/></asignaturas>");
+    EXPECT_EQ(rows("PROFT", {"ABREV", "IDPROF"}), (Rows{{"ANA", "P01"}, {"LUIS", ""}, {"EVA", ""}, {"PAZ", "P01"}}));
+    EXPECT_EQ(rows("ASIGT", {"CASIG", "CPROF"}), (Rows{{"MAT", "ANA"}}));
+    const std::string said = report.render();
+    EXPECT_NE(said.find("\ndmaterias nº 2 (línea 2, codigo 'M01'): su código es también el del registro 1 de "
+                        "ASIGNOMT, y lo que lo nombra irá a aquel."),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("\nprofesor nº 4 (línea 2, codigo 'P01'): su código es también el del registro 1 de PROFT"),
+              std::string::npos)
+        << said;
+    // Two without one, and the groups, each its own, are no news.
+    EXPECT_EQ(said.find("profesor nº 3"), std::string::npos) << said;
+    EXPECT_EQ(said.find("dgrupo"), std::string::npos) << said;
+}
+
 }  // namespace
 }  // namespace qv::sigad::testing

@@ -3,6 +3,7 @@
 // written before in this run.
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "gestion_aula/common.h"
@@ -78,6 +79,9 @@ void ExportarSesiones(shell::BuildContext& ctx, const Busquedas& busquedas) {
     const tables::Table::Field abrevGrupo = grupos.field("ABREV"), nivelGrupo = grupos.field("NIVEL"),
                                cursoGrupo = grupos.field("CURSO"), grupoGrupo = grupos.field("GRUPO");
 
+    // The session that each identifier was first given to: the timetable comes back to
+    // Gestión Aula by the identifier, which cannot tell two sessions of one apart.
+    std::unordered_map<long long, std::size_t> primeraConId;
     const std::vector<xml::Node> sesiones = ctx.doc.selectNodes("/datosGHC/sesionesLectivas/sesion");
     for (std::size_t i = 0; i < sesiones.size(); ++i) {
         const xml::Node& sesion = sesiones[i];
@@ -139,7 +143,15 @@ void ExportarSesiones(shell::BuildContext& ctx, const Busquedas& busquedas) {
         tabla.set(columna.sesiones, tables::sessionsPattern(numero));
         tabla.set(columna.ctarea, ctarea);
         // Without attributes the session has no identifier, and GA_SESION stays empty.
-        if (id) tabla->setInteger(columna.gaSesion, toWholeNumber(trimControls(*id)));
+        if (id) {
+            const int numeroId = toWholeNumber(trimControls(*id));
+            tabla->setInteger(columna.gaSesion, numeroId);
+            if (const auto [primera, nueva] = primeraConId.try_emplace(numeroId, i + 1); !nueva)
+                ctx.report.note(shell::elementPlace("sesion", i + 1, sesion.line(),
+                                                    "sesión " + base::shortened(cp1252ToUtf8(*id))) +
+                                ": su identificador es también el de la sesion nº " + std::to_string(primera->second) +
+                                ", y Gestión Aula recibirá sus horas como de aquella.");
+        }
         tabla.post();
     }
 

@@ -33,6 +33,12 @@ No se escribe nada.</td>
 <td>Elija el archivo de Gestión Aula, cuyo elemento raíz es <code>datosGHC</code>.</td></tr>]=])
 # Warnings at the end of a run that only this converter gives.
 set(AVISOS_PROPIOS [=[
+<tr id="sesion-repetida">
+<td><span class="mensaje">sesion nº … (línea …, sesión …): su identificador es también el de la sesion
+nº …, y Gestión Aula recibirá sus horas como de aquella.</span></td>
+<td>Dos sesiones del archivo tienen el mismo identificador. Las dos se exportan y Quorvel las
+coloca, pero al importar el horario Gestión Aula no podrá distinguirlas.</td>
+<td>Corrija el identificador en Gestión Aula (o genere de nuevo el archivo) y vuelva a exportar.</td></tr>
 <tr id="varios-marcos">
 <td><span class="mensaje">Atención: el archivo tiene … marcos horarios; Quorvel recibe los tramos
 de todos como una sola semana, y el horario vuelve a Gestión Aula con el marco del primero.</span></td>

@@ -122,6 +122,23 @@ TEST_F(ExportFixture, SessionsFindTeachersAndTasksByTheirWholeNames) {
     EXPECT_TRUE(report_.incompletes().empty()) << report_.render();
 }
 
+// Gestión Aula takes the timetable back by the sessions' identifiers: two sessions of one
+// identifier (the same whole number) cannot be told apart there. Both are written; the second
+// is said.
+TEST_F(ExportFixture, AnIdentifierGivenTwiceIsSaid) {
+    exportar(kCatalogue + "<sesionesLectivas>" + sesion(" id=\"7\"", element("materia", "Lengua")) +
+             sesion(" id=\"8\"", element("materia", "Lengua")) + sesion(" id=\"07\"", element("materia", "Lengua")) +
+             sesion("", element("materia", "Lengua")) + sesion("", element("materia", "Lengua")) +
+             "</sesionesLectivas>");
+    EXPECT_EQ(rows("ASIGT", {"GA_SESION"}), (Rows{{"7"}, {"8"}, {"7"}, {""}, {""}}));
+    const std::string said = report_.render();
+    EXPECT_NE(said.find("\nsesion nº 3 (línea 2, sesión 07): su identificador es también el de la sesion nº 1, y "
+                        "Gestión Aula recibirá sus horas como de aquella."),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("sesion nº 5"), std::string::npos) << said;
+}
+
 TEST_F(ExportFixture, SessionWithoutAChildKeepsTheOthersInPlace) {
     exportar(kCatalogue + "<sesionesLectivas>" +
              sesion(" id=\"1\"", element("materia", "Lengua") + numSesiones("2")) +

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "base/cp1252.h"
+#include "base/text.h"
 #include "gestion_aula/common.h"
 #include "gestion_aula/exportar.h"
 
@@ -23,8 +24,11 @@ void ExportarProfesores(shell::BuildContext& ctx, Busquedas& busquedas) {
     tables::Registry escritos(tables::Registry::Compare::IgnoreCase);
     tables::NameRegistry propios(tables::NameRegistry::Compare::IgnoreCase);
     tables::NamedCodeAllocator codigos(escritos, propios, kVariante);
+    std::size_t numero = 0;
     for (const xml::Node& profesor : ctx.doc.selectNodes("/datosGHC/profesores/profesor")) {
-        const std::u32string nombre = utf8ToChars(childTextUtf8(profesor, "nombre"));
+        ++numero;
+        const std::string nombreUtf8 = childTextUtf8(profesor, "nombre");
+        const std::u32string nombre = utf8ToChars(nombreUtf8);
         const tables::NamedCode codigo = codigos.allocate(nombre);
         tabla.append();
         tabla.set("ABREV", codigo.written);
@@ -33,6 +37,11 @@ void ExportarProfesores(shell::BuildContext& ctx, Busquedas& busquedas) {
         tabla.post();
         tabla.noteCode(codigos.written(), nombreCompleto);
         busquedas.profesoresPorCodigo.add(codigo.own, tables::kCodeWidth, tabla->recordNumber());
+        // Sessions name a teacher by that name: of two with one name, they reach the first alone.
+        if (const auto primero = nombreUtf8.empty() ? std::nullopt : busquedas.profesoresPorNombre.find(nombreUtf8))
+            ctx.report.note(shell::elementPlace("profesor", numero, profesor.line()) + ": su nombre " +
+                            base::quoted(base::shortened(nombreUtf8)) + " es también el del registro " +
+                            std::to_string(*primero) + " de PROFT, y las sesiones que lo nombran irán a aquel.");
         busquedas.profesoresPorNombre.add(nombre, nombre.size(), tabla->recordNumber());
     }
     tabla.finish();

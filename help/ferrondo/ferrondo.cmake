@@ -33,6 +33,12 @@ No se escribe nada.</td>
 <td>Elija el archivo de Gestión Aula, cuyo elemento raíz es <code>datosGHC</code>.</td></tr>]=])
 # Warnings at the end of a run that only this converter gives.
 set(AVISOS_PROPIOS [=[
+<tr id="profesor-repetido">
+<td><span class="mensaje">profesor nº … (línea …): su nombre «…» es también el del registro … de PROFT,
+y las sesiones que lo nombran irán a aquel.</span></td>
+<td>Dos profesores del archivo tienen el mismo nombre corto. Los dos se exportan, pero las sesiones
+nombran a su profesor por ese nombre y no pueden distinguirlos: irán todas al primero.</td>
+<td>Dé a cada profesor un nombre corto distinto en Gestión Aula y vuelva a exportar.</td></tr>
 <tr id="sesion-repetida">
 <td><span class="mensaje">sesion nº … (línea …, sesión …): su identificador es también el de la sesion
 nº …, y Gestión Aula recibirá sus horas como de aquella.</span></td>

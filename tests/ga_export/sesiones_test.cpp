@@ -139,6 +139,26 @@ TEST_F(ExportFixture, AnIdentifierGivenTwiceIsSaid) {
     EXPECT_EQ(said.find("sesion nº 5"), std::string::npos) << said;
 }
 
+// Two teachers of one name: the sessions that name it reach the first alone. Both are written;
+// the second is said. Names that differ in letter case are two teachers' own.
+TEST_F(ExportFixture, ATeachersNameGivenTwiceIsSaid) {
+    exportar(elements("materias", "materia", {"Lengua"}) +
+             "<profesores>"
+             "<profesor><nombre>PEREZ</nombre><nombreCompleto>Pérez, Ana</nombreCompleto></profesor>"
+             "<profesor><nombre>perez</nombre><nombreCompleto>Pérez, Eva</nombreCompleto></profesor>"
+             "<profesor><nombre>PEREZ</nombre><nombreCompleto>Pérez, Luis</nombreCompleto></profesor>"
+             "</profesores><sesionesLectivas>" +
+             sesion(" id=\"1\"", element("materia", "Lengua") + element("profesor", "PEREZ")) + "</sesionesLectivas>");
+    EXPECT_EQ(rows("PROFT", {"ABREV"}), (Rows{{"PEREZ"}, {"perez1"}, {"PEREZ2"}}));
+    EXPECT_EQ(rows("ASIGT", {"CPROF"}), (Rows{{"PEREZ"}}));
+    const std::string said = report_.render();
+    EXPECT_NE(said.find("\nprofesor nº 3 (línea 2): su nombre «PEREZ» es también el del registro 1 de PROFT, y las "
+                        "sesiones que lo nombran irán a aquel."),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("profesor nº 2"), std::string::npos) << said;
+}
+
 TEST_F(ExportFixture, SessionWithoutAChildKeepsTheOthersInPlace) {
     exportar(kCatalogue + "<sesionesLectivas>" +
              sesion(" id=\"1\"", element("materia", "Lengua") + numSesiones("2")) +

@@ -32,12 +32,6 @@ bool encontrar(tables::Table& tabla, const tables::RecordsByName& registros, con
     return !utf8.empty() && registros.go(tabla, utf8);
 }
 
-// The field of the record that the text names; empty when none.
-std::string buscar(tables::Table& tabla, const tables::RecordsByName& registros, const std::string& utf8,
-                   tables::Table::Field campo) {
-    return encontrar(tabla, registros, utf8) ? tabla.text(campo) : std::string();
-}
-
 // A session names a teacher or a task as the file names it, by the whole of its name; a code
 // cut to ten characters, or numbered to stay unique, is not that name. A text that is no name
 // but some record's code still names that record, as a search of the codes finds it.

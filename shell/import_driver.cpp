@@ -28,7 +28,7 @@ namespace {
 // A time of the seam's files as the user reads it: day/month/year and the time, local.
 std::string localTimeText(std::int64_t nanoseconds) {
     const std::tm t = base::platform().localTime(static_cast<std::time_t>(nanoseconds / 1000000000));
-    char text[32];
+    char text[64];
     std::snprintf(text, sizeof text, "%02d/%02d/%04d %02d:%02d:%02d", t.tm_mday, t.tm_mon + 1, t.tm_year + 1900,
                   t.tm_hour, t.tm_min, t.tm_sec);
     return text;

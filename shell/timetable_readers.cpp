@@ -144,8 +144,8 @@ private:
         long long whole = 0;
         if ((id[0] == '0' || id[0] == '+' || id[0] == '-') && parseInt(id, whole)) {
             if (const std::string asWritten = std::to_string(whole); asWritten != id) {
-                const std::uint32_t key = t_.texts.id(asWritten);
-                if (!sessionOf(key)) nameSession(key, number);
+                const std::uint32_t numberKey = t_.texts.id(asWritten);
+                if (!sessionOf(numberKey)) nameSession(numberKey, number);
             }
         }
     }

@@ -111,9 +111,10 @@ TEST_F(ImportDriverTest, ATimetableOlderThanTheExportIsSaid) {
         const std::string& details = window.details.back();
         const auto note = details.find("\nAtención: SOLUC, el horario que dejó Quorvel (01/12/2026 ");
         EXPECT_EQ(note != std::string::npos, c.said) << c.what << ": " << details;
-        if (note != std::string::npos)
+        if (note != std::string::npos) {
             EXPECT_NE(details.find("), es anterior a la última exportación\n  (DOS, 01/12/2026 ", note), std::string::npos)
                 << details;
+        }
     }
 }
 

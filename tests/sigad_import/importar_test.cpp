@@ -292,8 +292,11 @@ TEST_F(ImportarTest, IdentifiersTheFileLacksAreSaid) {
         EXPECT_EQ(resultado_, 1) << c.what;
         ASSERT_EQ(w.details.size(), 2u) << c.what;
         const std::string& report = w.details[1];
-        if (c.warning.empty()) EXPECT_EQ(report.find("Atención"), std::string::npos) << c.what << ": " << report;
-        else EXPECT_NE(report.find("\n" + c.warning), std::string::npos) << c.what << ": " << report;
+        if (c.warning.empty()) {
+            EXPECT_EQ(report.find("Atención"), std::string::npos) << c.what << ": " << report;
+        } else {
+            EXPECT_NE(report.find("\n" + c.warning), std::string::npos) << c.what << ": " << report;
+        }
         const qv::test::HtmlPage html(readFile(root_ / "datos" / "ResultadoQuorvelcentro.html"));
         EXPECT_EQ(html.text("//p[@id='ajenas']"), c.warning) << c.what;
     }

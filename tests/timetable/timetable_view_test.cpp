@@ -365,13 +365,18 @@ TEST(TimetableView, PlacementsNamingWhatTheInputLacksAreWarnedOfFirst) {
         const std::string input = dir.write("centro.xml", c.input);
         const std::string pagePath = dir.file("horario.html");
         const std::string warning = qv::shell::writeTimetableViewFiles(pagePath, result, input, {}, false);
-        if (c.warning.empty() || c.warning.back() == '.') EXPECT_EQ(warning, c.warning) << c.what;
-        else EXPECT_EQ(warning.substr(0, c.warning.size()), c.warning) << c.what;
+        if (c.warning.empty() || c.warning.back() == '.') {
+            EXPECT_EQ(warning, c.warning) << c.what;
+        } else {
+            EXPECT_EQ(warning.substr(0, c.warning.size()), c.warning) << c.what;
+        }
         const HtmlPage html(qv::test::readFile(pagePath));
         EXPECT_EQ(html.errors(), std::vector<std::string>{}) << c.what;
         EXPECT_EQ(html.text("//p[@id='ajenas']"), warning) << c.what;
         // Right below the names of the two files, before the summary.
-        if (!warning.empty()) EXPECT_EQ(html.count("//p[@id='ajenas']/following-sibling::div[@id='resumen']"), 1u);
+        if (!warning.empty()) {
+            EXPECT_EQ(html.count("//p[@id='ajenas']/following-sibling::div[@id='resumen']"), 1u) << c.what;
+        }
     }
 }
 

@@ -102,11 +102,12 @@ std::string lower(std::string s) {
 }
 
 // Names at site s: the first site has the plain names; later ones add the site's number, and one
-// site in seven repeats the plain names in small letters, which the case-blind registries treat
-// as the same code.
+// site in seven repeats the names of the site three before it in small letters, which the
+// case-blind registries treat as the same code. Each name stays its own, as in a school: two
+// teachers of one name could not be told apart by the sessions that name them.
 std::string siteName(const std::string& base, int site) {
     if (site == 0) return base;
-    if (site % 7 == 3) return lower(base);
+    if (site % 7 == 3) return lower(siteName(base, site - 3));
     return base + " " + std::to_string(site);
 }
 

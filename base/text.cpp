@@ -30,6 +30,13 @@ std::string shortened(std::string_view utf8, std::size_t maxChars) {
     return std::string(utf8);
 }
 
+std::string listed(const std::vector<std::string>& parts) {
+    std::string text;
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == parts.size() ? " y " : ", ") + parts[i];
+    return text;
+}
+
 std::string quoted(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size() + 4);

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qv::base {
 
@@ -19,5 +20,8 @@ std::string quoted(std::string_view utf8);
 // it is longer, so that a value of megabytes does not make a message of megabytes. UTF-8.
 inline constexpr std::size_t kShownChars = 80;
 std::string shortened(std::string_view utf8, std::size_t maxChars = kShownChars);
+
+// Parts of a message one after the other as Spanish lists them: "a, b y c".
+std::string listed(const std::vector<std::string>& parts);
 
 }  // namespace qv::base

@@ -42,14 +42,6 @@ std::string buscarPorNombre(tables::Table& tabla, const tables::RecordsByName& p
                                                                                   : std::string();
 }
 
-// "a, b y c".
-std::string enumeracion(const std::vector<std::string>& partes) {
-    std::string texto;
-    for (std::size_t i = 0; i < partes.size(); ++i)
-        texto += (i == 0 ? "" : i + 1 == partes.size() ? " y " : ", ") + partes[i];
-    return texto;
-}
-
 // The columns of ASIGT, found once for all the sessions.
 struct Columnas {
     explicit Columnas(const shell::OutputTable& t)
@@ -123,7 +115,7 @@ void ExportarSesiones(shell::BuildContext& ctx, const Busquedas& busquedas) {
         if (ctarea.empty() && !tarea.empty())
             faltan.push_back("la tarea " + base::quoted(base::shortened(tarea)) + " no está en ASIGNOMT («CTAREA» vacío)");
         if (!faltan.empty())
-            ctx.incomplete(sesion, i + 1, enumeracion(faltan),
+            ctx.incomplete(sesion, i + 1, base::listed(faltan),
                            id ? "sesión " + base::shortened(cp1252ToUtf8(*id)) : std::string("sin identificador"));
 
         tabla.append();
@@ -141,8 +133,7 @@ void ExportarSesiones(shell::BuildContext& ctx, const Busquedas& busquedas) {
             const int numeroId = toWholeNumber(trimControls(*id));
             tabla->setInteger(columna.gaSesion, numeroId);
             if (const auto [primera, nueva] = primeraConId.try_emplace(numeroId, i + 1); !nueva)
-                ctx.report.note(shell::elementPlace("sesion", i + 1, sesion.line(),
-                                                    "sesión " + base::shortened(cp1252ToUtf8(*id))) +
+                ctx.report.note(ctx.placeOf(sesion, i + 1, "sesión " + base::shortened(cp1252ToUtf8(*id))) +
                                 ": su identificador es también el de la sesion nº " + std::to_string(primera->second) +
                                 ", y Gestión Aula recibirá sus horas como de aquella.");
         }

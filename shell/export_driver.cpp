@@ -29,13 +29,17 @@ std::string placeOf(const xml::LostCharacter& lost) {
 
 void BuildContext::passOver(const xml::Node& element, std::size_t number, const std::string& reason,
                             const std::string& detail) {
-    report.passedOver(elementPlace(cp1252ToUtf8(element.name()), number, element.line(), detail) + ": " + reason);
+    report.passedOver(placeOf(element, number, detail) + ": " + reason);
     if (lostCharacters) lostCharacters->forget(element);
 }
 
 void BuildContext::incomplete(const xml::Node& element, std::size_t number, const std::string& missing,
                               const std::string& detail) {
-    report.incomplete(elementPlace(cp1252ToUtf8(element.name()), number, element.line(), detail) + ": " + missing);
+    report.incomplete(placeOf(element, number, detail) + ": " + missing);
+}
+
+std::string BuildContext::placeOf(const xml::Node& element, std::size_t number, const std::string& detail) {
+    return elementPlace(cp1252ToUtf8(element.name()), number, element.line(), detail);
 }
 
 void runBuilders(const xml::Document& doc, const std::string& exchangeDir,

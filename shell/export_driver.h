@@ -29,6 +29,9 @@ struct BuildContext {
     // character of it counts as written as "?".
     void passOver(const xml::Node& element, std::size_t number, const std::string& reason,
                   const std::string& detail = {});
+    // How the report names an element the builder reads: its tag, its number, its line and the
+    // detail (elementPlace).
+    static std::string placeOf(const xml::Node& element, std::size_t number, const std::string& detail = {});
     // An element written all the same with something it names left out: named as above, with
     // what is missing.
     void incomplete(const xml::Node& element, std::size_t number, const std::string& missing,

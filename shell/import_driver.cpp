@@ -1,10 +1,10 @@
 #include "shell/import_driver.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string_view>
 
+#include "base/cp1252.h"
 #include "base/error.h"
 #include "base/file.h"
 #include "base/paths.h"
@@ -25,13 +25,11 @@ std::string wrongRootMessage(const std::string& path, const std::string& school,
 
 namespace {
 
-// A time of the seam's files as the user reads it: day/month/year and the time, local.
+// A time of the seam's files as the user reads it: day/month/year and the time, local, as the
+// neutral regional settings print it.
 std::string localTimeText(std::int64_t nanoseconds) {
-    const std::tm t = base::platform().localTime(static_cast<std::time_t>(nanoseconds / 1000000000));
-    char text[64];
-    std::snprintf(text, sizeof text, "%02d/%02d/%04d %02d:%02d:%02d", t.tm_mday, t.tm_mon + 1, t.tm_year + 1900,
-                  t.tm_hour, t.tm_min, t.tm_sec);
-    return text;
+    return cp1252ToUtf8(
+        base::platform().formatTimestamp(static_cast<std::time_t>(nanoseconds / 1000000000), base::RegionalSettings{}));
 }
 
 // A timetable that the timetabler left before the tables it is read with were exported: the

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sigad/clipper.h"
 #include "sigad/exportar.h"
@@ -176,16 +177,16 @@ void ExportarAsignaturas(shell::BuildContext& ctx, const Regional& regional, con
         // Written all the same without the group or the teacher that the tables lack, and said:
         // the timetabler would not know that group's or that teacher's other classes. An empty
         // identifier names none.
-        std::string missingParts;
+        std::vector<std::string> unknown;
         const auto missingOne = [&](bool found, const std::optional<std::string_view>& id, const char* what,
                                     const char* field) {
-            if (found || id->empty()) return;
-            if (!missingParts.empty()) missingParts += " y ";
-            missingParts += std::string(what) + " '" + base::shortened(*id) + "' no se encuentra (" + field + " vacío)";
+            if (!found && !id->empty())
+                unknown.push_back(std::string(what) + " '" + base::shortened(*id) + "' no se encuentra (" + field +
+                                  " vacío)");
         };
         missingOne(group.found, cgrupoUtf8, "el grupo", "CGRUP");
         missingOne(teacherFound, cprofeUtf8, "el profesor", "CPROF");
-        if (!missingParts.empty()) ctx.incomplete(a, i + 1, missingParts);
+        if (!unknown.empty()) ctx.incomplete(a, i + 1, base::listed(unknown));
     }
 
     profesores.close();

@@ -42,8 +42,7 @@ void noteIdentifier(shell::BuildContext& ctx, tables::RecordsByName& byId, const
                     const char* table) {
     if (!codigoUtf8.empty())
         if (const std::optional<std::size_t> earlier = byId.find(codigoUtf8))
-            ctx.report.note(shell::elementPlace(cp1252ToUtf8(element.name()), number, element.line(),
-                                                codigoDetail(codigoUtf8)) +
+            ctx.report.note(ctx.placeOf(element, number, codigoDetail(codigoUtf8)) +
                             ": su código es también el del registro " + std::to_string(*earlier) + " de " + table +
                             ", y lo que lo nombra irá a aquel.");
     byId.add(utf8ToChars(codigoUtf8), kIdWidth, recordNumber);

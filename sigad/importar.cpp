@@ -171,12 +171,7 @@ void writePlacements(shell::ExchangeTables& t, xml::ElementWriter& solucion,
         const std::string_view profe =
             identifier(profes, soluc.textView(profField()), idProf, "el profesor", "cprofe");
         const std::string_view aula = identifier(aulas, soluc.textView(aulaField()), idAula, "el aula", "caula");
-        if (!notFound.empty()) {
-            std::string line = placementNo(record);
-            for (std::size_t i = 0; i < notFound.size(); ++i)
-                line += (i == 0 ? "" : i + 1 == notFound.size() ? " y " : ", ") + notFound[i];
-            report.incomplete(line + ".");
-        }
+        if (!notFound.empty()) report.incomplete(placementNo(record) + base::listed(notFound) + ".");
         ++written;
 
         solucion.start("dsolucion");

@@ -268,11 +268,23 @@ int wmain(int argc, wchar_t** argv) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(options.program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
-                        nullptr, nullptr, &startup, &process)) {
-        std::fprintf(stderr, "qv-host-window: no se puede iniciar %s (error %lu)\n",
-                     utf8(options.program).c_str(), GetLastError());
-        return 2;
+    // Wine now and then fails to start a process with ERROR_INTERNAL_ERROR (its loader could not
+    // lay out the new address space) and starts the same program a moment later; the timetabler
+    // is not what is under test here, so the stand-in tries again before it gives up.
+    constexpr int kStartAttempts = 4;
+    for (int attempt = 1;; ++attempt) {
+        if (CreateProcessW(options.program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
+                           nullptr, nullptr, &startup, &process))
+            break;
+        const DWORD error = GetLastError();
+        if (error != ERROR_INTERNAL_ERROR || attempt == kStartAttempts) {
+            std::fprintf(stderr, "qv-host-window: no se puede iniciar %s (error %lu)\n",
+                         utf8(options.program).c_str(), error);
+            return 2;
+        }
+        std::fprintf(stderr, "qv-host-window: intento %d de iniciar %s fallido (error %lu)\n",
+                     attempt, utf8(options.program).c_str(), error);
+        Sleep(500 * attempt);
     }
     CloseHandle(process.hThread);
 

@@ -43,8 +43,15 @@ public:
         std::string command = "\"" QV_TABLE_HOLDER "\" \"" + dir + "\" \"" + name + "\" " +
                               (mode == Mode::Exclusive ? "exclusivo" : "compartido");
         PROCESS_INFORMATION child{};
-        const bool started = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                                            &start, &child);
+        // Wine now and then fails a process start with ERROR_INTERNAL_ERROR and manages it a
+        // moment later; that is not the locking under test, so it is tried again.
+        bool started = false;
+        for (int attempt = 1; attempt <= 4 && !started; ++attempt) {
+            started = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                     &start, &child);
+            if (!started && GetLastError() != ERROR_INTERNAL_ERROR) break;
+            if (!started) Sleep(500 * attempt);
+        }
         CloseHandle(readyWrite);
         CloseHandle(releaseRead);
         if (!started) {

@@ -186,6 +186,11 @@ void ExportarAsignaturas(shell::BuildContext& ctx, const Regional& regional, con
         };
         missingOne(group.found, cgrupoUtf8, "el grupo", "CGRUP");
         missingOne(teacherFound, cprofeUtf8, "el profesor", "CPROF");
+        // A negative count is written as it is, but gives no lesson: the timetabler would
+        // place nothing of it.
+        if (lessons.hours < 0)
+            unknown.push_back("nhoras '" + base::shortened(std::string(*nhorasUtf8)) +
+                              "' es negativo y no da ninguna sesión (SESIONES vacío)");
         if (!unknown.empty()) ctx.incomplete(a, i + 1, base::listed(unknown));
     }
 

@@ -186,7 +186,10 @@ std::optional<typename BasicCodeAllocator<Char>::Text> BasicCodeAllocator<Char>:
     const Text probe = variant_.probeWidth != 0 ? candidate.substr(0, variant_.probeWidth) : candidate;
     if (registry_.find(probe)) return std::nullopt;
     Text code = cutCode(candidate, variant_);
-    if (clashes(code)) return std::nullopt;
+    // An empty code names nothing: the timetabler and the import read an empty code as "no
+    // teacher / room / group", so a record given it would lose every session that is its.
+    // An empty candidate is numbered instead, as a taken one is.
+    if (code.empty() || clashes(code)) return std::nullopt;
     return code;
 }
 

@@ -25,7 +25,20 @@ set(AVISOS_PROPIOS [=[
 PROFT, y lo que lo nombra irá a aquel.</span></td>
 <td>Dos profesores, grupos o materias del archivo tienen el mismo <code>codigo</code>. Los dos se
 exportan, pero las asignaciones con ese código irán al primero, y el segundo queda sin carga lectiva.</td>
-<td>Corrija el código en SIGAD y vuelva a exportar.</td></tr>]=])
+<td>Corrija el código en SIGAD y vuelva a exportar.</td></tr>
+<tr id="aula-repetida">
+<td><span class="mensaje">daula nº … (línea …, codigo '…'): su código es también el del registro … de
+AULAT, y en el horario que vuelva a SIGAD serán una sola aula.</span></td>
+<td>Dos aulas del archivo tienen el mismo <code>codigo</code>. Las dos se exportan y Quorvel las
+distingue, pero el horario que Maltesor escribe para SIGAD nombra las aulas por ese código: SIGAD no
+sabrá en cuál de las dos es cada clase.</td>
+<td>Corrija el código en SIGAD y vuelva a exportar.</td></tr>
+<tr id="horas-negativas">
+<td><span class="mensaje">dasignatura nº … (línea …): nhoras '-2' es negativo y no da ninguna sesión
+(SESIONES vacío)</span></td>
+<td>Una asignación tiene un número de horas negativo. Se exporta tal cual, pero Quorvel no le
+colocará ninguna clase.</td>
+<td>Corrija las horas de la asignación en SIGAD y vuelva a exportar.</td></tr>]=])
 set(MENSAJES_PROPIOS [=[
 <tr id="no-existe-xml-o-solucion">
 <td><span class="mensaje">No existe archivo XML o Solución.</span></td>

@@ -159,7 +159,8 @@ TEST(Allocation, Ferrondo) {
         {"a literal code equal to an earlier cut one",
          concat(repeat("ABCDEFGHIJ", 11), {"ABCDEFGH10"}),
          concat(concat({"ABCDEFGHIJ"}, numbered("ABCDEFGHI", 1, 9)), {"ABCDEFGH10", "ABCDEFGH11"})},
-        {"empty texts", {"", ""}, {"", "1"}},
+        // An empty code would name nothing: the first empty text is numbered too.
+        {"empty texts", {"", ""}, {"1", "2"}},
     };
     for (const auto& c : cases) expectCodes(qv::ga::kVariante, Registry::Compare::IgnoreCase, c);
 }
@@ -186,7 +187,7 @@ TEST(Allocation, MaltesorSubjects) {
     const AllocationCase cases[] = {
         {"numbered", {"MAT", "MAT", "MAT"}, {"MAT", "MAT1", "MAT2"}},
         {"case counts", {"MAT", "mat", "Mat"}, {"MAT", "mat", "Mat"}},
-        {"empty abbreviations", {"", "", ""}, {"", "1", "2"}},
+        {"empty abbreviations", {"", "", ""}, {"1", "2", "3"}},
         {"ten characters", {"ABCDEFGHIJ", "ABCDEFGHIJ"}, {"ABCDEFGHIJ", "ABCDEFGHI1"}},
         {"long abbreviation cut to 8 + 2", {"ABCDEFGHIJKL"}, {"ABCDEFGHKL"}},
         {"same long abbreviation twice", {"ABCDEFGHIJKL", "ABCDEFGHIJKL"}, {"ABCDEFGHKL", "ABCDEFGHI1"}},
@@ -203,7 +204,7 @@ TEST(Allocation, MaltesorSubjects) {
 TEST(Allocation, MaltesorTeachers) {
     const AllocationCase cases[] = {
         {"case ignored", {"ANA", "ANA", "ANA", "ana"}, {"ANA", "ANA1", "ANA2", "ana3"}},
-        {"empty abbreviations", {"", "", ""}, {"", "1", "2"}},
+        {"empty abbreviations", {"", "", ""}, {"1", "2", "3"}},
         {"ten characters", {"ABCDEFGHIJ", "ABCDEFGHIJ"}, {"ABCDEFGHIJ", "ABCDEFGHI1"}},
         // "ALVAREZ P 1" cut to ten characters ends in a blank, which the column drops.
         {"cut ending in a blank", {"ALVAREZ P", "ALVAREZ P "}, {"ALVAREZ P", "ALVAREZ P1"}},
@@ -219,7 +220,7 @@ TEST(Allocation, MaltesorRooms) {
     const AllocationCase cases[] = {
         {"initials", {"AdM", "AdM", "ADM"}, {"AdM", "AdM1", "ADM2"}},
         {"stem of eight", {"ABCDEFGHIJ", "ABCDEFGHIJ"}, {"ABCDEFGHIJ", "ABCDEFGH1"}},
-        {"empty names", {"", "", ""}, {"", "1", "2"}},
+        {"empty names", {"", "", ""}, {"1", "2", "3"}},
         {"same long code twice", {"ABCDEFGHIJKL", "ABCDEFGHIJKL"}, {"ABCDEFGHKL", "ABCDEFGH1"}},
     };
     for (const auto& c : cases) expectCodes(qv::sigad::kRoomsVariant, Registry::Compare::IgnoreCase, c);

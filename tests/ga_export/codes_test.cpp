@@ -53,7 +53,8 @@ const SubjectCase kSubjectCases[] = {
      {{"Guardia de", "Guardia de", "Guardia de", "", "F"},
       {"Guardia d1", "Guardia de", "Guardia de recreo", "Guardia de", "T"}},
      0},
-    {"empty elements", {"", "  "}, {}, {{"", "", "", "", "F"}}, 1},
+    // An empty code would name nothing: the empty subject is numbered.
+    {"empty elements", {"", "  "}, {}, {{"1", "", "", "", "F"}}, 1},
 };
 
 class SubjectsTest : public ExportFixture, public ::testing::WithParamInterface<SubjectCase> {};
@@ -136,7 +137,7 @@ TEST_F(ExportFixture, TeacherWithoutFullNameDoesNotShiftTheOthers) {
         "</profesores>");
     const Rows expected = {{"ALONSO", "Alonso Gil, Ana", "", "", ""},
                            {"BLANCO", "", "", "", ""},
-                           {"", "Sin Nombre, Luis", "", "", ""},
+                           {"1", "Sin Nombre, Luis", "", "", ""},
                            {"CASTRO", "Castro Díaz, Eva", "", "", ""}};
     EXPECT_EQ(rows("PROFT", {"ABREV", "NOMBRE", "DEPART", "DNI", "X_EMPLEADO"}), expected);
 }

@@ -81,10 +81,12 @@ INSTANTIATE_TEST_SUITE_P(
                        "<dasignatura cgrupo=\"G01\" casig=\"M99\" cprofe=\"P01\" nhoras=\"1\"/>",
                        {},
                        {"dasignatura nº 1", "M99"}},
-        AssignmentCase{"SubjectWithEmptyCode",
+        // A subject without an abbreviation is numbered, not left without a code.
+        AssignmentCase{"SubjectWithoutAbbreviation",
                        "<dasignatura cgrupo=\"G01\" casig=\"M02\" cprofe=\"P01\" nhoras=\"1\"/>",
-                       {},
-                       {"dasignatura nº 1", "M02"}},
+                       {{"1", "ANA", "M1ESOA", "", "M", "ESO", "1", "A", "1", "DOC", "", "", "G01", "M02",
+                         "P01"}},
+                       {}},
         AssignmentCase{"TheFixedTask",
                        "<dasignatura cgrupo=\"G01\" casig=\"LECT\" cprofe=\"P01\" nhoras=\"1\"/>",
                        {{"LECT", "ANA", "M1ESOA", "", "M", "ESO", "1", "A", "1", "LECT", "", "", "G01",
@@ -118,6 +120,13 @@ INSTANTIATE_TEST_SUITE_P(
                          "M01", "P01"}},
                        {"dasignatura nº 4", "cprofe"},
                        {"dasignatura nº 3 (línea 2): el grupo 'G99' no se encuentra (CGRUP vacío)"}},
+        AssignmentCase{"NegativeHoursGiveNoLessonAndAreSaid",
+                       "<dasignatura cgrupo=\"G01\" casig=\"M01\" cprofe=\"P01\" nhoras=\" -2\"/>",
+                       {{"MAT", "ANA", "M1ESOA", "", "M", "ESO", "1", "A", "", "DOC", "", "", "G01",
+                         "M01", "P01"}},
+                       {},
+                       {"dasignatura nº 1 (línea 2): nhoras '-2' es negativo y no da ninguna sesión "
+                        "(SESIONES vacío)"}},
         AssignmentCase{"DuplicatesAreKept",
                        "<dasignatura cgrupo=\"G01\" casig=\"M01\" cprofe=\"P01\" nhoras=\"1\"/>"
                        "<dasignatura cgrupo=\"G01\" casig=\"M01\" cprofe=\"P01\" nhoras=\"1\"/>",
@@ -263,6 +272,8 @@ TEST_F(SigadExport, AnIdentifierGivenTwiceIsSaid) {
         "<profesores><profesor abrev=\"ANA\" codigo=\"P01\"/><profesor abrev=\"LUIS\" codigo=\"\"/>"
         "<profesor abrev=\"EVA\" codigo=\"\"/><profesor abrev=\"PAZ\" codigo=\" P01 \"/></profesores>"
         "<grupos><dgrupo nombre=\"1 ESO A\" codigo=\"G01\"/><dgrupo nombre=\"1 ESO B\" codigo=\"G02\"/></grupos>"
+        "<aulas><daula nombre=\"Aula 1\" codigo=\"A01\"/><daula nombre=\"Aula 2\" codigo=\"\"/>"
+        "<daula nombre=\"Aula 3\" codigo=\"\"/><daula nombre=\"Aula 4\" codigo=\"A01\"/></aulas>"
         "<asignaturas><dasignatura cgrupo=\"G01\" casig=\"M01\" cprofe=\"P01\" nhoras=\"1\"/></asignaturas>");
     EXPECT_EQ(rows("PROFT", {"ABREV", "IDPROF"}), (Rows{{"ANA", "P01"}, {"LUIS", ""}, {"EVA", ""}, {"PAZ", "P01"}}));
     EXPECT_EQ(rows("ASIGT", {"CASIG", "CPROF"}), (Rows{{"MAT", "ANA"}}));
@@ -274,8 +285,15 @@ TEST_F(SigadExport, AnIdentifierGivenTwiceIsSaid) {
     EXPECT_NE(said.find("\nprofesor nº 4 (línea 2, codigo 'P01'): su código es también el del registro 1 de PROFT"),
               std::string::npos)
         << said;
+    // Nothing in the export names a room by its codigo, but the timetable goes back under it.
+    EXPECT_EQ(rows("AULAT", {"IDAULA"}), (Rows{{"A01"}, {""}, {""}, {"A01"}}));
+    EXPECT_NE(said.find("\ndaula nº 4 (línea 2, codigo 'A01'): su código es también el del registro 1 de AULAT, y en "
+                        "el horario que vuelva a SIGAD serán una sola aula."),
+              std::string::npos)
+        << said;
     // Two without one, and the groups, each its own, are no news.
     EXPECT_EQ(said.find("profesor nº 3"), std::string::npos) << said;
+    EXPECT_EQ(said.find("daula nº 3"), std::string::npos) << said;
     EXPECT_EQ(said.find("dgrupo"), std::string::npos) << said;
 }
 

@@ -35,7 +35,8 @@ INSTANTIATE_TEST_SUITE_P(
         CodeCase{"LongIsCutEightPlusTwo", {"MATEMATICAS"}, {"MATEMATIAS"}},
         // The same long abbreviation twice no longer shares a code.
         CodeCase{"LongTwiceStaysUnique", {"MATEMATICAS", "MATEMATICAS"}, {"MATEMATIAS", "MATEMATIC1"}},
-        CodeCase{"EmptyAbbreviations", {"", " ", ""}, {"", "1", "2"}},
+        // An empty code would name nothing: the first empty one is numbered too.
+        CodeCase{"EmptyAbbreviations", {"", " ", ""}, {"1", "2", "3"}},
         // The fixed task keeps LECT to itself.
         CodeCase{"LectIsReserved", {"LECT", "lect"}, {"LECT1", "lect"}},
         CodeCase{"BlanksAroundAreTrimmed", {"  FIS ", "FIS"}, {"FIS", "FIS1"}},
@@ -114,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
     Edges, TeacherCodes,
     ::testing::Values(
         CodeCase{"AnaThriceThenLowerCase", {"ANA", "ANA", "ANA", "ana"}, {"ANA", "ANA1", "ANA2", "ana3"}},
-        CodeCase{"EmptyAbbreviations", {"", "", ""}, {"", "1", "2"}},
+        CodeCase{"EmptyAbbreviations", {"", "", ""}, {"1", "2", "3"}},
         // Abbreviations that differ only after the tenth character keep apart.
         CodeCase{"LongAbbreviationsStayApart", {"ABCDEFGHIJKL", "ABCDEFGHIJXY"}, {"ABCDEFGHIJ", "ABCDEFGHI1"}},
         CodeCase{"LongAbbreviationAloneIsCut", {"GARCIAPEREZJ"}, {"GARCIAPERE"}},
@@ -162,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"Aula de Musica", "Aula de Musica", "Aula De Musica"}, {"AdM", "AdM1", "ADM2"}},
         CodeCase{"OneWordGivesEightCharacters", {"Biblioteca", "Gimnasio"}, {"Bibliote", "Gimnasio"}},
         CodeCase{"TwoInitialsFallBackToTheName", {"Aula 12"}, {"Aula 12"}},
-        CodeCase{"EmptyNameThrice", {"", "", ""}, {"", "1", "2"}},
+        CodeCase{"EmptyNameThrice", {"", "", ""}, {"1", "2", "3"}},
         CodeCase{"LongInitialsAreCut", {"a b c d e f g h i j k l"}, {"abcdefghkl"}},
         CodeCase{"EightCharacterStem", {"Biblioteca", "Biblioteca"}, {"Bibliote", "Bibliote1"}},
         CodeCase{"AccentedInitials", {"Sala de \xC3\x89xito", "Sala de \xC3\xA9xito"},

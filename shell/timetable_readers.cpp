@@ -8,6 +8,7 @@
 #include "base/cp1252.h"
 #include "base/error.h"
 #include "base/text.h"
+#include "tables/codes.h"
 
 namespace qv::shell::timetable {
 
@@ -166,7 +167,14 @@ private:
         const std::string key = trimControls(p.childText("nombre"));
         std::string name = trimControls(p.childText("nombreCompleto"));
         if (name.empty()) name = key;
-        if (!key.empty()) teacherNames_.try_emplace(key, t_.texts.id(name));
+        // A placement names its teacher by the short code the export gave: the same codes are
+        // given again here, teacher by teacher in the file's order, so that a name cut or
+        // numbered to stay unique leads back to its teacher.
+        const std::string code = teacherCodes_.allocate(key);
+        if (!key.empty()) {
+            teacherNames_.try_emplace(key, t_.texts.id(name));
+            if (code != key) teacherOfCode_.try_emplace(code, key);
+        }
         addEntity(t_, kTeacher, key, name);
     }
 
@@ -207,9 +215,10 @@ private:
         }
         p.name[kGroup] = p.key[kGroup];
         if (!lastTeacher_.holds(placed.teacher)) {
-            const std::string_view teacher = trimControlsView(placed.teacher);
+            std::string teacher(trimControlsView(placed.teacher));
+            if (const auto own = teacherOfCode_.find(teacher); own != teacherOfCode_.end()) teacher = own->second;
             lastTeacher_.key = t_.texts.id(teacher);
-            lastTeacher_.name = teacher.empty() ? Texts::kEmpty : nameOr(teacherNames_, std::string(teacher));
+            lastTeacher_.name = teacher.empty() ? Texts::kEmpty : nameOr(teacherNames_, teacher);
         }
         p.key[kTeacher] = lastTeacher_.key;
         p.name[kTeacher] = lastTeacher_.name;
@@ -254,6 +263,11 @@ private:
     std::vector<Session> sessions_;  // in the input's order, the first of each identifier
     std::vector<std::uint32_t> sessionOfText_;  // by the identifier's text: 1 + its index in sessions_, 0 none
     std::unordered_map<std::string, std::uint32_t> teacherNames_;
+    // Ferrondo's teachers' codes (gestion_aula/code_variants.h): letter case ignored, a
+    // 10-character name loses its last character before the counter, 8 + 2 past ten.
+    tables::Registry teacherCodeRegistry_{tables::Registry::Compare::IgnoreCase};
+    tables::CodeAllocator teacherCodes_{teacherCodeRegistry_, tables::CodeVariant{}};
+    std::unordered_map<std::string, std::string> teacherOfCode_;  // a code that is not its teacher's name
     Remembered lastSession_, lastTeacher_, lastRoom_;
     std::vector<std::uint32_t> periodOfIndex_;  // by index: 1 + its period, 0 not made yet
 };

@@ -108,6 +108,47 @@ TEST(TimetableView, GestionAulaGridsUnderTheSchoolsNamesWithTheFramesTimes) {
     EXPECT_EQ(html.count("//td[contains(., 'GARCIA L')]"), 0u);
 }
 
+// A placement names its teacher by the short code the export gave, which is not the teacher's
+// nombre where that was cut to ten characters or numbered to stay unique.
+TEST(TimetableView, GestionAulaTeachersFoundByTheirShortCodes) {
+    const std::string body =
+        "<profesores>"
+        "<profesor><nombre>FERNANDEZ GARCIA</nombre><nombreCompleto>Ana Fernández</nombreCompleto></profesor>"
+        "<profesor><nombre>PEREZ</nombre><nombreCompleto>José Pérez</nombreCompleto></profesor>"
+        "<profesor><nombre>perez</nombre><nombreCompleto>Luis Pérez</nombreCompleto></profesor>"
+        "<profesor><nombre>perez1</nombre><nombreCompleto>Eva Pérez</nombreCompleto></profesor>"
+        "</profesores>"
+        "<grupos><grupo><nombre>1º ESO A</nombre></grupo></grupos>"
+        "<sesionesLectivas>" +
+        session("1", "Matemáticas", "FERNANDEZ GARCIA", "1º ESO A", 1) +
+        session("2", "Lengua", "PEREZ", "1º ESO A", 1) + session("3", "Inglés", "perez", "1º ESO A", 1) +
+        session("4", "Música", "perez1", "1º ESO A", 1) + "</sesionesLectivas>";
+    const std::string input = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><datosGHC>" + body + "</datosGHC>";
+    // The codes the export gives them: cut to 8 + 2, as it is, numbered, and a nombre that an
+    // earlier code took numbered in turn.
+    const std::string result = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><datosGHC>" + body + "<horario>" +
+                               tramo(0, 1, "", "1", "FERNANDEIA") + tramo(0, 2, "", "2", "PEREZ") +
+                               tramo(0, 3, "", "3", "perez1") + tramo(0, 4, "", "4", "perez11") +
+                               "</horario></datosGHC>";
+    const HtmlPage html(page(result, input));
+    EXPECT_EQ(html.errors(), std::vector<std::string>{});
+    EXPECT_EQ(html.count(kTeacherGrid), 4u);
+    const struct {
+        const char* teacher;
+        const char* cell;
+    } cases[] = {{"Ana Fernández", "Matemáticas1º ESO A"},
+                 {"José Pérez", "Lengua1º ESO A"},
+                 {"Luis Pérez", "Inglés1º ESO A"},
+                 {"Eva Pérez", "Música1º ESO A"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.teacher);
+        const std::string teacherGrid = grid(kTeacherGrid, c.teacher);
+        EXPECT_EQ(html.count(teacherGrid + "//td[contains(@class,'lleno')]"), 1u);
+        EXPECT_EQ(html.count(teacherGrid + "//td[contains(., '" + c.cell + "')]"), 1u);
+    }
+    EXPECT_EQ(html.count("//*[contains(., 'no está en el archivo')]"), 0u);
+}
+
 TEST(TimetableView, SummaryNamesTheClashLinkedToItsCellAndTheHoursNotPlaced) {
     const HtmlPage html(page(kGestionAulaResult, kGestionAulaInput,
                              {"Colocación sin materia: código <X1> desconocido"}, true));

@@ -114,6 +114,9 @@ void ExportarSesiones(shell::BuildContext& ctx, const Busquedas& busquedas) {
                                                    busquedas.asignaturasPorCodigo, tarea, codAsignatura);
         if (ctarea.empty() && !tarea.empty())
             faltan.push_back("la tarea " + base::quoted(base::shortened(tarea)) + " no está en ASIGNOMT («CTAREA» vacío)");
+        // Without attributes the session has no identifier, and GA_SESION stays empty: its
+        // hours come back to Gestión Aula without a session.
+        if (!id) faltan.push_back("no tiene identificador («GA_SESION» vacío)");
         if (!faltan.empty())
             ctx.incomplete(sesion, i + 1, base::listed(faltan),
                            id ? "sesión " + base::shortened(cp1252ToUtf8(*id)) : std::string("sin identificador"));
@@ -128,7 +131,6 @@ void ExportarSesiones(shell::BuildContext& ctx, const Busquedas& busquedas) {
         tabla->setReal(columna.horas, numero);
         tabla.set(columna.sesiones, tables::sessionsPattern(numero));
         tabla.set(columna.ctarea, ctarea);
-        // Without attributes the session has no identifier, and GA_SESION stays empty.
         if (id) {
             const int numeroId = toWholeNumber(trimControls(*id));
             tabla->setInteger(columna.gaSesion, numeroId);

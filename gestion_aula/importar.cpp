@@ -124,7 +124,12 @@ void escribirTramos(xml::ElementWriter& horario, shell::ExchangeTables& t, const
             !asignaturas.locate("CASIG;CGRUP;CPROF", {codAsig, codGrupoSolucion, codProf}))
             found = asignaturas.locate("CASIG;CGRUP", {codAsig, codGrupoSolucion});
         if (found) {
-            horario.text(textoSesion(asignaturas, sesion(), numerica));
+            const std::string texto = textoSesion(asignaturas, sesion(), numerica);
+            horario.text(texto);
+            // A session of the file without an identifier: Gestión Aula cannot tell whose hour it is.
+            if (trimControls(texto).empty())
+                informe.incomplete(colocacion(registro) + "la sesión nº " + std::to_string(asignaturas.recordNumber()) +
+                                   " de ASIGT no tiene identificador («sesion» vacía).");
         } else {
             informe.incomplete(colocacion(registro) + "la materia " + base::quoted(cp1252ToUtf8(codAsig)) +
                                " con el grupo " + base::quoted(cp1252ToUtf8(codGrupoSolucion)) +

@@ -94,8 +94,11 @@ TEST_F(ExportFixture, SessionsTakeTheirCodesFromTheEarlierTables) {
     // Written without what the tables lack, and said: the timetabler would not know that
     // teacher's other classes, nor the group's.
     EXPECT_EQ(report_.incompletes(),
-              std::vector<std::string>{"sesion nº 3 (línea 2, sesión 3): el profesor «perez» no está en PROFT "
-                                       "(«CPROF» vacío) y el grupo «1º eso a» no está en GRUPOST («CGRUP» vacío)"});
+              (std::vector<std::string>{"sesion nº 3 (línea 2, sesión 3): el profesor «perez» no está en PROFT "
+                                        "(«CPROF» vacío) y el grupo «1º eso a» no está en GRUPOST («CGRUP» vacío)",
+                                        // Its hours would come back to Gestión Aula without a session.
+                                        "sesion nº 5 (línea 2, sin identificador): no tiene identificador "
+                                        "(«GA_SESION» vacío)"}));
 }
 
 // A session names its teacher and its task as the file names them. Their codes are cut to ten
@@ -136,7 +139,10 @@ TEST_F(ExportFixture, AnIdentifierGivenTwiceIsSaid) {
                         "Gestión Aula recibirá sus horas como de aquella."),
               std::string::npos)
         << said;
-    EXPECT_EQ(said.find("sesion nº 5"), std::string::npos) << said;
+    // Two without one are no identifier given twice; each is said to lack it.
+    EXPECT_EQ(said.find("sesion nº 5 (línea 2, sin identificador): su identificador"), std::string::npos) << said;
+    EXPECT_NE(said.find("sesion nº 5 (línea 2, sin identificador): no tiene identificador"), std::string::npos)
+        << said;
 }
 
 // Two teachers of one name: the sessions that name it reach the first alone. Both are written;

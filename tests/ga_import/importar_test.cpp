@@ -231,6 +231,7 @@ const std::vector<AsigRow> kAsig = {
     {"MAT", "LRS", "1A", "102"},
     {"LEN", "JPG", "1A", "103"},
     {"FIS", "ABC", "", "104"},
+    {"BIO", "ABC", "1A", ""},  // a session of the file without an identifier
 };
 
 class ImportarTest : public ::testing::Test {
@@ -312,6 +313,7 @@ TEST_F(ImportarTest, WritesOnePlacementPerScheduledRecord) {
         {"FIS", "ABC", "", "ZZ", 4, 2},            // unknown room; blank group found blank
         {"QUI", "ABC", "2B", "X9", 5, 2.6},        // neither N nor S; no session; HORA rounded
         {"MAT", "JPG", "1A", " A1", 1, 1},         // the code is looked up as read, not trimmed
+        {"BIO", "ABC", "1A", "A1", 5, 4},          // its session has no identifier
     });
 
     expectCompleted(run());
@@ -332,29 +334,32 @@ TEST_F(ImportarTest, WritesOnePlacementPerScheduledRecord) {
         "<sesion></sesion><profesor>ABC</profesor></aula></tramo>"
         "<tramo dia=\"0\" indice=\"1\" marco=\"7\"><aula>"
         "<sesion>101</sesion><profesor>JPG</profesor></aula></tramo>"
+        "<tramo dia=\"4\" indice=\"4\" marco=\"7\"><aula id=\"Aula de Música\">"
+        "<sesion></sesion><profesor>ABC</profesor></aula></tramo>"
         "</horario>");
     EXPECT_EQ(canonicalFile(output), canonicalText(expected));
     // "Proceso finalizado" tells what was written, what was left out and what went without
     // its room or session; a generic room given by its code is no fault.
     EXPECT_EQ(window->details[1],
               "Archivo escrito: «" + output + "».\n"
-              "«tramo»: 6 elementos escritos\n"
+              "«tramo»: 7 elementos escritos\n"
               "Omitidos: 3\n"
               "  la colocación nº 2 de SOLUC: Quorvel no la colocó (día 0).\n"
               "  la colocación nº 3 de SOLUC: Quorvel no la colocó (día 0).\n"
               "  la colocación nº 4 de SOLUC: Quorvel no la colocó (día 0).\n"
-              "Incompletos: 3\n"
+              "Incompletos: 4\n"
               "  la colocación nº 7 de SOLUC: el aula «ZZ» no está en AULAT («aula» sin «id»).\n"
               "  la colocación nº 8 de SOLUC: la materia «QUI» con el grupo «2B» no es ninguna "
               "sesión de ASIGT («sesion» vacía).\n"
-              "  la colocación nº 9 de SOLUC: el aula « A1» no está en AULAT («aula» sin «id»).");
+              "  la colocación nº 9 de SOLUC: el aula « A1» no está en AULAT («aula» sin «id»).\n"
+              "  la colocación nº 10 de SOLUC: la sesión nº 5 de ASIGT no tiene identificador («sesion» vacía).");
     // Beside the output, the timetable's page, offered to the user, with the report's
     // placements left out in its summary.
     const std::string page = datos + "/ResultadoQuorvelcentro.html";
     EXPECT_EQ(window->offeredPage, page);
     const qv::test::HtmlPage html(readFile(page));
     EXPECT_EQ(html.errors(), std::vector<std::string>{});
-    EXPECT_EQ(html.text("//*[@id='colocaciones']"), "6");
+    EXPECT_EQ(html.text("//*[@id='colocaciones']"), "7");
     EXPECT_EQ(html.texts("//ul[@id='lista-omitidas']/li"),
               (std::vector<std::string>{"la colocación nº 2 de SOLUC: Quorvel no la colocó (día 0).",
                                         "la colocación nº 3 de SOLUC: Quorvel no la colocó (día 0).",

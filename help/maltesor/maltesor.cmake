@@ -54,6 +54,14 @@ el archivo de SIGAD del que partió la exportación.</td></tr>
 <td>Al importar se ha elegido un archivo XML de otro programa (por ejemplo, uno de
 Gestión Aula). No se escribe nada.</td>
 <td>Elija el archivo de SIGAD, cuyo elemento raíz es <code>centro</code>.</td></tr>
+<tr id="horario-escrito">
+<td><span class="mensaje">El archivo elegido es un horario que Maltesor escribió para SIGAD: tiene
+«solucion_horario» y ninguno de los datos del centro (materias, profesores, aulas, grupos,
+asignaturas). Elija el archivo que exportó de SIGAD. No se ha cambiado ninguna tabla.</span></td>
+<td>Al exportar se ha elegido el resultado de una importación anterior
+(<code>ResultadoQuorvel…xml</code>), que está junto al archivo de SIGAD y solo lleva el horario. Se
+exportarían tablas vacías en lugar de las buenas: no se hace.</td>
+<td>Elija el archivo XML que exportó de SIGAD.</td></tr>
 <tr id="sin-cabecera">
 <td><span class="mensaje">El elemento "centro" del archivo «…» no tiene el atributo «codigo_interno».</span></td>
 <td>Al importar, al archivo de SIGAD elegido le falta uno de los datos del centro (código

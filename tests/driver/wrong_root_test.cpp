@@ -1,5 +1,5 @@
-// A file of the other school system (or of none) given to a converter's export: refused with
-// the root found and the one expected, and the previous export left as it was.
+// A file of the other school system (or of none, or a timetable written back) given to a
+// converter's export: refused with what it is, and the previous export left as it was.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -48,6 +48,13 @@ TEST(WrongRoot, ExportStopsAndTheEarlierExportStays) {
          "<DatosGHC><materias/></DatosGHC>", "su elemento raíz es «DatosGHC» y debería ser «datosGHC»."},
         {"a prefixed root", &kMaltesor, kData + "/sigad_small_school.xml", "<s:centro xmlns:s=\"urn:x\"/>",
          "su elemento raíz es «s:centro» y debería ser «centro»."},
+        // Beside the school's file, with a name much like it: its tables would all be empty.
+        {"a timetable Maltesor wrote for SIGAD", &kMaltesor, kData + "/sigad_small_school.xml",
+         "<centro codigo_interno=\"1\" nombre=\"IES\" curso=\"2026\" fecha_exportacion=\"1/9/26\" "
+         "version=\"1\"><solucion_horario><dsolucion casig=\"M01\" dia=\"1\" hora=\"1\"/>"
+         "</solucion_horario></centro>",
+         "es un horario que Maltesor escribió para SIGAD: tiene «solucion_horario» y ninguno de los datos del "
+         "centro"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -10,4 +10,11 @@ public:
     explicit Error(const std::string& message) : std::runtime_error(message) {}
 };
 
+// A text that is not the number a value or a field asks for. The run that read it from the
+// input says where, so that the user can find it in a file of thousands of elements.
+class ValueError : public Error {
+public:
+    using Error::Error;
+};
+
 }  // namespace qv

@@ -53,7 +53,7 @@ std::string leftOf(const std::string& text, std::size_t n) {
 }
 
 int toWholeNumber(const std::string& cp1252) {
-    auto fail = [&]() -> int { throw Error("'" + base::shortened(cp1252ToUtf8(cp1252)) + "' no es un valor entero válido"); };
+    auto fail = [&]() -> int { throw ValueError("'" + base::shortened(cp1252ToUtf8(cp1252)) + "' no es un valor entero válido"); };
     std::size_t i = 0;
     while (i < cp1252.size() && cp1252[i] == ' ') ++i;
     bool negative = false;

@@ -48,6 +48,7 @@ void ExportarAulas(shell::BuildContext& ctx) {
         // Taken by position, as they stand in the start tag, whatever their names. A missing
         // value is an empty text, and an empty count is no number.
         const std::string base = general.attributeValue(0).value_or("");
+        ctx.at(general, 1);
         const int cuantas = toWholeNumber(general.attributeValue(1).value_or(""));
         for (int k = 1; k <= cuantas; ++k) {
             tabla.append();

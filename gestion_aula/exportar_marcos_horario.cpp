@@ -52,7 +52,9 @@ void ExportarMarcosHorario(shell::BuildContext& ctx) {
                         " marcos horarios; Quorvel recibe los tramos de todos como una sola semana,\n  y el "
                         "horario vuelve a Gestión Aula con el marco del primero.");
 
+    std::size_t numero = 0;
     for (const xml::Node& tramo : ctx.doc.selectNodes("/datosGHC/marcosDeHorario/marcoHorario/tramo")) {
+        ctx.at(tramo, ++numero);
         const std::string submarco = childText(tramo, "submarco");
         const int dia = toWholeNumber(childText(tramo, "dia"));
         const int indice = toWholeNumber(childText(tramo, "indice"));

@@ -71,6 +71,7 @@ void ExportarSesiones(shell::BuildContext& ctx, const Busquedas& busquedas) {
     const std::vector<xml::Node> sesiones = ctx.doc.selectNodes("/datosGHC/sesionesLectivas/sesion");
     for (std::size_t i = 0; i < sesiones.size(); ++i) {
         const xml::Node& sesion = sesiones[i];
+        ctx.at(sesion, i + 1);
         // The identifier is the first attribute, whatever its name.
         const std::optional<std::string> id = sesion.attributeValue(0);
 

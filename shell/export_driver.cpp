@@ -50,7 +50,16 @@ void runBuilders(const xml::Document& doc, const std::string& exchangeDir,
     tables::StagingFolder staging(exchangeDir);
     xml::LostCharacterWatch lostCharacters;
     BuildContext context{doc, staging.path(), report, &lostCharacters};
-    for (const Builder& builder : builders) builder(context);
+    for (const Builder& builder : builders) {
+        context.at({}, 0);
+        try {
+            builder(context);
+        } catch (const ValueError& e) {
+            if (!context.current) throw;
+            throw ValueError(std::string(e.what()) + ", en " +
+                             BuildContext::placeOf(context.current, context.currentNumber) + ".");
+        }
+    }
     for (const xml::LostCharacter& lost : lostCharacters.found()) report.characterReplaced(lost.unit, placeOf(lost));
     staging.commit();
 }

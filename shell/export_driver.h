@@ -36,6 +36,14 @@ struct BuildContext {
     // what is missing.
     void incomplete(const xml::Node& element, std::size_t number, const std::string& missing,
                     const std::string& detail = {});
+    // The element the builder is reading values from: a value that is no number (ValueError)
+    // stops the run with its place, as placeOf names it. Each builder starts with none.
+    void at(const xml::Node& element, std::size_t number) {
+        current = element;
+        currentNumber = number;
+    }
+    xml::Node current;
+    std::size_t currentNumber = 0;
 };
 
 // Writes one table (or checks the document) of the run.

@@ -1,5 +1,6 @@
 // ASIGT: the SIGAD teaching assignments, translated into the short codes of the tables
 // written before it.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
@@ -53,8 +54,17 @@ struct Columns {
 Lessons lessonsFromHours(std::string_view nhoras, const Regional& regional) {
     const auto parsed = parseNumber(nhoras, regional);
     // The hours are held as a 32-bit float; a number beyond its range is no valid hour count.
-    if (!parsed || !std::isfinite(static_cast<float>(*parsed)))
-        throw Error(notAFloatMessage(nhoras));
+    if (!parsed || !std::isfinite(static_cast<float>(*parsed))) {
+        // "2.5" where the user's settings write "2,5" (or the other way round): the file was
+        // made under other settings, which the message alone would not make plain.
+        const char other = regional.decimalSeparator == ',' ? '.' : ',';
+        std::string swapped(nhoras);
+        std::replace(swapped.begin(), swapped.end(), other, regional.decimalSeparator);
+        if (!parsed && swapped != nhoras && parseNumber(swapped, regional))
+            throw ValueError(notAFloatMessage(nhoras) + " (el separador decimal de la configuración regional es «" +
+                             std::string(1, regional.decimalSeparator) + "»)");
+        throw ValueError(notAFloatMessage(nhoras));
+    }
 
     Lessons lessons;
     float h = static_cast<float>(*parsed);
@@ -93,6 +103,7 @@ void ExportarAsignaturas(shell::BuildContext& ctx, const Regional& regional, con
     const auto asignaturas = ctx.doc.selectNodes("/centro/asignaturas/dasignatura");
     for (std::size_t i = 0; i < asignaturas.size(); ++i) {
         const xml::Node& a = asignaturas[i];
+        ctx.at(a, i + 1);
         // The identifiers as the document holds them: the records are found on their own
         // characters, and the table receives their Windows-1252 form.
         std::array<std::string, 4> spill;

@@ -37,7 +37,7 @@ void ExportarAulas(shell::BuildContext& ctx) {
     std::unordered_map<std::string, std::size_t> recordOfCodigo;
     std::size_t number = 0;
     for (const xml::Node& a : ctx.doc.selectNodes("/centro/aulas/daula")) {
-        ++number;
+        ctx.at(a, ++number);
         const auto [nombre, capacidad] = detail::attrs<2>(a, {"nombre", "capacidad_alumnos"});
         const std::string codigo = detail::attrUtf8(a, "codigo");
         const std::string code = codes.allocate(roomCandidate(nombre));

@@ -350,7 +350,7 @@ void Table::Impl::unsupported(std::size_t col, std::string_view field) const {
 static long long wholeFromText(std::string_view value, std::string_view field) {
     const auto v = parseWhole(value);
     if (!v || *v < INT32_MIN || *v > INT32_MAX)
-        throw Error("'" + shownValue(value) + "' no es un valor entero válido para el campo '" + u8(field) + "'");
+        throw ValueError("'" + shownValue(value) + "' no es un valor entero válido para el campo '" + u8(field) + "'");
     return *v;
 }
 
@@ -365,7 +365,7 @@ void Table::Impl::setTextAt(std::size_t col, std::string_view value, std::string
             return storeRight(col, formatWhole(v), field, "'" + shownValue(value) + "'");
         }
         auto v = parseNumber(value);
-        if (!v) throw Error("'" + shownValue(value) + "' no es un valor numérico válido para el campo '" + u8(field) + "'");
+        if (!v) throw ValueError("'" + shownValue(value) + "' no es un valor numérico válido para el campo '" + u8(field) + "'");
         return storeRight(col, formatReal(*v, c.decimals), field, "'" + shownValue(value) + "'");
     }
     case 'L': {
@@ -373,7 +373,7 @@ void Table::Impl::setTextAt(std::size_t col, std::string_view value, std::string
         const std::string v = base::upperAscii(std::string(withoutPadding(value)));
         if (v == "T" || v == "Y" || v == "S" || v == "TRUE" || v == "1") return store(col, "T", field);
         if (v == "F" || v == "N" || v == "FALSE" || v == "0") return store(col, "F", field);
-        throw Error("'" + shownValue(value) + "' no es un valor lógico válido para el campo '" + u8(field) + "'");
+        throw ValueError("'" + shownValue(value) + "' no es un valor lógico válido para el campo '" + u8(field) + "'");
     }
     case 'C':
     case 'D':
@@ -390,7 +390,7 @@ void Table::Impl::setTextAt(std::size_t col, std::string_view value, std::string
         if (c.type == 'O') {
             auto v = parseNumber(value);
             if (!v)
-                throw Error("'" + shownValue(value) + "' no es un valor numérico válido para el campo '" + u8(field) + "'");
+                throw ValueError("'" + shownValue(value) + "' no es un valor numérico válido para el campo '" + u8(field) + "'");
             return setRealAt(col, *v, field);
         }
         return setIntegerAt(col, wholeFromText(value, field), field);

@@ -68,9 +68,12 @@ exportarían tablas vacías en lugar de las buenas: no se hace.</td>
 interno, nombre, curso o versión) que el resultado debe llevar. No se escribe nada.</td>
 <td>Elija el archivo completo que SIGAD exportó, sin editar.</td></tr>
 <tr id="no-valor-flotante">
-<td><span class="mensaje">'2,5h' no es un valor punto flotante válido</span></td>
+<td><span class="mensaje">'2,5h' no es un valor punto flotante válido, en dasignatura nº 12 (línea 80).</span><br>
+<span class="mensaje">'2.5' no es un valor punto flotante válido (el separador decimal de la configuración
+regional es «,»), en dasignatura nº 12 (línea 80).</span></td>
 <td>Las horas de una asignación no son un número. Maltesor lee los números con el separador
-decimal de la configuración regional de Windows (en España, la coma).</td>
+decimal de la configuración regional de Windows (en España, la coma); el mensaje dice cuál es
+cuando el valor lleva el otro.</td>
 <td>Corrija el valor en SIGAD, o revise la configuración regional, y vuelva a exportar.</td></tr>]=])
 set(OMITIDOS [=[
 <tr><td><span class="mensaje">dmaterias nº 4 (línea 7, codigo '1204'): la abreviatura 'TUT' es igual al código de actividad</span></td>

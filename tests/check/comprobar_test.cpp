@@ -99,7 +99,7 @@ TEST_F(Comprobar, WhereTheExportWouldStopItSaysSoAndChangesNothing) {
     EXPECT_EQ(run(kMaltesor, {"comprobar", bad, "--codigos", output.file("c.csv")}), 2);
     EXPECT_EQ(err.str(),
               "La exportación se detendría con este error:\n"
-              "'muchos' no es un valor entero válido para el campo 'MAXALUM'\n");
+              "'muchos' no es un valor entero válido para el campo 'MAXALUM', en daula nº 2 (línea 17).\n");
     // What was done before the stop is still told.
     EXPECT_NE(out.str().find("PROFT: 3 registros escritos"), std::string::npos) << out.str();
     EXPECT_FALSE(fs::exists(output.file("c.csv")));

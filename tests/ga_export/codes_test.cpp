@@ -269,9 +269,9 @@ TEST_F(ExportFixture, GenericRoomCountMustBeAWholeNumber) {
         const char* attributes;
         const char* message;
     } cases[] = {
-        {"nombre=\"GEN\" numero=\"tres\"", "'tres' no es un valor entero válido"},
-        {"nombre=\"GEN\" numero=\"2.5\"", "'2.5' no es un valor entero válido"},
-        {"nombre=\"GEN\"", "'' no es un valor entero válido"},
+        {"nombre=\"GEN\" numero=\"tres\"", "'tres' no es un valor entero válido, en general nº 1 (línea 2)."},
+        {"nombre=\"GEN\" numero=\"2.5\"", "'2.5' no es un valor entero válido, en general nº 1 (línea 2)."},
+        {"nombre=\"GEN\"", "'' no es un valor entero válido, en general nº 1 (línea 2)."},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(errorOf(std::string("<conjuntoDeAulas><general ") + c.attributes + "/></conjuntoDeAulas>"),

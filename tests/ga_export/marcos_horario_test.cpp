@@ -99,13 +99,13 @@ TEST_F(ExportFixture, SlotNumbersMustBeWholeNumbers) {
         std::string tramo;
         const char* message;
     } cases[] = {
-        {tramo("lunes", "1", "08:00:00", "09:00:00"), "'lunes' no es un valor entero válido"},
-        {tramo("0", "1ª", "08:00:00", "09:00:00"), "'1ª' no es un valor entero válido"},
-        {tramo("0", "1", "8:30:00", "09:00:00"), "'8:' no es un valor entero válido"},
-        {tramo("0", "1", "08:30:00", "09:x0:00"), "'x0' no es un valor entero válido"},
-        {tramo("0", "1", "", "09:00:00"), "'' no es un valor entero válido"},
+        {tramo("lunes", "1", "08:00:00", "09:00:00"), "'lunes' no es un valor entero válido, en tramo nº 1 (línea 2)."},
+        {tramo("0", "1ª", "08:00:00", "09:00:00"), "'1ª' no es un valor entero válido, en tramo nº 1 (línea 2)."},
+        {tramo("0", "1", "8:30:00", "09:00:00"), "'8:' no es un valor entero válido, en tramo nº 1 (línea 2)."},
+        {tramo("0", "1", "08:30:00", "09:x0:00"), "'x0' no es un valor entero válido, en tramo nº 1 (línea 2)."},
+        {tramo("0", "1", "", "09:00:00"), "'' no es un valor entero válido, en tramo nº 1 (línea 2)."},
         {"<tramo><indice>1</indice><horaEntrada>08:00</horaEntrada><horaSalida>09:00</horaSalida></tramo>",
-         "'' no es un valor entero válido"},
+         "'' no es un valor entero válido, en tramo nº 1 (línea 2)."},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(errorOf("<marcosDeHorario><marcoHorario id=\"1\">" + c.tramo +

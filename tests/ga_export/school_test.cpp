@@ -142,7 +142,7 @@ TEST_F(SchoolTest, AnErrorLeavesThePreviousExportAsItWas) {
         exportar(doc);
         ADD_FAILURE() << "the export completed";
     } catch (const Error& e) {
-        EXPECT_STREQ(e.what(), "'X' no es un valor entero válido");
+        EXPECT_STREQ(e.what(), "'X' no es un valor entero válido, en tramo nº 3 (línea 101).");
     }
     EXPECT_EQ(snapshot(), before);
 }

@@ -223,10 +223,10 @@ TEST_F(ExportFixture, SessionNumbersMustBeWholeNumbers) {
         const char* message;
     } cases[] = {
         {sesion(" id=\"1\"", element("materia", "Lengua") + numSesiones("cuatro")),
-         "'cuatro' no es un valor entero válido"},
+         "'cuatro' no es un valor entero válido, en sesion nº 1 (línea 2)."},
         {sesion(" id=\"1\"", element("materia", "Lengua") + numSesiones("4.5")),
-         "'4.5' no es un valor entero válido"},
-        {sesion(" id=\"sesión1\"", element("materia", "Lengua")), "'sesión1' no es un valor entero válido"},
+         "'4.5' no es un valor entero válido, en sesion nº 1 (línea 2)."},
+        {sesion(" id=\"sesión1\"", element("materia", "Lengua")), "'sesión1' no es un valor entero válido, en sesion nº 1 (línea 2)."},
         // a session passed over never reads its identifier
         {sesion(" id=\"x\"", element("materia", "Historia")), ""},
     };

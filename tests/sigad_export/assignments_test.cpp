@@ -250,7 +250,11 @@ TEST_P(BadHours, StopTheRunAndLeaveTheDirectoryAsItWas) {
                      "\" cprofe=\"P01\" nhoras=\"" + hours + "\"/></asignaturas>");
         ADD_FAILURE() << "the export went through";
     } catch (const qv::Error& e) {
-        EXPECT_EQ(std::string(e.what()), "'" + std::string(hours) + "' no es un valor punto flotante válido");
+        // Where it is; and a number written with the other decimal separator says which one is wanted.
+        const std::string hint =
+            std::string(hours) == "2,5" ? " (el separador decimal de la configuración regional es «.»)" : "";
+        EXPECT_EQ(std::string(e.what()), "'" + std::string(hours) + "' no es un valor punto flotante válido" + hint +
+                                             ", en dasignatura nº 2 (línea 2).");
     }
     EXPECT_EQ(snapshot(exchange.str()), before);
 }

@@ -194,7 +194,8 @@ TEST_F(SigadExport, RoomCapacityThatIsNoNumberStopsTheRun) {
             exportCentro("<aulas><daula nombre=\"Aula\" capacidad_alumnos=\"" + capacity + "\"/></aulas>");
             ADD_FAILURE() << "exported";
         } catch (const qv::Error& e) {
-            EXPECT_EQ(e.what(), "'" + capacity + "' no es un valor entero válido para el campo 'MAXALUM'");
+            EXPECT_EQ(e.what(),
+                      "'" + capacity + "' no es un valor entero válido para el campo 'MAXALUM', en daula nº 1 (línea 2).");
         }
         EXPECT_EQ(tables::findTableFile(exchange.str(), "AULAT"), "");
     }

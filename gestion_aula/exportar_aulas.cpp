@@ -6,6 +6,8 @@
 #include "gestion_aula/common.h"
 #include "gestion_aula/exportar.h"
 #include "base/cp1252.h"
+#include "base/error.h"
+#include "base/text.h"
 
 namespace qv::ga {
 namespace {
@@ -15,6 +17,11 @@ const tables::Layout kAulat = {
     {"EDIFICIO", tables::Kind::Text, 1},    {"MAXALUM", tables::Kind::Integer, 0},
     {"GA_GENERICA", tables::Kind::Text, 1},
 };
+
+// Generic rooms are a school's interchangeable places (a gym's courts, a yard), a handful of
+// them: a count in the thousands is a slip of the keyboard, and one in the millions would write
+// records for hours and a table past the 2 GB that dBase admits.
+constexpr int kMaxAulasGenericas = 9999;
 
 // base + k fitted into 10 characters: the tail from the 10th character on stays whole and
 // the head shrinks to make room for it (all tail once it alone is 10 or longer).
@@ -49,7 +56,12 @@ void ExportarAulas(shell::BuildContext& ctx) {
         // value is an empty text, and an empty count is no number.
         const std::string base = general.attributeValue(0).value_or("");
         ctx.at(general, 1);
-        const int cuantas = toWholeNumber(general.attributeValue(1).value_or(""));
+        const std::string numero = general.attributeValue(1).value_or("");
+        const int cuantas = toWholeNumber(numero);
+        if (cuantas > kMaxAulasGenericas)
+            throw ValueError("'" + base::shortened(cp1252ToUtf8(trimControls(numero))) +
+                             "' no es un número de aulas genéricas válido: como mucho " +
+                             std::to_string(kMaxAulasGenericas));
         for (int k = 1; k <= cuantas; ++k) {
             tabla.append();
             tabla.set("ABREV", codigos.allocate(trimControls(codigoGenerico(base, k))));

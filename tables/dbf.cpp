@@ -230,6 +230,11 @@ const char* Table::Impl::currentRecord() const {
 void Table::Impl::postPending() {
     if (!writable) throw Error("No se puede escribir en la tabla " + quoted(name) + ": es de solo lectura.");
     if (count >= 0xFFFFFFFFu) throw Error("La tabla " + quoted(name) + " no admite más registros.");
+    // One more record and its end mark must stay within what a table can be read back with:
+    // a table written past it would be refused by every program that opens it, this one too.
+    if (headerLength + (std::uint64_t{count} + 1) * recordLength + 1 > kMaxTableFile)
+        throw Error("La tabla " + quoted(name) + " no admite más registros: pasaría de los 2 GB que admite una "
+                    "tabla dBase.");
     posted.insert(posted.end(), pending.begin(), pending.end());
     current = count++;
     appending = false;

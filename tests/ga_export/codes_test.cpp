@@ -272,6 +272,9 @@ TEST_F(ExportFixture, GenericRoomCountMustBeAWholeNumber) {
         {"nombre=\"GEN\" numero=\"tres\"", "'tres' no es un valor entero válido, en general nº 1 (línea 2)."},
         {"nombre=\"GEN\" numero=\"2.5\"", "'2.5' no es un valor entero válido, en general nº 1 (línea 2)."},
         {"nombre=\"GEN\"", "'' no es un valor entero válido, en general nº 1 (línea 2)."},
+        // Millions of records would take hours and a table past dBase's 2 GB.
+        {"nombre=\"GEN\" numero=\" 21000000\"",
+         "'21000000' no es un número de aulas genéricas válido: como mucho 9999, en general nº 1 (línea 2)."},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(errorOf(std::string("<conjuntoDeAulas><general ") + c.attributes + "/></conjuntoDeAulas>"),

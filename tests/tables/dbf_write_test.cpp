@@ -1,6 +1,7 @@
 // Writing tables: the bytes on disk, the round trip and the rules for values.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -514,6 +515,53 @@ TEST(DbfScale, HundredsOfThousandsOfRecords) {
         ASSERT_TRUE(t.locate("CASIG", {"K" + std::to_string(i)})) << i;
         ASSERT_EQ(t.integer("NUM"), i);
     }
+}
+
+// A table as full as dBase admits, its records a sparse file: one more is refused before it is
+// written, since a table past 2 GB is refused by every program that opens it, this one too.
+TEST(DbfScale, NoRecordTakesATablePastTwoGigabytes) {
+    TempDir dir;
+    createTable(dir.str(), "AULAT", {{"NOMBRE", Kind::Text, 254}});
+    const std::string path = dir.file("AULAT.DBF");
+    std::string bytes = readFile(path);
+    const std::uint64_t header = le16(bytes, 8), record = le16(bytes, 10);
+    ASSERT_EQ(record, 255u);
+    const std::uint64_t full = (0x7FFFFFFFull - header - 1) / record;  // records, with the end mark after them
+    for (int i = 0; i < 4; ++i) bytes[4 + i] = static_cast<char>((full >> (8 * i)) & 0xFF);
+    bytes.resize(header);
+    dir.write("AULAT.DBF", bytes);
+    std::error_code grown;
+    std::filesystem::resize_file(path, header + full * record + 1, grown);
+    if (grown) GTEST_SKIP() << "this file system holds no sparse file of 2 GB";
+    {
+        std::FILE* f = std::fopen(path.c_str(), "r+b");
+        ASSERT_NE(f, nullptr);
+        // The records' deletion flags where the engine looks at them when it opens the table,
+        // and the end mark.
+        for (const std::uint64_t at : {header, header + (full - 1) * record}) {
+            std::fseek(f, static_cast<long>(at), SEEK_SET);
+            std::fputc(' ', f);
+        }
+        std::fseek(f, static_cast<long>(header + full * record), SEEK_SET);
+        std::fputc(0x1A, f);
+        std::fclose(f);
+    }
+    const auto size = std::filesystem::file_size(path);
+
+    Table t;
+    t.open(dir.str(), "AULAT");
+    EXPECT_EQ(t.recordCount(), full);
+    t.append();
+    t.setText("NOMBRE", "Aula 1");
+    try {
+        t.post();
+        ADD_FAILURE() << "posted";
+    } catch (const qv::Error& e) {
+        EXPECT_NE(std::string(e.what()).find("«AULAT» no admite más registros: pasaría de los 2 GB"), std::string::npos)
+            << e.what();
+    }
+    t.close();
+    EXPECT_EQ(std::filesystem::file_size(path), size);
 }
 
 // A failed write that the system reports only when the table is closed stops the run.

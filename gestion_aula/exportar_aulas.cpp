@@ -12,8 +12,11 @@
 namespace qv::ga {
 namespace {
 
+// The width of AULAT's NOMBRE.
+constexpr std::size_t kNombreAula = 80;
+
 const tables::Layout kAulat = {
-    {"ABREV", tables::Kind::Text, 10},      {"NOMBRE", tables::Kind::Text, 80},
+    {"ABREV", tables::Kind::Text, 10},      {"NOMBRE", tables::Kind::Text, static_cast<int>(kNombreAula)},
     {"EDIFICIO", tables::Kind::Text, 1},    {"MAXALUM", tables::Kind::Integer, 0},
     {"GA_GENERICA", tables::Kind::Text, 1},
 };
@@ -40,8 +43,18 @@ void ExportarAulas(shell::BuildContext& ctx) {
     shell::OutputTable tabla(ctx, "AULAT", kAulat);
     tables::LocalCodes codigos(kVariante);
 
+    std::size_t numero = 0;
     for (const xml::Node& aula : ctx.doc.selectNodes("/datosGHC/aulas/aula")) {
+        ++numero;
         const std::string nombre = childText(aula, "nombre");
+        // The timetable goes back to Gestión Aula naming each room by the name AULAT holds.
+        const std::string nombreUtf8 = childTextUtf8(aula, "nombre");
+        const bool cortado = nombre.size() > kNombreAula;
+        if (cortado || cp1252ToUtf8(nombre) != nombreUtf8)
+            ctx.report.note(ctx.placeOf(aula, numero) + ": su nombre " + base::quoted(base::shortened(nombreUtf8)) +
+                            (cortado ? " no cabe en los " + std::to_string(kNombreAula) + " caracteres de AULAT"
+                                     : " lleva caracteres que las tablas no guardan") +
+                            ", y el horario volverá a Gestión Aula con otro nombre de aula, que no reconocerá.");
         tabla.append();
         tabla.set("ABREV", codigos.allocate(trimControls(leftOf(nombre, tables::kCodeWidth))));
         tabla.set("NOMBRE", nombre);
@@ -56,10 +69,10 @@ void ExportarAulas(shell::BuildContext& ctx) {
         // value is an empty text, and an empty count is no number.
         const std::string base = general.attributeValue(0).value_or("");
         ctx.at(general, 1);
-        const std::string numero = general.attributeValue(1).value_or("");
-        const int cuantas = toWholeNumber(numero);
+        const std::string texto = general.attributeValue(1).value_or("");
+        const int cuantas = toWholeNumber(texto);
         if (cuantas > kMaxAulasGenericas)
-            throw ValueError("'" + base::shortened(cp1252ToUtf8(trimControls(numero))) +
+            throw ValueError("'" + base::shortened(cp1252ToUtf8(trimControls(texto))) +
                              "' no es un número de aulas genéricas válido: como mucho " +
                              std::to_string(kMaxAulasGenericas));
         for (int k = 1; k <= cuantas; ++k) {

@@ -68,6 +68,9 @@ void ExportarSesiones(shell::BuildContext& ctx, const Busquedas& busquedas) {
     // The session that each identifier was first given to: the timetable comes back to
     // Gestión Aula by the identifier, which cannot tell two sessions of one apart.
     std::unordered_map<long long, std::size_t> primeraConId;
+    // The session that each subject, group and teacher together were first given to: the
+    // write-back finds a placement's session by those codes, and gives it the first one's.
+    std::unordered_map<std::string, std::size_t> primeraConCodigos;
     const std::vector<xml::Node> sesiones = ctx.doc.selectNodes("/datosGHC/sesionesLectivas/sesion");
     for (std::size_t i = 0; i < sesiones.size(); ++i) {
         const xml::Node& sesion = sesiones[i];
@@ -141,6 +144,15 @@ void ExportarSesiones(shell::BuildContext& ctx, const Busquedas& busquedas) {
                                 ", y Gestión Aula recibirá sus horas como de aquella.");
         }
         tabla.post();
+
+        std::string codigos = casig;
+        codigos.append(1, '\0').append(cgrup).append(1, '\0').append(cprof);
+        if (const auto [primera, nueva] = primeraConCodigos.try_emplace(std::move(codigos), i + 1); !nueva)
+            ctx.report.note(ctx.placeOf(sesion, i + 1,
+                                        id ? "sesión " + base::shortened(cp1252ToUtf8(*id)) : "sin identificador") +
+                            ": su materia, su grupo y su profesor son los de la sesion nº " +
+                            std::to_string(primera->second) +
+                            ", y Gestión Aula recibirá las horas de las dos como de aquella.");
     }
 
     asignaturas.close();

@@ -264,6 +264,26 @@ TEST_F(ExportFixture, GroupWithoutALevelKeepsTheOthersInPlace) {
     EXPECT_EQ(rows("GRUPOST", {"ABREV", "NIVEL", "CURSO", "GRUPO", "DESCRIP"}), expected);
 }
 
+// The timetable names each room by the name AULAT holds: one that AULAT cannot hold whole comes
+// back under another, which Gestión Aula does not know. Said before the timetable is made.
+TEST_F(ExportFixture, ARoomNameTheTableCannotHoldIsSaid) {
+    exportar("<aulas><aula><nombre>Aula 1</nombre></aula>"
+             "<aula><nombre>" + std::string(81, 'L') + "</nombre></aula>"
+             "<aula><nombre>Sala Łódź</nombre></aula>"
+             "<aula><nombre>Aula de Música</nombre></aula></aulas>");
+    const std::string said = report_.render();
+    EXPECT_NE(said.find("\naula nº 2 (línea 2): su nombre «LLLL"), std::string::npos) << said;
+    EXPECT_NE(said.find("» no cabe en los 80 caracteres de AULAT, y el horario volverá a Gestión Aula con otro "
+                        "nombre de aula, que no reconocerá."),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("\naula nº 3 (línea 2): su nombre «Sala Łódź» lleva caracteres que las tablas no guardan"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("aula nº 1 "), std::string::npos) << said;
+    EXPECT_EQ(said.find("aula nº 4 "), std::string::npos) << said;
+}
+
 TEST_F(ExportFixture, GenericRoomCountMustBeAWholeNumber) {
     const struct {
         const char* attributes;

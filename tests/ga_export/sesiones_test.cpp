@@ -234,6 +234,24 @@ TEST_F(ExportFixture, SessionNumbersMustBeWholeNumbers) {
         EXPECT_EQ(errorOf(kCatalogue + "<sesionesLectivas>" + c.sesiones + "</sesionesLectivas>"), c.message);
 }
 
+// The write-back finds a placement's session by its subject, group and teacher: of two sessions
+// that share all three, Gestión Aula gets every hour as the first one's. Said at the export.
+TEST_F(ExportFixture, SessionsOfOneSubjectGroupAndTeacherAreSaid) {
+    const std::string lengua = element("materia", "Lengua") + element("profesor", "PEREZ");
+    exportar(kCatalogue + "<sesionesLectivas>" + sesion(" id=\"1\"", lengua + element("grupo", "1º ESO A")) +
+             sesion(" id=\"2\"", lengua) + sesion(" id=\"3\"", lengua + element("grupo", "1º ESO A")) +
+             sesion(" id=\"4\"", element("materia", "Lengua") + element("grupo", "1º ESO A")) +
+             "</sesionesLectivas>");
+    const std::string said = report_.render();
+    EXPECT_NE(said.find("\nsesion nº 3 (línea 2, sesión 3): su materia, su grupo y su profesor son los de la sesion "
+                        "nº 1, y Gestión Aula recibirá las horas de las dos como de aquella."),
+              std::string::npos)
+        << said;
+    // Another group, or no teacher, is another session's.
+    EXPECT_EQ(said.find("sesion nº 2 "), std::string::npos) << said;
+    EXPECT_EQ(said.find("sesion nº 4 "), std::string::npos) << said;
+}
+
 TEST_F(ExportFixture, NoSessionsGiveAnEmptyTable) {
     exportar(kCatalogue);
     EXPECT_TRUE(rows("ASIGT", kFields).empty());

@@ -35,13 +35,19 @@ xml::Node firstOnPath(const xml::Node& node, const std::array<const char*, N>& p
 
 // Attributes of an element in one pass over them, each as Node::attribute gives it
 // (Windows-1252), an absent one empty.
+// `lost`, when given, says of each whether it had a character that Windows-1252 lacks (written "?").
 template <std::size_t N>
-std::array<std::string, N> attributesOf(const xml::Node& n, const std::array<std::string_view, N>& names) {
+std::array<std::string, N> attributesOf(const xml::Node& n, const std::array<std::string_view, N>& names,
+                                        std::array<bool, N>* lost = nullptr) {
     std::array<std::string, N> spill;
     const std::array<std::optional<std::string_view>, N> utf8 = n.attributesUtf8InPlace(names, spill);
     std::array<std::string, N> values;
-    for (std::size_t i = 0; i < N; ++i)
+    for (std::size_t i = 0; i < N; ++i) {
         if (utf8[i]) values[i] = utf8ToCp1252(*utf8[i]);
+        if (lost)
+            (*lost)[i] = utf8[i] && std::count(values[i].begin(), values[i].end(), '?') !=
+                                        std::count(utf8[i]->begin(), utf8[i]->end(), '?');
+    }
     return values;
 }
 
@@ -337,17 +343,21 @@ private:
         std::uint32_t placed = 0;
     };
 
-    // The first name of a code stands.
+    // The first name of a code stands. A code with a character that the tables lack came back
+    // with "?" in its place, which is not this code and may be another's just as well: it
+    // keeps a key that no placement has.
     void name(std::string_view codeGiven, Kind kind, const std::string& name,
-              std::unordered_map<std::string, std::uint32_t>* names = nullptr) {
-        const std::string code = trimControls(codeGiven);
+              std::unordered_map<std::string, std::uint32_t>* names = nullptr, bool lost = false) {
+        std::string code = trimControls(codeGiven);
+        if (lost) code += utf8ToCp1252(" (código con caracteres que las tablas no guardan)");
         if (names && !code.empty()) names->try_emplace(code, t_.texts.id(name.empty() ? code : name));
         if (kind != kKinds) addEntity(t_, kind, code, name);
     }
     void named(const xml::Node& n, Kind kind, std::unordered_map<std::string, std::uint32_t>* names = nullptr) {
         static constexpr std::array<std::string_view, 2> kNamed = {"codigo", "nombre"};
-        const auto [code, plainName] = attributesOf(n, kNamed);
-        name(code, kind, trimControls(plainName), names);
+        std::array<bool, kNamed.size()> lost{};
+        const auto [code, plainName] = attributesOf(n, kNamed, &lost);
+        name(code, kind, trimControls(plainName), names, lost[0]);
     }
 
     void subject(const xml::Node& n) { named(n, kKinds, &subjects_); }
@@ -356,13 +366,14 @@ private:
     void teacher(const xml::Node& n) {
         static constexpr std::array<std::string_view, 5> kParts = {"nombre", "apellido1", "apellido2", "abrev",
                                                                    "codigo"};
-        const std::array<std::string, 5> parts = attributesOf(n, kParts);
+        std::array<bool, kParts.size()> lost{};
+        const std::array<std::string, 5> parts = attributesOf(n, kParts, &lost);
         std::string full;
         for (std::size_t i = 0; i < 3; ++i) {
             const std::string_view p = trimControlsView(parts[i]);
             if (!p.empty()) full.append(full.empty() ? "" : " ").append(p);
         }
-        name(parts[4], kTeacher, full.empty() ? trimControls(parts[3]) : full);
+        name(parts[4], kTeacher, full.empty() ? trimControls(parts[3]) : full, nullptr, lost[4]);
     }
 
     // What each subject, group and teacher asks for, compared with what was placed at the end.

@@ -51,6 +51,7 @@ void ExportarAulas(shell::BuildContext& ctx) {
         out.post();
         out.noteCode(codes.allocator(), nombre);
         if (codigo.empty()) continue;
+        detail::noteLostIdentifier(ctx, a, number, codigo);
         const auto [earlier, first] = recordOfCodigo.try_emplace(codigo, out->recordNumber());
         if (!first)
             ctx.report.note(ctx.placeOf(a, number, detail::codigoDetail(codigo)) +

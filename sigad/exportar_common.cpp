@@ -37,9 +37,19 @@ std::string codigoDetail(const std::string& codigoUtf8) {
     return codigoUtf8.empty() ? std::string() : "codigo '" + base::shortened(codigoUtf8) + "'";
 }
 
+void noteLostIdentifier(shell::BuildContext& ctx, const xml::Node& element, std::size_t number,
+                        const std::string& codigoUtf8) {
+    const std::string written = utf8ToCp1252(codigoUtf8);
+    if (cp1252ToUtf8(written) == codigoUtf8) return;
+    ctx.report.note(ctx.placeOf(element, number, codigoDetail(codigoUtf8)) +
+                    ": su código lleva caracteres que las tablas no guardan, y el horario volverá a SIGAD con " +
+                    base::quoted(base::shortened(cp1252ToUtf8(written))) + ", que SIGAD no reconocerá.");
+}
+
 void noteIdentifier(shell::BuildContext& ctx, tables::RecordsByName& byId, const xml::Node& element,
                     std::size_t number, const std::string& codigoUtf8, std::size_t recordNumber,
                     const char* table) {
+    noteLostIdentifier(ctx, element, number, codigoUtf8);
     if (!codigoUtf8.empty())
         if (const std::optional<std::size_t> earlier = byId.find(codigoUtf8))
             ctx.report.note(ctx.placeOf(element, number, codigoDetail(codigoUtf8)) +

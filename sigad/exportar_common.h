@@ -64,6 +64,11 @@ std::string codigoDetail(const std::string& codigoUtf8);
 // that an earlier element of the list has already leads to that one alone: the element is
 // written, as every one is, but nothing will name it, and the report says so (`table` is where
 // the earlier one is). An empty identifier names nothing and is noted as it is.
+// An identifier with a character that Windows-1252 lacks goes into its table with "?" in its
+// place, and the timetable goes back to SIGAD under that: said, as SIGAD will not know it.
+void noteLostIdentifier(shell::BuildContext& ctx, const xml::Node& element, std::size_t number,
+                        const std::string& codigoUtf8);
+
 void noteIdentifier(shell::BuildContext& ctx, tables::RecordsByName& byId, const xml::Node& element,
                     std::size_t number, const std::string& codigoUtf8, std::size_t recordNumber,
                     const char* table);

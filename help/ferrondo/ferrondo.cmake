@@ -45,6 +45,21 @@ nº …, y Gestión Aula recibirá sus horas como de aquella.</span></td>
 <td>Dos sesiones del archivo tienen el mismo identificador. Las dos se exportan y Quorvel las
 coloca, pero al importar el horario Gestión Aula no podrá distinguirlas.</td>
 <td>Corrija el identificador en Gestión Aula (o genere de nuevo el archivo) y vuelva a exportar.</td></tr>
+<tr id="sesion-misma-materia">
+<td><span class="mensaje">sesion nº … (línea …, sesión …): su materia, su grupo y su profesor son los
+de la sesion nº …, y Gestión Aula recibirá las horas de las dos como de aquella.</span></td>
+<td>Dos sesiones del archivo tienen la misma materia, el mismo grupo y el mismo profesor. Quorvel
+las coloca, pero el horario vuelve a Gestión Aula buscando la sesión por esos tres datos: todas
+sus horas irán a la primera.</td>
+<td>Si son de verdad una sola clase, únalas en Gestión Aula; si no, compruebe el horario
+importado de las dos.</td></tr>
+<tr id="aula-nombre">
+<td><span class="mensaje">aula nº … (línea …): su nombre «…» no cabe en los 80 caracteres de AULAT, y
+el horario volverá a Gestión Aula con otro nombre de aula, que no reconocerá.</span></td>
+<td>El horario vuelve a Gestión Aula nombrando cada aula por el nombre que guarda la tabla AULAT.
+Un nombre de más de 80 caracteres, o con caracteres que las tablas no guardan (fuera de
+Windows-1252), vuelve cambiado.</td>
+<td>Acorte el nombre del aula, o cambie esos caracteres, en Gestión Aula y vuelva a exportar.</td></tr>
 <tr id="varios-marcos">
 <td><span class="mensaje">Atención: el archivo tiene … marcos horarios; Quorvel recibe los tramos
 de todos como una sola semana, y el horario vuelve a Gestión Aula con el marco del primero.</span></td>

@@ -33,6 +33,12 @@ AULAT, y en el horario que vuelva a SIGAD serán una sola aula.</span></td>
 distingue, pero el horario que Maltesor escribe para SIGAD nombra las aulas por ese código: SIGAD no
 sabrá en cuál de las dos es cada clase.</td>
 <td>Corrija el código en SIGAD y vuelva a exportar.</td></tr>
+<tr id="codigo-perdido">
+<td><span class="mensaje">dgrupo nº … (línea …, codigo '…'): su código lleva caracteres que las tablas
+no guardan, y el horario volverá a SIGAD con «…», que SIGAD no reconocerá.</span></td>
+<td>El <code>codigo</code> de una materia, un profesor, un aula o un grupo tiene caracteres que
+no son de Windows-1252; las tablas los guardan como «?», y con ese código vuelve el horario.</td>
+<td>Compruebe en SIGAD esos códigos antes de cargar el horario.</td></tr>
 <tr id="horas-negativas">
 <td><span class="mensaje">dasignatura nº … (línea …): nhoras '-2' es negativo y no da ninguna sesión
 (SESIONES vacío)</span></td>

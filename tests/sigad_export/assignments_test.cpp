@@ -301,5 +301,25 @@ TEST_F(SigadExport, AnIdentifierGivenTwiceIsSaid) {
     EXPECT_EQ(said.find("dgrupo"), std::string::npos) << said;
 }
 
+// An identifier with a character the tables lack goes to them with "?" in its place, and so would
+// the timetable go back to SIGAD: said of each list whose identifiers come back.
+TEST_F(SigadExport, AnIdentifierTheTablesCannotHoldIsSaid) {
+    exportCentro("<materias><dmaterias abrev=\"MAT\" nombre=\"Matematicas\" codigo_actividad=\"DOC\" codigo=\"M€\"/>"
+                 "</materias><profesores><profesor abrev=\"ANA\" codigo=\"P王\"/></profesores>"
+                 "<aulas><daula nombre=\"Aula 1\" codigo=\"A李\"/></aulas>"
+                 "<grupos><dgrupo nombre=\"1 ESO A\" codigo=\"G王\"/><dgrupo nombre=\"1 ESO B\" codigo=\"G?\"/></grupos>");
+    const std::string said = report.render();
+    for (const char* expected :
+         {"\nprofesor nº 1 (línea 2, codigo 'P王'): su código lleva caracteres que las tablas no guardan, y el "
+          "horario volverá a SIGAD con «P?», que SIGAD no reconocerá.",
+          "\ndaula nº 1 (línea 2, codigo 'A李'): su código lleva caracteres",
+          "\ndgrupo nº 1 (línea 2, codigo 'G王'): su código lleva caracteres"}) {
+        EXPECT_NE(said.find(expected), std::string::npos) << expected << "\n" << said;
+    }
+    // The euro sign is one of Windows-1252's; a "?" of the file's own is no loss.
+    EXPECT_EQ(said.find("dmaterias nº 1"), std::string::npos) << said;
+    EXPECT_EQ(said.find("dgrupo nº 2"), std::string::npos) << said;
+}
+
 }  // namespace
 }  // namespace qv::sigad::testing

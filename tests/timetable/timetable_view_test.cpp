@@ -227,6 +227,42 @@ TEST(TimetableView, SigadNamesFromTheIdentifiersAndHoursAsWritten) {
     EXPECT_EQ(html.count("//td[contains(., 'P1') or contains(., 'G1')]"), 0u);
 }
 
+// Identifiers with a character the tables lack come back with "?" in its place: that is neither
+// of the two groups it may stand for, and the page does not put both in one.
+TEST(TimetableView, SigadIdentifiersTheTablesCouldNotHoldAreNotTakenForTheirGroups) {
+    const std::string body =
+        "<materias><dmaterias codigo=\"M1\" nombre=\"Matemáticas\"/></materias>"
+        "<grupos><dgrupo codigo=\"G王\" nombre=\"1 ESO A\"/><dgrupo codigo=\"G李\" nombre=\"1 ESO B\"/>"
+        "<dgrupo codigo=\"G?\" nombre=\"1 ESO C\"/></grupos>";
+    const std::string input = "<centro codigo_interno=\"1\" nombre=\"IES\">" + body + "</centro>";
+    auto placement = [](const char* group, const char* hour) {
+        return std::string("<dsolucion casig=\"M1\" cgrupo=\"") + group +
+               "\" cprofe=\"\" caula=\"\" cactiv=\"M1\" dia=\"1\" hora=\"" + hour + "\" sesiones=\"1\" idcurso=\"\"/>";
+    };
+    // The two groups' placements as the import wrote them, and one of a code that is "?" itself.
+    const std::string result = "<centro codigo_interno=\"1\"><solucion_horario>" + placement("G?", "1") +
+                               placement("G?", "2") + "</solucion_horario></centro>";
+    const HtmlPage html(page(result, input));
+    EXPECT_EQ(html.errors(), std::vector<std::string>{});
+    const auto filled = [&](const char* title) {
+        return html.count(grid(kGroupGrid, title) + "//td[contains(@class,'lleno')]");
+    };
+    EXPECT_EQ(filled("1 ESO A"), 0u);
+    EXPECT_EQ(filled("1 ESO B"), 0u);
+    // A code written "?" in the file itself is its group's.
+    EXPECT_EQ(filled("1 ESO C"), 2u);
+
+    const std::string lost = "<centro codigo_interno=\"1\" nombre=\"IES\">" + body.substr(0, body.find("<dgrupo codigo=\"G?\"")) +
+                             "</grupos></centro>";
+    const HtmlPage without(page(result, lost));
+    EXPECT_EQ(without.errors(), std::vector<std::string>{});
+    EXPECT_EQ(without.count(grid(kGroupGrid, "1 ESO A") + "//td[contains(@class,'lleno')]"), 0u);
+    EXPECT_EQ(without.count(grid(kGroupGrid, "1 ESO B") + "//td[contains(@class,'lleno')]"), 0u);
+    // The placements are under a group the file does not have, and the page says so first.
+    EXPECT_EQ(without.count(grid(kGroupGrid, "G?") + "//td[contains(@class,'lleno')]"), 2u);
+    EXPECT_EQ(without.count("//*[@id='ajenas']"), 1u);
+}
+
 // Hours asked for as the school wrote them: with decimals, out of all measure, or no number;
 // none of them placed (a timetable without a placement counts every assignment as well).
 TEST(TimetableView, SigadHoursAskedAreShownAsWritten) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/cp1252.h"
+#include "base/text.h"
 #include "gestion_aula/common.h"
 #include "gestion_aula/exportar.h"
 
@@ -23,7 +24,9 @@ void ExportarGrupos(shell::BuildContext& ctx, Busquedas& busquedas) {
     // The list holds the joined code as numbered, before its cut to the first 8 and last 2
     // characters: a second BACHILLERATO2B is found and becomes BACHILLERATO2B1, cut BACHILLEB1.
     tables::LocalCodes codigos(kVarianteGrupos);
+    std::size_t numero = 0;
     for (const xml::Node& grupo : ctx.doc.selectNodes("/datosGHC/grupos/grupo")) {
+        ++numero;
         const std::string nivel = childText(grupo, "nivel");
         const std::string curso = childText(grupo, "curso");
         const std::string unidad = childText(grupo, "unidad");
@@ -33,9 +36,15 @@ void ExportarGrupos(shell::BuildContext& ctx, Busquedas& busquedas) {
         tabla.set("CURSO", curso);
         tabla.set("GRUPO", unidad);
         // The sessions find a group by its name, in the name's own characters.
-        const std::u32string nombre = utf8ToChars(childTextUtf8(grupo, "nombre"));
+        const std::string nombreUtf8 = childTextUtf8(grupo, "nombre");
+        const std::u32string nombre = utf8ToChars(nombreUtf8);
         tabla.set("DESCRIP", charsToCp1252(nombre));
         tabla.post();
+        // Of two groups of one name, the sessions that name it reach the first alone.
+        if (const auto primero = nombreUtf8.empty() ? std::nullopt : busquedas.gruposPorNombre.find(nombreUtf8))
+            ctx.report.note(ctx.placeOf(grupo, numero) + ": su nombre " + base::quoted(base::shortened(nombreUtf8)) +
+                            " es también el del registro " + std::to_string(*primero) +
+                            " de GRUPOST, y las sesiones que lo nombran irán a aquel.");
         busquedas.gruposPorNombre.add(nombre, kAnchoDescrip, tabla->recordNumber());
         tabla.noteCode(codigos.allocator(), charsToCp1252(nombre));
     }

@@ -116,6 +116,15 @@ std::string describeParseError(const xmlError& error) {
         break;
     case XML_ERR_ENTITY_IS_EXTERNAL:
         return externalEntityFault(error.str1);
+    case XML_ERR_UNKNOWN_VERSION:
+        return "la versión de XML " + base::quoted(name(error.str1)) +
+               " que declara el archivo no se admite: debe ser «1.0»";
+    case XML_ERR_INTERNAL_ERROR:
+        // The parser stops at a depth of elements that no school's file reaches.
+        if (startsWith(error.message, "Excessive depth in document"))
+            return "hay elementos metidos unos dentro de otros a más niveles de los que se admiten (" +
+                   std::to_string(error.int1) + ")";
+        break;
     case XML_ERR_ENTITY_LOOP:
         // libxml2 gives one code to a loop and to entities that grow past its limit.
         return "una entidad se contiene a sí misma o crece sin medida al sustituir unas entidades dentro de otras";

@@ -36,9 +36,11 @@ set(AVISOS_PROPIOS [=[
 <tr id="profesor-repetido">
 <td><span class="mensaje">profesor nº … (línea …): su nombre «…» es también el del registro … de PROFT,
 y las sesiones que lo nombran irán a aquel.</span></td>
-<td>Dos profesores del archivo tienen el mismo nombre corto. Los dos se exportan, pero las sesiones
-nombran a su profesor por ese nombre y no pueden distinguirlos: irán todas al primero.</td>
-<td>Dé a cada profesor un nombre corto distinto en Gestión Aula y vuelva a exportar.</td></tr>
+<td>Dos profesores del archivo tienen el mismo nombre corto (o dos grupos el mismo nombre:
+<span class="mensaje">grupo nº … (línea …): su nombre «…» es también el del registro … de
+GRUPOST, …</span>). Los dos se exportan, pero las sesiones nombran a su profesor y a su grupo por
+ese nombre y no pueden distinguirlos: irán todas al primero.</td>
+<td>Dé a cada profesor y a cada grupo un nombre distinto en Gestión Aula y vuelva a exportar.</td></tr>
 <tr id="sesion-repetida">
 <td><span class="mensaje">sesion nº … (línea …, sesión …): su identificador es también el de la sesion
 nº …, y Gestión Aula recibirá sus horas como de aquella.</span></td>

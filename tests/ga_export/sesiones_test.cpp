@@ -165,6 +165,23 @@ TEST_F(ExportFixture, ATeachersNameGivenTwiceIsSaid) {
     EXPECT_EQ(said.find("profesor nº 2"), std::string::npos) << said;
 }
 
+// Groups too: the sessions name a group by its name.
+TEST_F(ExportFixture, AGroupsNameGivenTwiceIsSaid) {
+    exportar(elements("materias", "materia", {"Lengua"}) +
+             "<grupos><grupo><nombre>1º ESO A</nombre><nivel>ESO</nivel><curso>1</curso><unidad>A</unidad></grupo>"
+             "<grupo><nombre>1º eso a</nombre><nivel>ESO</nivel><curso>1</curso><unidad>B</unidad></grupo>"
+             "<grupo><nombre>1º ESO A</nombre><nivel>ESO</nivel><curso>1</curso><unidad>C</unidad></grupo>"
+             "</grupos><sesionesLectivas>" +
+             sesion(" id=\"1\"", element("materia", "Lengua") + element("grupo", "1º ESO A")) + "</sesionesLectivas>");
+    EXPECT_EQ(rows("ASIGT", {"CGRUP"}), (Rows{{"ESO1A"}}));
+    const std::string said = report_.render();
+    EXPECT_NE(said.find("\ngrupo nº 3 (línea 2): su nombre «1º ESO A» es también el del registro 1 de GRUPOST, y las "
+                        "sesiones que lo nombran irán a aquel."),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("grupo nº 2"), std::string::npos) << said;
+}
+
 TEST_F(ExportFixture, SessionWithoutAChildKeepsTheOthersInPlace) {
     exportar(kCatalogue + "<sesionesLectivas>" +
              sesion(" id=\"1\"", element("materia", "Lengua") + numSesiones("2")) +

@@ -353,6 +353,14 @@ TEST_F(XmlFiles, ParserErrorsAreToldInSpanish) {
          "una referencia a un carácter («&#…;») está mal escrita"},
         {"declaration not first", "<?xml version=\"1.0\"?>\n<?xml version=\"1.0\"?><r/>", 2, 6,
          "la declaración «<?xml …?>» solo puede ir al principio del archivo"},
+        {"version other than 1.0", "<?xml version=\"2.0\"?><r/>", 1, 20,
+         "la versión de XML «2.0» que declara el archivo no se admite: debe ser «1.0»"},
+        {"elements too deep", [] {
+             std::string deep;
+             for (int i = 0; i < 300; ++i) deep += "<a>";
+             return deep;
+         }(),
+         1, 772, "hay elementos metidos unos dentro de otros a más niveles de los que se admiten (256)"},
         {"external entity in an attribute", "<!DOCTYPE r [<!ENTITY e SYSTEM \"e.txt\">]>\n<r a=\"&e;\"/>", 2, 10,
          "la entidad «&e;» es externa: su texto está en otro archivo, que no se lee; escriba el texto en lugar de "
          "la referencia"},

@@ -42,7 +42,7 @@ struct BuildContext {
         current = element;
         currentNumber = number;
     }
-    xml::Node current;
+    xml::Node current{};
     std::size_t currentNumber = 0;
 };
 

@@ -32,6 +32,15 @@ bool encontrar(tables::Table& tabla, const tables::RecordsByName& registros, con
     return !utf8.empty() && registros.go(tabla, utf8);
 }
 
+// Why a name the file has is in no record: a subject's or a group's name longer than the
+// column that holds it is found by nothing, not even by its own record.
+constexpr std::size_t kAnchoNombre = 80;
+std::string porQueNoEsta(const std::string& utf8) {
+    return utf8ToChars(utf8).size() > kAnchoNombre
+               ? " (su nombre pasa de los " + std::to_string(kAnchoNombre) + " caracteres que guarda la tabla)"
+               : std::string();
+}
+
 // A session names a teacher or a task as the file names it, by the whole of its name; a code
 // cut to ten characters, or numbered to stay unique, is not that name. A text that is no name
 // but some record's code still names that record, as a search of the codes finds it.
@@ -82,7 +91,8 @@ void ExportarSesiones(shell::BuildContext& ctx, const Busquedas& busquedas) {
         if (!encontrar(asignaturas, busquedas.asignaturasPorNombre, materia)) {
             ctx.passOver(sesion, i + 1,
                          materia.empty() ? std::string("no tiene materia")
-                                         : "la materia " + base::quoted(base::shortened(materia)) + " no está en ASIGNOMT",
+                                         : "la materia " + base::quoted(base::shortened(materia)) + " no está en ASIGNOMT" +
+                                               porQueNoEsta(materia),
                          id ? "sesión " + base::shortened(cp1252ToUtf8(*id)) : std::string("sin identificador"));
             continue;
         }
@@ -105,13 +115,17 @@ void ExportarSesiones(shell::BuildContext& ctx, const Busquedas& busquedas) {
             curso = grupos.text(cursoGrupo);
             grupo = grupos.text(grupoGrupo);
         } else if (!grupoTexto.empty()) {
-            faltan.push_back("el grupo " + base::quoted(base::shortened(grupoTexto)) +
-                             " no está en GRUPOST («CGRUP» vacío)");
+            faltan.push_back("el grupo " + base::quoted(base::shortened(grupoTexto)) + " no está en GRUPOST" +
+                             porQueNoEsta(grupoTexto) + " («CGRUP» vacío)");
         }
 
         std::string horas = childText(sesion, {"distribucionSemanal", "distribucionVariable", "numSesiones"});
         if (horas.empty()) horas = "1";
         const int numero = toWholeNumber(horas);
+        // A negative count is written as it is, but gives no lesson: the timetabler would place nothing of it.
+        if (numero < 0)
+            faltan.push_back("numSesiones '" + std::to_string(numero) +
+                             "' es negativo y no da ninguna sesión («SESIONES» vacío)");
 
         const std::string tarea = childTextUtf8(sesion, "tarea");
         const std::string ctarea = buscarPorNombre(asignaturas, busquedas.asignaturasPorNombre,

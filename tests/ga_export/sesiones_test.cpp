@@ -30,6 +30,7 @@ struct HoursCase {
     const char* numSesiones;  // null: the session has no numSesiones at all
     const char* horas;
     const char* sesiones;
+    const char* said = nullptr;  // what the report says of it, if anything
 };
 
 void PrintTo(const HoursCase& c, std::ostream* os) {
@@ -45,7 +46,9 @@ const HoursCase kHoursCases[] = {
     {"13", "13", "1111111111111"},
     {"14", "14", "11111111111111"},
     {"15", "15", "21111111111111"},
-    {"-3", "-3", ""},
+    // No lesson at all, and said: the timetabler would place nothing of it.
+    {"-3", "-3", "",
+     "sesion nº 1 (línea 2, sesión 1): numSesiones '-3' es negativo y no da ninguna sesión («SESIONES» vacío)"},
 };
 
 class HoursTest : public ExportFixture, public ::testing::WithParamInterface<HoursCase> {};
@@ -57,6 +60,8 @@ TEST_P(HoursTest, HorasAndPattern) {
              "</sesionesLectivas>");
     const Rows expected = {{GetParam().horas, GetParam().sesiones}};
     EXPECT_EQ(rows("ASIGT", {"HORAS", "SESIONES"}), expected);
+    EXPECT_EQ(report_.incompletes(),
+              GetParam().said ? std::vector<std::string>{GetParam().said} : std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HoursTest, ::testing::ValuesIn(kHoursCases),
@@ -91,6 +96,10 @@ TEST_F(ExportFixture, SessionsTakeTheirCodesFromTheEarlierTables) {
     EXPECT_NE(report_.skipped()[0].find("2"), std::string::npos);
     EXPECT_NE(report_.skipped()[0].find("lengua"), std::string::npos);
     EXPECT_NE(report_.skipped()[1].find("6"), std::string::npos);
+    // Its own record holds its name cut: the report says that is why it is in none.
+    EXPECT_NE(report_.skipped()[1].find("no está en ASIGNOMT (su nombre pasa de los 80 caracteres que guarda la tabla)"),
+              std::string::npos)
+        << report_.skipped()[1];
     // Written without what the tables lack, and said: the timetabler would not know that
     // teacher's other classes, nor the group's.
     EXPECT_EQ(report_.incompletes(),

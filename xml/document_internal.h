@@ -30,6 +30,12 @@ class AtomicFile;
 
 namespace qv::xml::detail {
 
+// XML 1.0 has no place for a character below 0x20 other than tab and the line ends, not even
+// written as a reference: a value holding one would make a file that no program loads, the
+// school system's included. Throws qv::Error naming the value (Windows-1252, or UTF-8 when
+// `utf8`) and the character.
+void requireXmlCharacters(std::string_view value, bool utf8 = false);
+
 // A file that libxml2 reads in pieces, so the whole file is never held in memory beside what
 // is made of it. The file is opened by us rather than by libxml2, so the path is never taken
 // for a URL and a file that cannot be read has its own message.

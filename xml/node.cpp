@@ -1,5 +1,6 @@
 #include "xml/document.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,6 +9,8 @@
 #include <libxml/tree.h>
 
 #include "base/cp1252.h"
+#include "base/text.h"
+#include "base/error.h"
 #include "xml/document_internal.h"
 
 namespace qv::xml {
@@ -282,8 +285,27 @@ void Node::firstChildren(const std::string_view* names, Node* found, std::size_t
     }
 }
 
+namespace detail {
+
+void requireXmlCharacters(std::string_view value, bool utf8) {
+    const auto control = std::find_if(value.begin(), value.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 0x20 && u != '\t' && u != '\n' && u != '\r';
+    });
+    if (control == value.end()) return;
+    std::string shown(value);
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20) c = '?';
+    throw Error("El valor " + base::quoted(base::shortened(utf8 ? shown : cp1252ToUtf8(shown))) +
+                " lleva un carácter de control (código " + std::to_string(static_cast<unsigned char>(*control)) +
+                "), que un archivo XML no admite.");
+}
+
+}  // namespace detail
+
 void Node::setAttribute(const std::string& name, const std::string& value) {
     if (!isElement(node_)) return;
+    detail::requireXmlCharacters(value);
     const std::string utf8Name = cp1252ToUtf8(name);
     if (!validName(utf8Name)) return;
     // xmlSetProp stores the value as plain text: '&' and '<' are escaped on output, never
@@ -295,6 +317,7 @@ void Node::setAttributeUtf8(const std::string& name, const std::string& utf8Valu
     if (!isElement(node_)) return;
     const std::string utf8Name = cp1252ToUtf8(name);
     if (!validName(utf8Name) || xmlCheckUTF8(asXml(utf8Value)) == 0) return;
+    detail::requireXmlCharacters(utf8Value, true);
     xmlSetProp(node_, asXml(utf8Name), asXml(utf8Value));
 }
 
@@ -304,6 +327,7 @@ void Node::setAttribute(const std::string& name, long long value) {
 
 void Node::setText(const std::string& value) {
     if (!isElement(node_)) return;
+    detail::requireXmlCharacters(value);
     // Dropping the children first and adding one text node keeps the value literal;
     // xmlNodeSetContent would parse "&...;" in it as entity references.
     xmlNodeSetContent(node_, nullptr);

@@ -181,7 +181,10 @@ private:
                     }
                     seen |= bit;
                     const unsigned char classes = classesOf(item.value);
-                    if (classes & kControl) return refuse();
+                    if (classes & kControl) {
+                        refuse();
+                        requireXmlCharacters(item.value);
+                    }
                     *p++ = ' ';
                     p = put(p, item.name);
                     *p++ = '=';
@@ -192,7 +195,10 @@ private:
                 }
                 case Step::Text: {
                     const unsigned char classes = classesOf(item.value);
-                    if (classes & kControl) return refuse();
+                    if (classes & kControl) {
+                        refuse();
+                        requireXmlCharacters(item.value);
+                    }
                     if (open) *p++ = '>';
                     open = false;
                     p = putText(p, item.value, classes, output_);
@@ -220,6 +226,9 @@ private:
     // The element as nodes, made as Node's own calls make them: an element with a name that
     // createElement refuses is not made, nor anything inside it.
     xmlNodePtr build(const std::vector<Item>& items, std::size_t n) {
+        // Before anything is made: a value XML cannot hold stops the save, and nothing is left.
+        for (std::size_t i = 0; i < n; ++i)
+            if (items[i].step == Step::Attribute || items[i].step == Step::Text) requireXmlCharacters(items[i].value);
         xmlNodePtr top = nullptr;
         xmlNodePtr current = nullptr;
         int skipping = 0;

@@ -527,6 +527,18 @@ TEST_F(ImportarTest, MissingTableStopsTheRunAndWritesNothing) {
     }
 }
 
+// A SOLUC code with a control character (a damaged or hand-edited table) cannot go into an XML
+// file: the run stops naming it, where it would have written a result that nothing loads.
+TEST_F(ImportarTest, AControlCharacterInSolucStopsTheRunAndWritesNothing) {
+    const std::string earlier = "<datosGHC><horario/></datosGHC>";
+    makeSoluc(exchange, {{"MAT", "JPG", "1A", "A1", 1, 3}, {"MAT", "JP\x0BG", "1A", "A1", 2, 3}});
+    writeFile(output, earlier);
+    expectFailedCleanly(run(2), earlier);
+    EXPECT_NE(window->errors[0].find("«JP?G» lleva un carácter de control (código 11), que un archivo XML no admite"),
+              std::string::npos)
+        << window->errors[0];
+}
+
 // Held shared too, as the timetabler holds a table while it reads it: the write-back takes every
 // table for itself, so that none changes under it.
 TEST_F(ImportarTest, TableHeldByAnotherProgramStopsTheRun) {

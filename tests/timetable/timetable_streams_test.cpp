@@ -384,8 +384,14 @@ TEST(TimetableViewStreams, ThePageOfAnImportIsThePageOfItsFiles) {
             container = doc.createElement("horario");
             doc.documentElement().appendChild(container);
         }
-        const auto saved =
-            doc.save(result, container, [&](qv::xml::ElementWriter& w) { page.write(w, doc, container, c.write); });
+        qv::xml::SaveResult saved;
+        try {
+            saved = doc.save(result, container,
+                             [&](qv::xml::ElementWriter& w) { page.write(w, doc, container, c.write); });
+        } catch (const qv::Error& e) {
+            saved.ok = false;
+            saved.message = e.what();
+        }
         if (!saved.ok) {
             // A text the file cannot hold may stop the save; there is no page to make then.
             EXPECT_FALSE(c.fromWhatWasWritten) << saved.message;

@@ -2,10 +2,13 @@
 // is added to the tree as nodes and the document is saved: the write-backs rely on it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "base/error.h"
 #include "support/temp_dir.h"
 #include "xml/document.h"
 
@@ -42,7 +45,7 @@ Node makeIn(Document& doc, const Element& e) {
 }
 
 // Awkward values: markup, quotes, line ends and tabs, letters beyond ASCII and characters that
-// Latin-1 lacks (the euro, the dash), a C1 code, a control character.
+// Latin-1 lacks (the euro, the dash), a C1 code.
 const std::vector<std::string> kValues = {
     "",
     "plain",
@@ -50,7 +53,6 @@ const std::vector<std::string> kValues = {
     "line\nbreak\r\nand\ttab",
     "\xD1" "and\xFA \x80 \x93" "dash\x94 \xA0nbsp \xFF",
     "c1 \x81\x8D\x8F\x90\x9D end",
-    "control \x01 inside",
     " edges ",
 };
 
@@ -190,6 +192,56 @@ TEST(StreamedSave, AnErrorWhileWritingLeavesNoFile) {
     EXPECT_EQ(readFile(earlier), "earlier");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
     EXPECT_EQ(doc.toString(), "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<r><cont/></r>\n");
+}
+
+// XML has no place for a control character, not even as a reference: a value holding one
+// stops the save, whichever way it would be written, before a file that nothing loads is left.
+TEST(StreamedSave, AControlCharacterStopsTheSaveAndLeavesNoFile) {
+    TempDir dir;
+    const std::string input = dir.write("in.xml", "<r><cont/></r>\n");
+    const std::string earlier = dir.write("out.xml", "earlier");
+    const std::string says =
+        "El valor «GARCIA?L» lleva un carácter de control (código 11), que un archivo XML no admite.";
+    const struct {
+        const char* what;
+        std::function<void(ElementWriter&)> write;
+    } cases[] = {
+        {"in a text", [](ElementWriter& w) { w.start("profesor"); w.text("GARCIA\x0BL"); w.end(); }},
+        {"in an attribute", [](ElementWriter& w) { w.start("aula"); w.attribute("id", "GARCIA\x0BL"); w.end(); }},
+        // An element only libxml2 writes (an attribute set twice) goes the way of the nodes.
+        {"in an element made as nodes",
+         [](ElementWriter& w) {
+             w.start("aula");
+             w.attribute("a", "1");
+             w.attribute("a", "2");
+             w.text("GARCIA\x0BL");
+             w.end();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Document doc;
+        ASSERT_TRUE(doc.load(input).ok);
+        try {
+            doc.save(earlier, doc.selectSingleNode("/r/cont"), c.write);
+            ADD_FAILURE() << "saved";
+        } catch (const qv::Error& e) {
+            EXPECT_EQ(std::string(e.what()), says);
+        }
+        EXPECT_EQ(readFile(earlier), "earlier");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
+    }
+    // The same values as nodes.
+    Document doc;
+    ASSERT_TRUE(doc.load(input).ok);
+    Node n = doc.createElement("x");
+    EXPECT_THROW(n.setText("GARCIA\x0BL"), qv::Error);
+    EXPECT_THROW(n.setAttribute("a", "GARCIA\x0BL"), qv::Error);
+    EXPECT_THROW(n.setAttributeUtf8("a", "GARCIA\x0BL"), qv::Error);
+    // Tab and line ends are characters XML holds.
+    n.setText("a\tb\r\nc");
+    n.setAttribute("a", "a\tb\nc");
+    EXPECT_EQ(n.text(), "a\tb\r\nc");
 }
 
 TEST(StreamedSave, LargeContentMatchesTooAcrossBufferBoundaries) {

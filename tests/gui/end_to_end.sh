@@ -94,6 +94,9 @@ answer_file_dialog() {  # $1: the text to type, or empty to cancel
 confirm_message() {
     wait_until has_visible_window "^$title\$" || fail "no message box titled $title"
     keys_to "^$title\$" key Return
+    # A loaded machine (the sanitizer build) may take a moment to close it; a click meant for
+    # the window behind it would meet the modal box instead and be lost.
+    wait_until eval "! has_visible_window '^$title\$'" || fail "the message box titled $title did not close"
 }
 # Every file of the exchange folder with its checksum and its time of change, hidden ones
 # included: tables written again with the same content (the same school, the same day) would

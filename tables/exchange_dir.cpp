@@ -286,7 +286,7 @@ StagingFolder::StagingFolder(const std::string& exchangeDir) : exchangeDir_(exch
         }
         if (error != std::errc::file_exists)
             throw Error("No se puede escribir en el directorio de intercambio " + base::quoted(exchangeDir) + ": " +
-                        reason(error));
+                        reason(error) + ".");
     }
     throw Error("No se puede crear una carpeta temporal en " + base::quoted(exchangeDir) + ".");
 }
@@ -299,7 +299,7 @@ void StagingFolder::commit() {
     // The new tables, flushed and closed without error (invariant 1).
     std::vector<std::string> staged;
     if (const std::error_code error = sys().listDirectory(path_, staged))
-        throw Error("No se puede leer la carpeta " + base::quoted(path_) + ": " + reason(error));
+        throw Error("No se puede leer la carpeta " + base::quoted(path_) + ": " + reason(error) + ".");
     std::sort(staged.begin(), staged.end());
     Journal journal;
     for (const std::string& fileName : staged) {
@@ -309,14 +309,14 @@ void StagingFolder::commit() {
         std::string from = base::joinPath(path_, fileName);
         if (fileName != dbfName(table)) {
             const std::string upper = base::joinPath(path_, dbfName(table));
-            if (const std::error_code error = sys().rename(from, upper)) cannotReplace(table, exchangeDir_, reason(error));
+            if (const std::error_code error = sys().rename(from, upper)) cannotReplace(table, exchangeDir_, reason(error) + ".");
             from = upper;
         }
         base::File file;
         std::error_code error = file.open(from, base::OpenMode::ReadWrite);
         if (!error) error = file.flush();
         if (const std::error_code closed = file.close(); !error) error = closed;
-        if (error) cannotReplace(table, exchangeDir_, reason(error));
+        if (error) cannotReplace(table, exchangeDir_, reason(error) + ".");
         journal.push_back({table, {}});
     }
     if (const std::error_code error = sys().makeDirectory(base::joinPath(path_, kOldFolder))) cannotSave(exchangeDir_, error);

@@ -198,12 +198,13 @@ int runCli(const CliProgram& program, const std::vector<std::string>& args, std:
         ConsoleWindow window(positional[1], out, err);
         Session session(window, ktemp ? *ktemp : tables::defaultExchangeDirectory());
         session.disableAfterRun = false;
-        Outcome outcome = direction == Mode::Exportar ? exportar(session, program.builders)
+        // The codes file is asked for beside the export: it is written from the new tables
+        // before they replace the old ones, and without it the run is no success.
+        StagedTables writeCodes;
+        if (codes) writeCodes = [&](const std::string& folder) { writeCodesFile(folder, *codes); };
+        Outcome outcome = direction == Mode::Exportar ? exportar(session, program.builders, writeCodes)
                                                       : program.importar(session);
         if (document) *document = std::move(session.values.DocXML);
-        // The codes file is asked for beside the export: without it the run is no success.
-        if (outcome == Outcome::Completed && codes && direction == Mode::Exportar)
-            writeCodesFile(session.exchangeDir, *codes);
         return exitStatus(outcome);
     } catch (...) {
         err << forTerminal(failureMessage(std::current_exception())) << '\n';

@@ -43,7 +43,7 @@ std::string BuildContext::placeOf(const xml::Node& element, std::size_t number, 
 }
 
 void runBuilders(const xml::Document& doc, const std::string& exchangeDir,
-                 const std::vector<Builder>& builders, Report& report) {
+                 const std::vector<Builder>& builders, Report& report, const StagedTables& staged) {
     if (!base::directoryExists(exchangeDir))
         throw Error(tables::missingExchangeDirectoryMessage(exchangeDir));
     const tables::ExchangeLock lock(exchangeDir);
@@ -61,10 +61,11 @@ void runBuilders(const xml::Document& doc, const std::string& exchangeDir,
         }
     }
     for (const xml::LostCharacter& lost : lostCharacters.found()) report.characterReplaced(lost.unit, placeOf(lost));
+    if (staged) staged(staging.path());
     staging.commit();
 }
 
-Outcome exportar(Session& session, const BuilderFactory& builders) {
+Outcome exportar(Session& session, const BuilderFactory& builders, const StagedTables& staged) {
     if (!session.chooseFile()) return session.cancelled(kNoExisteArchivo);
     const std::string& path = session.values.FicheroXML;
     if (!base::fileExists(path)) return session.reportMissing(kNoExisteArchivo, missingFileDetails(path));
@@ -76,7 +77,7 @@ Outcome exportar(Session& session, const BuilderFactory& builders) {
 
     session.window.setBusy(true);
     try {
-        runBuilders(*session.values.DocXML, session.exchangeDir, builders(), session.report);
+        runBuilders(*session.values.DocXML, session.exchangeDir, builders(), session.report, staged);
     } catch (...) {
         return session.fail(failureMessage(std::current_exception()));
     }

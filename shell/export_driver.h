@@ -52,13 +52,18 @@ using Builder = std::function<void(BuildContext&)>;
 // Called once per run, so that each run gets fresh registries and state.
 using BuilderFactory = std::function<std::vector<Builder>()>;
 
+// What is made of the new tables beside them (the command line's codes file): given the folder
+// that holds them, once every builder has finished and before they replace the old ones, while
+// the exchange directory is still the run's own. An error stops the run, no table replaced.
+using StagedTables = std::function<void(const std::string& folder)>;
+
 // What the export button does: dialog, missing file, load (a malformed file is reported and no table is
 // touched), busy cursor, the builders, "Proceso finalizado".
-Outcome exportar(Session& session, const BuilderFactory& builders);
+Outcome exportar(Session& session, const BuilderFactory& builders, const StagedTables& staged = {});
 
 // The same steps without the dialog and the messages: stage, run the builders, commit.
 // Throws qv::Error; the exchange directory is unchanged on an error. (For tools and tests.)
 void runBuilders(const xml::Document& doc, const std::string& exchangeDir,
-                 const std::vector<Builder>& builders, Report& report);
+                 const std::vector<Builder>& builders, Report& report, const StagedTables& staged = {});
 
 }  // namespace qv::shell

@@ -159,10 +159,15 @@ TEST_F(Comprobar, CodesFileErrors) {
     EXPECT_EQ(run(kMaltesor, {"comprobar", kData + "/sigad_small_school.xml", "--codigos"}), 64);
     EXPECT_NE(err.str().find("falta el archivo tras --codigos"), std::string::npos) << err.str();
 
-    // The export itself completed, but the file asked for could not be written: not a success.
+    // The file asked for cannot be written: the run is no success, said so before anything is
+    // replaced, and the tables stay as they were.
     const std::string nowhere = output.file("no-existe/c.csv");
+    const auto before = snapshot(ktemp.path());
     EXPECT_EQ(run(kMaltesor, {"exportar", kData + "/sigad_small_school.xml", "--codigos", nowhere}), 2);
-    EXPECT_NE(out.str().find("Proceso finalizado"), std::string::npos);
+    EXPECT_EQ(out.str().find("Proceso finalizado"), std::string::npos) << out.str();
+    auto after = snapshot(ktemp.path());
+    after.erase(".qv-lock");  // the lock file of the run stays, empty, for the next one
+    EXPECT_EQ(after, before);
     EXPECT_EQ(err.str().rfind("No se puede escribir el archivo de códigos «" + nowhere + "»: ", 0), 0u) << err.str();
     EXPECT_EQ(run(kMaltesor, {"comprobar", kData + "/sigad_small_school.xml", "--codigos", nowhere}), 2);
     EXPECT_EQ(err.str().rfind("No se puede escribir el archivo de códigos «" + nowhere + "»: ", 0), 0u) << err.str();

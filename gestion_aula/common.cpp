@@ -52,6 +52,15 @@ std::string leftOf(const std::string& text, std::size_t n) {
     return text.size() <= n ? text : text.substr(0, n);
 }
 
+void noteNameGivenTwice(shell::BuildContext& ctx, const xml::Node& element, std::size_t number,
+                        const std::string& nameUtf8, const tables::RecordsByName& byName, const char* table) {
+    if (nameUtf8.empty()) return;
+    if (const auto earlier = byName.find(nameUtf8))
+        ctx.report.note(ctx.placeOf(element, number) + ": su nombre " + base::quoted(base::shortened(nameUtf8)) +
+                        " es también el del registro " + std::to_string(*earlier) + " de " + table +
+                        ", y las sesiones que lo nombran irán a aquel.");
+}
+
 int toWholeNumber(const std::string& cp1252) {
     auto fail = [&]() -> int { throw ValueError("'" + base::shortened(cp1252ToUtf8(cp1252)) + "' no es un valor entero válido"); };
     std::size_t i = 0;

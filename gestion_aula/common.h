@@ -10,6 +10,7 @@
 #include "gestion_aula/code_variants.h"
 #include "tables/codes.h"
 #include "tables/local_codes.h"
+#include "tables/record_names.h"
 #include "tables/dbf.h"
 #include "xml/document.h"
 
@@ -38,6 +39,12 @@ std::string leftOf(const std::string& text, std::size_t n);
 // an optional sign, decimal digits, nothing after them, within 32 bits. Anything else stops
 // the run with "'%s' no es un valor entero válido".
 int toWholeNumber(const std::string& cp1252);
+
+// Sessions name their teacher and their group by its name: of two elements of one name they
+// reach the first alone. Said of the later one (`table`'s record of the earlier, from `byName`),
+// before the name is noted for it.
+void noteNameGivenTwice(shell::BuildContext& ctx, const xml::Node& element, std::size_t number,
+                        const std::string& nameUtf8, const tables::RecordsByName& byName, const char* table);
 
 // A table written earlier in this run, opened for the lookups of a later builder.
 void openLookup(shell::BuildContext& ctx, tables::Table& table, const std::string& name);

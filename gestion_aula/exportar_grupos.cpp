@@ -3,7 +3,6 @@
 #include <string>
 
 #include "base/cp1252.h"
-#include "base/text.h"
 #include "gestion_aula/common.h"
 #include "gestion_aula/exportar.h"
 
@@ -40,11 +39,7 @@ void ExportarGrupos(shell::BuildContext& ctx, Busquedas& busquedas) {
         const std::u32string nombre = utf8ToChars(nombreUtf8);
         tabla.set("DESCRIP", charsToCp1252(nombre));
         tabla.post();
-        // Of two groups of one name, the sessions that name it reach the first alone.
-        if (const auto primero = nombreUtf8.empty() ? std::nullopt : busquedas.gruposPorNombre.find(nombreUtf8))
-            ctx.report.note(ctx.placeOf(grupo, numero) + ": su nombre " + base::quoted(base::shortened(nombreUtf8)) +
-                            " es también el del registro " + std::to_string(*primero) +
-                            " de GRUPOST, y las sesiones que lo nombran irán a aquel.");
+        noteNameGivenTwice(ctx, grupo, numero, nombreUtf8, busquedas.gruposPorNombre, "GRUPOST");
         busquedas.gruposPorNombre.add(nombre, kAnchoDescrip, tabla->recordNumber());
         tabla.noteCode(codigos.allocator(), charsToCp1252(nombre));
     }

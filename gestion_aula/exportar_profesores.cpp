@@ -37,11 +37,7 @@ void ExportarProfesores(shell::BuildContext& ctx, Busquedas& busquedas) {
         tabla.post();
         tabla.noteCode(codigos.written(), nombreCompleto);
         busquedas.profesoresPorCodigo.add(codigo.own, tables::kCodeWidth, tabla->recordNumber());
-        // Sessions name a teacher by that name: of two with one name, they reach the first alone.
-        if (const auto primero = nombreUtf8.empty() ? std::nullopt : busquedas.profesoresPorNombre.find(nombreUtf8))
-            ctx.report.note(ctx.placeOf(profesor, numero) + ": su nombre " +
-                            base::quoted(base::shortened(nombreUtf8)) + " es también el del registro " +
-                            std::to_string(*primero) + " de PROFT, y las sesiones que lo nombran irán a aquel.");
+        noteNameGivenTwice(ctx, profesor, numero, nombreUtf8, busquedas.profesoresPorNombre, "PROFT");
         busquedas.profesoresPorNombre.add(nombre, nombre.size(), tabla->recordNumber());
     }
     tabla.finish();

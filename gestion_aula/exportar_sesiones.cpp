@@ -86,6 +86,8 @@ void ExportarSesiones(shell::BuildContext& ctx, const Busquedas& busquedas) {
         ctx.at(sesion, i + 1);
         // The identifier is the first attribute, whatever its name.
         const std::optional<std::string> id = sesion.attributeValue(0);
+        // How the report names the session beside its place.
+        const std::string detalle = id ? "sesión " + base::shortened(cp1252ToUtf8(*id)) : "sin identificador";
 
         const std::string materia = childTextUtf8(sesion, "materia");
         if (!encontrar(asignaturas, busquedas.asignaturasPorNombre, materia)) {
@@ -93,7 +95,7 @@ void ExportarSesiones(shell::BuildContext& ctx, const Busquedas& busquedas) {
                          materia.empty() ? std::string("no tiene materia")
                                          : "la materia " + base::quoted(base::shortened(materia)) + " no está en ASIGNOMT" +
                                                porQueNoEsta(materia),
-                         id ? "sesión " + base::shortened(cp1252ToUtf8(*id)) : std::string("sin identificador"));
+                         detalle);
             continue;
         }
         const std::string casig = asignaturas.text(codAsignatura);
@@ -137,7 +139,7 @@ void ExportarSesiones(shell::BuildContext& ctx, const Busquedas& busquedas) {
         if (!id) faltan.push_back("no tiene identificador («GA_SESION» vacío)");
         if (!faltan.empty())
             ctx.incomplete(sesion, i + 1, base::listed(faltan),
-                           id ? "sesión " + base::shortened(cp1252ToUtf8(*id)) : std::string("sin identificador"));
+                           detalle);
 
         tabla.append();
         tabla.set(columna.casig, casig);
@@ -153,7 +155,7 @@ void ExportarSesiones(shell::BuildContext& ctx, const Busquedas& busquedas) {
             const int numeroId = toWholeNumber(trimControls(*id));
             tabla->setInteger(columna.gaSesion, numeroId);
             if (const auto [primera, nueva] = primeraConId.try_emplace(numeroId, i + 1); !nueva)
-                ctx.report.note(ctx.placeOf(sesion, i + 1, "sesión " + base::shortened(cp1252ToUtf8(*id))) +
+                ctx.report.note(ctx.placeOf(sesion, i + 1, detalle) +
                                 ": su identificador es también el de la sesion nº " + std::to_string(primera->second) +
                                 ", y Gestión Aula recibirá sus horas como de aquella.");
         }
@@ -162,8 +164,7 @@ void ExportarSesiones(shell::BuildContext& ctx, const Busquedas& busquedas) {
         std::string codigos = casig;
         codigos.append(1, '\0').append(cgrup).append(1, '\0').append(cprof);
         if (const auto [primera, nueva] = primeraConCodigos.try_emplace(std::move(codigos), i + 1); !nueva)
-            ctx.report.note(ctx.placeOf(sesion, i + 1,
-                                        id ? "sesión " + base::shortened(cp1252ToUtf8(*id)) : "sin identificador") +
+            ctx.report.note(ctx.placeOf(sesion, i + 1, detalle) +
                             ": su materia, su grupo y su profesor son los de la sesion nº " +
                             std::to_string(primera->second) +
                             ", y Gestión Aula recibirá las horas de las dos como de aquella.");

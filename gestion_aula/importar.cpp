@@ -1,13 +1,19 @@
 // What the import button does: the timetable that Quorvel left in SOLUC, written back into the Gestión Aula
 // file as a new `horario` element, saved beside the input as "ResultadoQuorvel" + its name.
+#include <algorithm>
+#include <charconv>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "base/cp1252.h"
 #include "base/text.h"
 #include "gestion_aula/ferrondo.h"
 #include "shell/import_driver.h"
+#include "shell/write_back.h"
 #include "tables/dbf.h"
 #include "xml/document.h"
 
@@ -66,15 +72,61 @@ private:
     std::optional<Table::Field> campo_;
 };
 
-std::string colocacion(std::size_t registro) {
-    return "la colocación nº " + std::to_string(registro) + " de SOLUC: ";
-}
+std::string colocacion(std::size_t registro) { return shell::placementPlace(registro); }
+
+// The slots a placement can be in: those of DIASHORAST, the week the timetabler was given, as
+// day (from 1) and period. A placement elsewhere comes from a damaged or hand-edited SOLUC, or
+// from another school's export: Gestión Aula would find no such slot in the frame. Without a
+// slot that reads as numbers (no frame was exported, or the table was edited), only the days of
+// a week are known.
+class Tramos {
+public:
+    Tramos() = default;
+    explicit Tramos(Table& diasHoras) {
+        if (!diasHoras.hasField("DIA") || !diasHoras.hasField("HORA")) return;
+        const Table::Field dia = diasHoras.field("DIA"), hora = diasHoras.field("HORA");
+        for (diasHoras.first(); !diasHoras.eof(); diasHoras.next()) {
+            const std::optional<long long> d = numero(diasHoras.textView(dia));
+            const std::optional<long long> h = numero(diasHoras.textView(hora));
+            if (!d || !h) {
+                tramos_.clear();
+                return;
+            }
+            tramos_.emplace_back(*d, *h);
+        }
+        std::sort(tramos_.begin(), tramos_.end());
+    }
+
+    bool contiene(long long dia, long long hora) const {
+        if (tramos_.empty()) return dia >= 1 && dia <= kDiasDeLaSemana;
+        return std::binary_search(tramos_.begin(), tramos_.end(), std::make_pair(dia, hora));
+    }
+
+    // The end of the report's line for a placement that is in none of them.
+    std::string porQueNo() const {
+        return tramos_.empty() ? ": la semana tiene los días 1 a 7." : ", no es ningún tramo de DIASHORAST.";
+    }
+
+private:
+    static constexpr long long kDiasDeLaSemana = 7;
+
+    static std::optional<long long> numero(std::string_view texto) {
+        texto = trimControlsView(texto);
+        long long valor = 0;
+        const auto [fin, error] = std::from_chars(texto.data(), texto.data() + texto.size(), valor);
+        if (texto.empty() || error != std::errc() || fin != texto.data() + texto.size()) return std::nullopt;
+        return valor;
+    }
+
+    std::vector<std::pair<long long, long long>> tramos_;
+};
 
 // One tramo per placement of SOLUC, written straight into the output file as it is saved. The
-// report counts them and names each record passed over (unplaced) or written without its
-// session or its room, so that the user learns what the school system will not see.
+// report counts them and names each record passed over (unplaced, or at no slot of the week)
+// or written without its session or its room, so that the user learns what the school system
+// will not see.
 void escribirTramos(xml::ElementWriter& horario, shell::ExchangeTables& t, const std::string& aulaGenerica,
-                    const std::string& marco, shell::Report& informe) {
+                    const std::string& marco, const Tramos& tramos, shell::Report& informe) {
     Table& soluc = t["SOLUC"];
     Table& aulas = t["AULAT"];
     Table& asignaturas = t["ASIGT"];
@@ -85,18 +137,23 @@ void escribirTramos(xml::ElementWriter& horario, shell::ExchangeTables& t, const
     CampoDe generica(aulas, "GA_GENERICA"), nombreAula(aulas, "NOMBRE"), sesion(asignaturas, "GA_SESION"),
         cprof(asignaturas, "CPROF");
     std::size_t escritos = 0;
-    for (soluc.first(); !soluc.eof(); soluc.next()) {
-        const std::size_t registro = soluc.recordNumber();
+    shell::forEachPlacement(soluc, [&](std::size_t registro) {
         const long long diaSolucion = soluc.integer(dia());
         if (diaSolucion == 0) {  // a session that Quorvel left unplaced
-            informe.passedOver(colocacion(registro) + "Quorvel no la colocó (día 0).");
-            continue;
+            informe.passedOver(colocacion(registro) + shell::unplacedReason(soluc, dia(), "día"));
+            return;
+        }
+        const long long horaSolucion = soluc.integer(hora());
+        if (!tramos.contiene(diaSolucion, horaSolucion)) {
+            informe.passedOver(colocacion(registro) + "el día " + std::to_string(diaSolucion) + ", hora " +
+                               std::to_string(horaSolucion) + tramos.porQueNo());
+            return;
         }
         ++escritos;
 
         horario.start("tramo");
         horario.attribute("dia", diaSolucion - 1);  // Gestión Aula counts Monday as 0
-        horario.attribute("indice", soluc.integer(hora()));
+        horario.attribute("indice", horaSolucion);
         horario.attribute("marco", marco);
 
         horario.start("aula");
@@ -143,7 +200,7 @@ void escribirTramos(xml::ElementWriter& horario, shell::ExchangeTables& t, const
 
         horario.end();  // aula
         horario.end();  // tramo
-    }
+    });
     informe.elementsWritten("tramo", escritos);
 }
 
@@ -153,6 +210,7 @@ shell::Outcome importar(shell::Session& session) {
     struct Shared {
         std::string aulaGenerica;
         std::string marco;
+        Tramos tramos;
     };
     auto shared = std::make_shared<Shared>();
     shell::WriteBack writeBack;
@@ -168,6 +226,7 @@ shell::Outcome importar(shell::Session& session) {
     writeBack.prepare = [shared](xml::Document& doc, shell::ExchangeTables& tablas, shell::Report&) {
         shared->aulaGenerica = nombreAulaGenerica(tablas["AULAT"]);
         shared->marco = identificadorMarco(tablas["DIASHORAST"]);
+        shared->tramos = Tramos(tablas["DIASHORAST"]);
         // The tramos go into the element made here, even when the root already holds a
         // horario from an earlier write-back: that one is kept as it was.
         xml::Node horario = doc.createElement("horario");
@@ -175,7 +234,7 @@ shell::Outcome importar(shell::Session& session) {
         return horario;
     };
     writeBack.write = [shared](xml::ElementWriter& tramos, shell::ExchangeTables& tablas, shell::Report& informe) {
-        escribirTramos(tramos, tablas, shared->aulaGenerica, shared->marco, informe);
+        escribirTramos(tramos, tablas, shared->aulaGenerica, shared->marco, shared->tramos, informe);
     };
     return shell::importar(session, writeBack);
 }

@@ -17,6 +17,14 @@ std::string writeBackPath(const std::string& input) {
     return input.substr(0, input.size() - name.size()) + kOutputPrefix + name;
 }
 
+std::string placementPlace(std::size_t record) {
+    return "la colocación nº " + std::to_string(record) + " de SOLUC: ";
+}
+
+std::string unplacedReason(const tables::Table& soluc, tables::Table::Field field, const char* what) {
+    return std::string("Quorvel no la colocó (") + what + (soluc.isBlank(field) ? " en blanco)." : " 0).");
+}
+
 std::string invalidXmlMessage(const xml::LoadResult& loaded) {
     // A file that could not be opened says so itself, with its name and the system's reason.
     if (loaded.unreadable) return loaded.message;

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/error.h"
 #include "shell/export_driver.h"
 #include "tables/dbf.h"
 #include "xml/document.h"
@@ -26,6 +27,29 @@ std::string invalidXmlMessage(const xml::LoadResult& loaded);
 // a good export, so the run stops, naming the root found and the one expected, before any table
 // is written. `school` names the kind of file in the message: "Gestión Aula", "SIGAD".
 Builder rootCheck(const std::string& school, const std::string& rootName);
+
+// How the report names a record of SOLUC, before what it says of it: "la colocación nº 3 de SOLUC: ".
+std::string placementPlace(std::size_t record);
+
+// What a write-back says of a SOLUC record that Quorvel left unplaced, its day or period read as 0:
+// "(día 0)", or "(día en blanco)" for a field that holds nothing. `what` is "día" or "hora".
+std::string unplacedReason(const tables::Table& soluc, tables::Table::Field field, const char* what);
+
+// Calls `each(record)` for every record of SOLUC, in stored order. A field that holds no number
+// (a damaged or hand-edited SOLUC) stops the run, and the message then says which record it is:
+// among thousands of placements the user could not find it otherwise.
+template <class Each>
+void forEachPlacement(tables::Table& soluc, Each&& each) {
+    for (soluc.first(); !soluc.eof(); soluc.next()) {
+        const std::size_t record = soluc.recordNumber();
+        try {
+            each(record);
+        } catch (const ValueError& e) {
+            throw ValueError(std::string(e.what()) + ", en la colocación nº " + std::to_string(record) +
+                             " de SOLUC.");
+        }
+    }
+}
 
 // Exchange tables held for exclusive use, as the timetabler must have let go of them. They are
 // opened in the order given, so that the engine's message names the first one that is missing

@@ -12,6 +12,7 @@
 #include "base/error.h"
 #include "base/text.h"
 #include "shell/import_driver.h"
+#include "shell/write_back.h"
 #include "sigad/clipper.h"
 #include "sigad/maltesor.h"
 #include "sigad/regional.h"
@@ -22,6 +23,8 @@ namespace qv::sigad {
 
 namespace {
 
+using shell::placementPlace;
+using shell::unplacedReason;
 using tables::Table;
 
 constexpr const char* kReminder =
@@ -106,12 +109,12 @@ xml::Node rebuildRoot(xml::Document& doc, const Header& header, const std::strin
     return solucion;
 }
 
-std::string placementNo(std::size_t record) {
-    return "la colocación nº " + std::to_string(record) + " de SOLUC: ";
-}
+// Monday is 1: a day past Sunday is no day.
+constexpr long long kDaysOfTheWeek = 7;
 
 // One dsolucion per placement of SOLUC, in stored order, written straight into the output
-// file as it is saved. Unplaced records (day or period 0) are passed over; a placement whose
+// file as it is saved. Unplaced records (day or period 0) are passed over, as are those at no
+// place of a week (a day outside 1 to 7, a negative period); a placement whose
 // subject the export did not write cannot be given a SIGAD subject and is left out; one whose
 // group, teacher or room the export did not write goes without it. The report counts the
 // placements written and names each of the others, so that nothing goes unseen before the
@@ -130,14 +133,23 @@ void writePlacements(shell::ExchangeTables& t, xml::ElementWriter& solucion,
         idAula(aulas, "IDAULA");
     std::size_t written = 0;
     std::string asig;  // its room kept from one placement to the next
-    for (soluc.first(); !soluc.eof(); soluc.next()) {
-        const std::size_t record = soluc.recordNumber();
+    shell::forEachPlacement(soluc, [&](std::size_t record) {
         const long long dia = soluc.integer(diaField());
         const double horaValue = dia == 0 ? 0 : soluc.real(horaField());
         if (dia == 0 || horaValue == 0) {
-            report.passedOver(placementNo(record) + "Quorvel no la colocó (" + (dia == 0 ? "día" : "hora") +
-                              " 0).");
-            continue;
+            report.passedOver(placementPlace(record) + (dia == 0 ? unplacedReason(soluc, diaField(), "día")
+                                                                 : unplacedReason(soluc, horaField(), "hora")));
+            return;
+        }
+        // Not a place in any week: a damaged or hand-edited SOLUC. SIGAD would take the
+        // class to be there, or refuse the whole file.
+        if (dia < 1 || dia > kDaysOfTheWeek || horaValue < 0) {
+            report.passedOver(placementPlace(record) +
+                              (horaValue < 0 ? "la hora " + formatGeneral(horaValue, regional) +
+                                                   " no es ninguna hora del día."
+                                             : "el día " + std::to_string(dia) +
+                                                   " no es ningún día de la semana (de 1 a 7)."));
+            return;
         }
         // A blank HORA reads as 0 and was passed over: the period is a number here.
         const std::string hora = formatGeneral(horaValue, regional);
@@ -160,9 +172,9 @@ void writePlacements(shell::ExchangeTables& t, xml::ElementWriter& solucion,
             identifier(grupos, soluc.textView(codGrupoField()), idGrupo, "el grupo", "cgrupo");
         const std::string_view asigCode = soluc.textView(asigField());
         if (!nomAsg.locate("COD", {asigCode})) {
-            report.passedOver(placementNo(record) + "la materia " + base::quoted(cp1252ToUtf8(asigCode)) +
+            report.passedOver(placementPlace(record) + "la materia " + base::quoted(cp1252ToUtf8(asigCode)) +
                               " no está en ASIGNOMT.");
-            continue;
+            return;
         }
         // A copy: the activity is looked up in the same table next.
         asig.assign(nomAsg.textView(idAsig()));
@@ -171,7 +183,7 @@ void writePlacements(shell::ExchangeTables& t, xml::ElementWriter& solucion,
         const std::string_view profe =
             identifier(profes, soluc.textView(profField()), idProf, "el profesor", "cprofe");
         const std::string_view aula = identifier(aulas, soluc.textView(aulaField()), idAula, "el aula", "caula");
-        if (!notFound.empty()) report.incomplete(placementNo(record) + base::listed(notFound) + ".");
+        if (!notFound.empty()) report.incomplete(placementPlace(record) + base::listed(notFound) + ".");
         ++written;
 
         solucion.start("dsolucion");
@@ -185,7 +197,7 @@ void writePlacements(shell::ExchangeTables& t, xml::ElementWriter& solucion,
         solucion.attribute("sesiones", sesiones);
         solucion.attribute("idcurso", std::string_view());
         solucion.end();
-    }
+    });
     report.elementsWritten("dsolucion", written);
 }
 

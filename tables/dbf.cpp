@@ -470,7 +470,7 @@ long long Table::Impl::integerAt(std::size_t col, std::string_view field) const 
     if (auto v = parseWhole(s)) return *v;
     auto v = parseNumber(s);
     if (!v || std::fabs(*v) >= 9.2e18)
-        throw Error("'" + shownValue(s) + "' no es un valor entero válido para el campo '" + u8(field) + "'");
+        throw ValueError("'" + shownValue(s) + "' no es un valor entero válido para el campo '" + u8(field) + "'");
     return std::llround(*v);
 }
 
@@ -482,7 +482,7 @@ double Table::Impl::realAt(std::size_t col, std::string_view field) const {
     const std::string_view s = storedText(rec, col);
     if (s.empty()) return 0.0;
     auto v = parseNumber(s);
-    if (!v) throw Error("'" + shownValue(s) + "' no es un valor numérico válido para el campo '" + u8(field) + "'");
+    if (!v) throw ValueError("'" + shownValue(s) + "' no es un valor numérico válido para el campo '" + u8(field) + "'");
     return *v;
 }
 

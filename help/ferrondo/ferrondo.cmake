@@ -85,5 +85,13 @@ minúsculas) no se vuelve a escribir: Quorvel la conoce por el código de la pri
 Una tarea con el mismo texto que una materia cuenta también como repetida.</td></tr>
 <tr><td><span class="mensaje">sesion nº 5 (línea 140, sesión 12): la materia «Latín» no está en ASIGNOMT</span></td>
 <td>Una sesión del horario nombra una materia que no figura en la lista de materias del
-archivo. La sesión no pasa a ASIGT; corrija la materia en Gestión Aula y vuelva a exportar.</td></tr>]=])
+archivo. La sesión no pasa a ASIGT; corrija la materia en Gestión Aula y vuelva a exportar.</td></tr>
+<tr><td><span class="mensaje">la colocación nº 15 de SOLUC: Quorvel no la colocó (día 0).</span></td>
+<td>Al importar, una sesión que Quorvel dejó sin colocar (su día es 0, o está en blanco) no
+se escribe: Gestión Aula no recibe ese tramo.</td></tr>
+<tr><td><span class="mensaje">la colocación nº 15 de SOLUC: el día 8, hora 1, no es ningún tramo de DIASHORAST.</span></td>
+<td>Al importar, una colocación está en un día y una hora que no son ningún tramo de los que
+se exportaron a Quorvel: SOLUC está dañada o se editó a mano, o se exportó otro centro
+después de calcular el horario. No se escribe, pues Gestión Aula no tiene ese tramo. Vuelva
+a calcular el horario en Quorvel e importe de nuevo.</td></tr>]=])
 include(${CMAKE_CURRENT_LIST_DIR}/../comun/comun.cmake)

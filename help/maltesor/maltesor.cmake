@@ -94,5 +94,12 @@ el archivo. No pasa a ASIGT.</td></tr>
 <tr><td><span class="mensaje">la colocación nº 15 de SOLUC: la materia «MAT1» no está en ASIGNOMT.</span></td>
 <td>Al importar, una colocación de la solución de Quorvel nombra una materia que no está en
 ASIGNOMT, normalmente porque se exportó otro centro después de calcular el horario. No se
-escribe esa colocación.</td></tr>]=])
+escribe esa colocación.</td></tr>
+<tr><td><span class="mensaje">la colocación nº 15 de SOLUC: Quorvel no la colocó (hora 0).</span></td>
+<td>Al importar, una sesión que Quorvel dejó sin colocar (su día o su hora es 0, o está en
+blanco) no se escribe: SIGAD no recibe esa colocación.</td></tr>
+<tr><td><span class="mensaje">la colocación nº 15 de SOLUC: el día 8 no es ningún día de la semana (de 1 a 7).</span></td>
+<td>Al importar, una colocación está en un día fuera de la semana, o en una hora negativa:
+SOLUC está dañada o se editó a mano. No se escribe. Vuelva a calcular el horario en Quorvel
+e importe de nuevo.</td></tr>]=])
 include(${CMAKE_CURRENT_LIST_DIR}/../comun/comun.cmake)

@@ -136,7 +136,13 @@ void makeAulat(const std::string& dir, const std::vector<AulaRow>& rows) {
     t.close();
 }
 
-void makeDiasHoras(const std::string& dir, const std::vector<std::string>& marcos) {
+// A slot of DIASHORAST: its frame, and its day (from 1) and period as the export writes them;
+// a slot without them leaves the write-back only the days of a week to check.
+struct DiaHora {
+    std::string marco, dia, hora;
+};
+
+void makeDiasHoras(const std::string& dir, const std::vector<DiaHora>& tramos) {
     qv::tables::createTable(dir, "DIASHORAST",
                             {{"DIHO", Kind::Text, 10},
                              {"DIA", Kind::Text, 20},
@@ -146,10 +152,12 @@ void makeDiasHoras(const std::string& dir, const std::vector<std::string>& marco
     Table t;
     t.open(dir, "DIASHORAST");
     int i = 0;
-    for (const auto& m : marcos) {
+    for (const auto& tramo : tramos) {
         t.append();
         t.setText("DIHO", "1" + std::to_string(++i));
-        t.setText("GA_MARCO_ID", m);
+        t.setText("DIA", tramo.dia);
+        t.setText("HORA", tramo.hora);
+        t.setText("GA_MARCO_ID", tramo.marco);
         t.post();
     }
     t.close();
@@ -246,7 +254,7 @@ protected:
         writeFile(input, kInput);
         makeUnreadTables(exchange);
         makeAulat(exchange, kAulas);
-        makeDiasHoras(exchange, {"7", "8"});
+        makeDiasHoras(exchange, {{"7"}, {"8"}});
         makeAsigt(exchange, kAsig);
         makeSoluc(exchange, {});
     }
@@ -345,7 +353,7 @@ TEST_F(ImportarTest, WritesOnePlacementPerScheduledRecord) {
               "«tramo»: 7 elementos escritos\n"
               "Omitidos: 3\n"
               "  la colocación nº 2 de SOLUC: Quorvel no la colocó (día 0).\n"
-              "  la colocación nº 3 de SOLUC: Quorvel no la colocó (día 0).\n"
+              "  la colocación nº 3 de SOLUC: Quorvel no la colocó (día en blanco).\n"
               "  la colocación nº 4 de SOLUC: Quorvel no la colocó (día 0).\n"
               "Incompletos: 4\n"
               "  la colocación nº 7 de SOLUC: el aula «ZZ» no está en AULAT («aula» sin «id»).\n"
@@ -362,7 +370,7 @@ TEST_F(ImportarTest, WritesOnePlacementPerScheduledRecord) {
     EXPECT_EQ(html.text("//*[@id='colocaciones']"), "7");
     EXPECT_EQ(html.texts("//ul[@id='lista-omitidas']/li"),
               (std::vector<std::string>{"la colocación nº 2 de SOLUC: Quorvel no la colocó (día 0).",
-                                        "la colocación nº 3 de SOLUC: Quorvel no la colocó (día 0).",
+                                        "la colocación nº 3 de SOLUC: Quorvel no la colocó (día en blanco).",
                                         "la colocación nº 4 de SOLUC: Quorvel no la colocó (día 0)."}));
     // The tables are handed back: the timetabler can take them again.
     EXPECT_TRUE(freeForOthers(exchange, "SOLUC"));
@@ -507,7 +515,72 @@ TEST_F(ImportarTest, ReadsSolucByFieldNameWhateverItsColumns) {
               "Archivo escrito: «" + output + "».\n"
               "«tramo»: 3 elementos escritos\n"
               "Omitidos: 1\n"
-              "  la colocación nº 3 de SOLUC: Quorvel no la colocó (día 0).");
+              "  la colocación nº 3 de SOLUC: Quorvel no la colocó (día en blanco).");
+}
+
+// A placement at no slot of the week the timetabler was given comes from a damaged or
+// hand-edited SOLUC, or from another school's export: Gestión Aula has no such slot. It is left
+// out and said, where it went into the result as a tramo that names nothing.
+TEST_F(ImportarTest, APlacementAtNoSlotOfTheWeekIsLeftOutAndSaid) {
+    struct Case {
+        const char* what;
+        std::vector<DiaHora> tramos;
+        std::string omitted;  // the report's lines for records 3 to 5
+    };
+    const std::vector<Case> cases = {
+        {"the frame's slots",
+         {{"7", "1", "1"}, {"7", "1", "2"}, {"7", "2", "0"}},
+         "  la colocación nº 3 de SOLUC: el día 1, hora 3, no es ningún tramo de DIASHORAST.\n"
+         "  la colocación nº 4 de SOLUC: el día 8, hora 1, no es ningún tramo de DIASHORAST.\n"
+         "  la colocación nº 5 de SOLUC: el día -1, hora 1, no es ningún tramo de DIASHORAST."},
+        {"slots without numbers: the days of a week alone",
+         {{"7"}, {"7", "1", "x"}},
+         "  la colocación nº 4 de SOLUC: el día 8, hora 1: la semana tiene los días 1 a 7.\n"
+         "  la colocación nº 5 de SOLUC: el día -1, hora 1: la semana tiene los días 1 a 7."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeDiasHoras(exchange, c.tramos);
+        makeSoluc(exchange, {{"MAT", "JPG", "1A", "A1", 1, 2},
+                             {"LEN", "JPG", "1A", "A1", 2, 0},
+                             {"MAT", "JPG", "1A", "A1", 1, 3},
+                             {"MAT", "JPG", "1A", "A1", 8, 1},
+                             {"MAT", "JPG", "1A", "A1", -1, 1}});
+        expectCompleted(run());
+        const bool frame = c.tramos.size() == 3;
+        const std::string written = "<tramo dia=\"0\" indice=\"2\" marco=\"7\"><aula id=\"Aula de Música\">"
+                                    "<sesion>101</sesion><profesor>JPG</profesor></aula></tramo>"
+                                    "<tramo dia=\"1\" indice=\"0\" marco=\"7\"><aula id=\"Aula de Música\">"
+                                    "<sesion>103</sesion><profesor>JPG</profesor></aula></tramo>";
+        const std::string third = "<tramo dia=\"0\" indice=\"3\" marco=\"7\"><aula id=\"Aula de Música\">"
+                                  "<sesion>101</sesion><profesor>JPG</profesor></aula></tramo>";
+        EXPECT_EQ(canonicalFile(output),
+                  canonicalText(withLastChild(kInput, "<horario>" + written + (frame ? "" : third) + "</horario>")));
+        EXPECT_EQ(window->details[1], "Archivo escrito: «" + output + "».\n«tramo»: " + (frame ? "2" : "3") +
+                                          " elementos escritos\nOmitidos: " + (frame ? "3" : "2") + "\n" +
+                                          c.omitted);
+    }
+}
+
+// A number field holding letters (a damaged or hand-edited SOLUC) stops the run; among
+// thousands of placements the message says which record it is.
+TEST_F(ImportarTest, ANumberFieldWithLettersStopsTheRunNamingTheRecord) {
+    fs::remove(qv::tables::findTableFile(exchange, "SOLUC"));
+    const std::vector<RawField> fields = {
+        {"DIA", 'N', 4, 0}, {"HORA", 'N', 4, 0}, {"ASIG", 'C', 10, 0}, {"PROF", 'C', 10, 0},
+        {"CODGRUPO", 'C', 10, 0}, {"AULA", 'C', 10, 0},
+    };
+    for (const auto& [dia, hora] : std::vector<std::pair<std::string, std::string>>{{"1x", "3"}, {"2", "tres"}}) {
+        SCOPED_TRACE(dia + "/" + hora);
+        writeFile(exchange + "/SOLUC.DBF",
+                  rawTable(0x03, fields,
+                           {rawRecord(fields, false, {"1", "3", "MAT", "JPG", "1A", "A1"}),
+                            rawRecord(fields, false, {dia, hora, "MAT", "JPG", "1A", "A1"})}));
+        expectFailedCleanly(run(), "");
+        const std::string bad = dia == "1x" ? "'1x' no es un valor entero válido para el campo 'DIA'"
+                                            : "'tres' no es un valor entero válido para el campo 'HORA'";
+        EXPECT_EQ(window->errors[0], bad + ", en la colocación nº 2 de SOLUC.");
+    }
 }
 
 const char* const kSevenTables[] = {"SOLUC",    "GRUPOST",    "PROFT", "AULAT",

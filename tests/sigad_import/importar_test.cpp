@@ -23,6 +23,7 @@
 #include "support/fake_window.h"
 #include "support/html_page.h"
 #include "support/locales.h"
+#include "support/raw_dbf.h"
 #include "support/table_holder.h"
 #include "support/temp_dir.h"
 #include "support/xml_canonical.h"
@@ -209,6 +210,10 @@ TEST_F(ImportarTest, WritesTheSolutionUnderANewRoot) {
                    {"mat", "ANA", "1A", "A1", "T1", 2, 3, 1},      // codes compare with case
                    {"MAT", "ZZ", "9Z", "QQ", "ZZT", 5, 6, 1},      // group, teacher, room, task unknown
                    {"LEN", "", "", "", "", 4, 3, {}},              // all blank but the subject
+                   // No place of any week (a damaged or hand-edited SOLUC): left out, said.
+                   {"MAT", "ANA", "1A", "A1", "T1", 8, 2, 1},
+                   {"MAT", "ANA", "1A", "A1", "T1", -1, 2, 1},
+                   {"MAT", "ANA", "1A", "A1", "T1", 2, -3, 1},
                });
     const std::string before = readFile(input_);
 
@@ -232,13 +237,16 @@ TEST_F(ImportarTest, WritesTheSolutionUnderANewRoot) {
     EXPECT_EQ(w.details[1],
               "Archivo escrito: «" + output_.string() + "».\n"
               "«dsolucion»: 4 elementos escritos\n"
-              "Omitidos: 6\n"
+              "Omitidos: 9\n"
               "  la colocación nº 3 de SOLUC: Quorvel no la colocó (hora 0).\n"
               "  la colocación nº 4 de SOLUC: Quorvel no la colocó (día 0).\n"
-              "  la colocación nº 5 de SOLUC: Quorvel no la colocó (día 0).\n"
-              "  la colocación nº 6 de SOLUC: Quorvel no la colocó (hora 0).\n"
+              "  la colocación nº 5 de SOLUC: Quorvel no la colocó (día en blanco).\n"
+              "  la colocación nº 6 de SOLUC: Quorvel no la colocó (hora en blanco).\n"
               "  la colocación nº 7 de SOLUC: la materia «XX» no está en ASIGNOMT.\n"
               "  la colocación nº 8 de SOLUC: la materia «mat» no está en ASIGNOMT.\n"
+              "  la colocación nº 11 de SOLUC: el día 8 no es ningún día de la semana (de 1 a 7).\n"
+              "  la colocación nº 12 de SOLUC: el día -1 no es ningún día de la semana (de 1 a 7).\n"
+              "  la colocación nº 13 de SOLUC: la hora -3 no es ninguna hora del día.\n"
               "Incompletos: 1\n"
               "  la colocación nº 9 de SOLUC: el grupo «9Z» no está en GRUPOST («cgrupo» vacío), "
               "el profesor «ZZ» no está en PROFT («cprofe» vacío) y el aula «QQ» no está en AULAT "
@@ -250,7 +258,7 @@ TEST_F(ImportarTest, WritesTheSolutionUnderANewRoot) {
     const qv::test::HtmlPage html(readFile(page));
     EXPECT_EQ(html.errors(), std::vector<std::string>{});
     EXPECT_EQ(html.text("//*[@id='colocaciones']"), "4");
-    EXPECT_EQ(html.text("//*[@id='omitidas']"), "6");
+    EXPECT_EQ(html.text("//*[@id='omitidas']"), "9");
     EXPECT_TRUE(w.errors.empty());
     EXPECT_EQ(resultado_, 1);
     EXPECT_FALSE(w.busy);
@@ -345,6 +353,42 @@ TEST_F(ImportarTest, TheHeaderKeepsEveryCharacter) {
               "<centro codigo_interno=\"5000\u20101234\" nombre=\"Escola \u0141\u00f3d\u017a \u5b66\u6821\" "
               "curso=\"2023\u201224\" fecha_exportacion=\"14/11/2023 22:13:20\" version=\"\u03b2 2\">"
               "<solucion_horario/></centro>");
+}
+
+// A number field holding letters (a damaged or hand-edited SOLUC) stops the run, the earlier
+// result left as it was; among thousands of placements the message says which record it is.
+TEST_F(ImportarTest, ANumberFieldWithLettersStopsTheRunNamingTheRecord) {
+    using qv::test::RawField;
+    writeFile(input_, kInput);
+    writeExchangeTables();
+    const std::string earlier = "<centro/>";
+    writeFile(output_, earlier);
+    const std::vector<RawField> fields = {
+        {"ASIG", 'C', 10, 0}, {"PROF", 'C', 10, 0}, {"CODGRUPO", 'C', 10, 0}, {"AULA", 'C', 10, 0},
+        {"TAREA", 'C', 10, 0}, {"DIA", 'N', 6, 2}, {"HORA", 'N', 6, 2}, {"SESIONES", 'N', 6, 2},
+    };
+    struct Case {
+        std::string dia, hora, sesiones, message;
+    };
+    const std::vector<Case> cases = {
+        {"x", "2", "1", "'x' no es un valor entero válido para el campo 'DIA'"},
+        {"3", "dos", "1", "'dos' no es un valor numérico válido para el campo 'HORA'"},
+        {"3", "2", "1,5", "'1,5' no es un valor numérico válido para el campo 'SESIONES'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        writeFile(exchange_ / "SOLUC.DBF",
+                  qv::test::rawTable(0x03, fields,
+                                     {qv::test::rawRecord(fields, false, {"MAT", "ANA", "1A", "A1", "", "3", "2", "1"}),
+                                      qv::test::rawRecord(fields, false,
+                                                          {"MAT", "ANA", "1A", "A1", "", c.dia, c.hora, c.sesiones})}));
+        FakeWindow w;
+        EXPECT_EQ(run(w), Outcome::Failed);
+        ASSERT_EQ(w.errors.size(), 1u);
+        EXPECT_EQ(w.errors[0], c.message + ", en la colocación nº 2 de SOLUC.");
+        EXPECT_EQ(readFile(output_), earlier);
+        EXPECT_EQ(resultado_, 0);
+    }
 }
 
 TEST_F(ImportarTest, AnEmptySolutionGivesAnEmptySolucionHorario) {

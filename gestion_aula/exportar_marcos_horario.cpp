@@ -48,7 +48,7 @@ void ExportarMarcosHorario(shell::BuildContext& ctx) {
     // The timetabler has one week of slots, and the write-back one frame to name: a school's
     // second frame does not come back as such, which the user must know before computing.
     if (marcos.size() > 1)
-        ctx.report.note("Atención: el archivo tiene " + std::to_string(marcos.size()) +
+        ctx.report.warning("Atención: el archivo tiene " + std::to_string(marcos.size()) +
                         " marcos horarios; Quorvel recibe los tramos de todos como una sola semana,\n  y el "
                         "horario vuelve a Gestión Aula con el marco del primero.");
 

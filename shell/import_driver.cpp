@@ -70,7 +70,7 @@ void writePage(Session& session, ImportTimetablePage* made, const std::string& i
         const std::string warning =
             made ? made->writeFile(page, output, input, session.report.skipped(), true)
                  : writeTimetableViewFiles(page, output, input, session.report.skipped(), true);
-        if (!warning.empty()) session.report.note(warning);
+        if (!warning.empty()) session.report.warning(warning);
         // Named in full, as the output is, for a user who looks for it from elsewhere.
         session.timetablePage = base::fullPath(page);
     } catch (...) {
@@ -107,7 +107,7 @@ Outcome importar(Session& session, const WriteBack& writeBack) {
         const tables::ExchangeLock lock(session.exchangeDir);
         ExchangeTables tables(session.exchangeDir, writeBack.tables);
         if (const std::string stale = staleTimetableNote(session.exchangeDir, writeBack.tables); !stale.empty())
-            session.report.note(stale);
+            session.report.warning(stale);
 
         values.DocXML = std::make_unique<xml::Document>();
         xml::Document& doc = *values.DocXML;
@@ -144,11 +144,11 @@ Outcome importar(Session& session, const WriteBack& writeBack) {
         // Most often the result of an earlier import chosen in place of the school's file: the
         // school system would load both timetables.
         if (const std::size_t kept = page ? page->placementsKept() : 0; kept > 0)
-            session.report.note("Atención: " + base::quoted(base::fileNameOf(path)) + " ya tenía un horario (" +
-                                std::to_string(kept) + (kept == 1 ? " colocación" : " colocaciones") +
-                                "), que el resultado conserva junto al nuevo:\n  " + writeBack.school +
-                                " cargaría los dos. Si eligió el resultado de una importación anterior, importe de "
-                                "nuevo\n  eligiendo el archivo que exportó a Quorvel.");
+            session.report.warning("Atención: " + base::quoted(base::fileNameOf(path)) + " ya tenía un horario (" +
+                                   std::to_string(kept) + (kept == 1 ? " colocación" : " colocaciones") +
+                                   "), que el resultado conserva junto al nuevo:\n  " + writeBack.school +
+                                   " cargaría los dos. Si eligió el resultado de una importación anterior, importe "
+                                   "de nuevo\n  eligiendo el archivo que exportó a Quorvel.");
     } catch (...) {
         return session.fail(failureMessage(std::current_exception()));
     }

@@ -78,6 +78,8 @@ void Report::characterReplaced(char32_t unit, const std::string& where) {
     charactersReplaced_.push_back(characterShown(unit) + " en " + where);
 }
 
+void Report::warning(const std::string& line) { warnings_.push_back(line); }
+
 void Report::note(const std::string& line) { notes_.push_back(line); }
 
 void Report::tablesWrittenIn(const std::string& folder) {
@@ -96,6 +98,7 @@ void Report::clear() {
     codesChanged_.clear();
     textsCut_.clear();
     charactersReplaced_.clear();
+    warnings_.clear();
     notes_.clear();
     destination_.clear();
 }
@@ -113,6 +116,7 @@ std::string Report::render() const {
     for (const auto& [element, count] : elements_)
         line("«" + element + "»: " + std::to_string(count) +
              (count == 1 ? " elemento escrito" : " elementos escritos"));
+    for (const auto& warning : warnings_) line(warning);
     // Each kind as its count, then its lines: a large school can have many of one kind, and
     // the counts tell at once what the run changed.
     auto section = [&line](const char* heading, const std::vector<std::string>& lines) {

@@ -36,6 +36,10 @@ public:
     // A character of the input that Windows-1252 lacks, written as "?" (a malformed byte as
     // utf8ToChars gives it), and where it stands in the input.
     void characterReplaced(char32_t unit, const std::string& where);
+    // What puts the whole result in doubt ("Atención: …": a timetable older than the tables, a
+    // file other than the one exported): shown right after the counts, before the lists, so
+    // that a report of hundreds of lines does not hide it at its end.
+    void warning(const std::string& line);
     // Anything else the user should know of a run that completed, shown last as it stands.
     void note(const std::string& line);
     // Where the result went, the report's first line: the exchange folder that received the
@@ -55,7 +59,7 @@ public:
     bool empty() const {
         return destination_.empty() && tables_.empty() && elements_.empty() && skipped_.empty() &&
                incomplete_.empty() && codesChanged_.empty() && textsCut_.empty() && charactersReplaced_.empty() &&
-               notes_.empty();
+               warnings_.empty() && notes_.empty();
     }
     std::string render() const;  // Spanish, one line each
 
@@ -68,6 +72,7 @@ private:
     std::vector<std::string> codesChanged_;
     std::vector<std::string> textsCut_;
     std::vector<std::string> charactersReplaced_;
+    std::vector<std::string> warnings_;
     std::vector<std::string> notes_;
 };
 

@@ -30,7 +30,8 @@ TEST(Report, RendersTablesThenPassedOverElements) {
 
 // Each kind counted, then its lines, in a fixed order whatever the order they came in: passed
 // over, codes numbered to stay unique (a long name shown by its beginning), texts cut (whole),
-// characters written as "?"; notes last.
+// characters written as "?"; notes last. A warning, which puts the whole result in doubt, comes
+// right after the counts: a long report must not hide it at its end.
 TEST(Report, EachKindComesCountedThenItsLines) {
     Report report;
     report.tableWritten("PROFT", 2);
@@ -44,9 +45,11 @@ TEST(Report, EachKindComesCountedThenItsLines) {
     report.textCut("ASIGT", "SESIONES", 20, 7, "", "123456789012345678901");
     report.codeChanged("AULAT", "ABCDEFGHI", "ABCDEFGH11", std::string(100, 'x'));
     report.note("Nota.");
+    report.warning("Atención: aviso.");
     EXPECT_FALSE(report.empty());
     EXPECT_EQ(report.render(),
               "PROFT: 2 registros escritos\n"
+              "Atención: aviso.\n"
               "Omitidos: 1\n"
               "  materia «Lengua»: repetida\n"
               "Códigos cambiados para que no se repitan: 2\n"
@@ -68,7 +71,8 @@ TEST(Report, EachKindComesCountedThenItsLines) {
     EXPECT_TRUE(report.charactersReplaced().empty());
     for (void (*one)(Report&) : {+[](Report& r) { r.codeChanged("PROFT", "A", "A1", "A"); },
                                  +[](Report& r) { r.textCut("PROFT", "NOMBRE", 1, 1, "", "AB"); },
-                                 +[](Report& r) { r.characterReplaced(U'\u738B', "«materia»"); }}) {
+                                 +[](Report& r) { r.characterReplaced(U'\u738B', "«materia»"); },
+                                 +[](Report& r) { r.warning("Atención."); }}) {
         report.clear();
         one(report);
         EXPECT_FALSE(report.empty());

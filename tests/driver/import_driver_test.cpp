@@ -109,8 +109,10 @@ TEST_F(ImportDriverTest, ATimetableOlderThanTheExportIsSaid) {
         EXPECT_EQ(run(), Outcome::Completed) << c.what;
         EXPECT_EQ(resultado, 1) << c.what;
         const std::string& details = window.details.back();
+        // Right after where the result went, above any list of placements a long report holds.
         const auto note = details.find("\nAtención: SOLUC, el horario que dejó Quorvel (01/12/2026 ");
         EXPECT_EQ(note != std::string::npos, c.said) << c.what << ": " << details;
+        if (c.said) EXPECT_EQ(note, details.find('\n')) << details;
         if (note != std::string::npos) {
             EXPECT_NE(details.find("), es anterior a la última exportación\n  (DOS, 01/12/2026 ", note), std::string::npos)
                 << details;

@@ -244,6 +244,13 @@ public:
     }
 
     std::error_code rename(const std::string& from, const std::string& to) override {
+        // Windows replaces no read-only file, whoever asks: a result or a table that the user
+        // made read-only to keep it is kept here too, not replaced on one system and kept on
+        // the other. A file without any write permission is what read-only is here.
+        struct stat target {};
+        if (::stat(to.c_str(), &target) == 0 && S_ISREG(target.st_mode) &&
+            (target.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+            return std::make_error_code(std::errc::permission_denied);
         return ::rename(from.c_str(), to.c_str()) == 0 ? std::error_code() : lastError();
     }
 

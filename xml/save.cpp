@@ -50,6 +50,7 @@
 
 #include "base/cp1252.h"
 #include "base/file.h"
+#include "base/paths.h"
 #include "base/system_error.h"
 #include "base/text.h"
 #include "xml/document_internal.h"
@@ -108,7 +109,7 @@ bool detail::streamable(const char* encoding) {
 // Creates the file that becomes `path` when complete; false with the message when it cannot.
 bool detail::createOutput(base::AtomicFile& file, std::string& message) {
     if (const std::error_code error = file.create()) {
-        message = "No se puede crear el archivo " + base::quoted(file.target()) + ": " + base::systemMessage(error);
+        message = "No se puede crear el archivo " + base::quoted(file.target()) + ": " + base::systemMessage(error) + ".";
         return false;
     }
     return true;
@@ -117,7 +118,11 @@ bool detail::createOutput(base::AtomicFile& file, std::string& message) {
 // Puts the complete file in the target's place; false with the message when it cannot.
 bool detail::commitOutput(base::AtomicFile& file, std::string& message) {
     if (const std::error_code error = file.commit()) {
-        message = "No se puede escribir el archivo " + base::quoted(file.target()) + ": " + base::systemMessage(error);
+        message = "No se puede escribir el archivo " + base::quoted(file.target()) + ": " + base::systemMessage(error) + ".";
+        // The new file was written whole beside it: what refuses is the one it would replace,
+        // most often a result the user made read-only to keep it.
+        if (error == std::errc::permission_denied && base::fileExists(file.target()))
+            message += " Si el archivo es de solo lectura, quítele esa marca y repita.";
         return false;
     }
     return true;

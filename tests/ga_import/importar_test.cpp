@@ -690,6 +690,20 @@ TEST_F(ImportarTest, FailedSaveIsReportedAndLeavesNoFile) {
     EXPECT_TRUE(freeForOthers(exchange, "SOLUC"));
 }
 
+// An earlier result that the user made read-only to keep it is kept, on every system (Windows
+// replaces no read-only file), and the message says what to do.
+TEST_F(ImportarTest, AReadOnlyEarlierResultIsKeptAndSaid) {
+    const std::string earlier = "<datosGHC><horario/></datosGHC>";
+    writeFile(output, earlier);
+    fs::permissions(output, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    makeSoluc(exchange, {{"MAT", "JPG", "1A", "A1", 1, 3}});
+    expectFailedCleanly(run(2), earlier);
+    EXPECT_EQ(window->errors[0], "No se puede escribir el archivo «" + output +
+                                     "»: Permiso denegado. Si el archivo es de solo lectura, quítele esa marca y "
+                                     "repita.");
+    fs::permissions(output, fs::perms::owner_write, fs::perm_options::add);
+}
+
 TEST(ImportarSinArchivo, MissingFileIsReportedAndHandedToTheTimetabler) {
     TempDir tmp;
     const std::string existing = tmp.str() + "/centro.xml";

@@ -1,10 +1,12 @@
 #include "shell/console.h"
 
 #include <ostream>
-
 #include <random>
+#include <string>
+#include <vector>
 
 #include "base/error.h"
+#include "base/file.h"
 #include "base/paths.h"
 #include "base/platform.h"
 #include "base/system_error.h"
@@ -47,6 +49,10 @@ void usage(const CliProgram& p, std::ostream& os) {
 }
 
 // A folder of its own under the system's temporary folder, removed with its content at the end.
+// A run killed before its end (Ctrl+C during a long check) cannot remove its folder: each holds
+// its file kLockName locked while its run lives, and the next run removes the folders whose lock
+// is free, so that the tables of a large school do not pile up in the temporary folder (which
+// Windows never empties).
 class TemporaryFolder {
 public:
     TemporaryFolder() {
@@ -58,27 +64,61 @@ public:
                 break;
             }
         if (parent.empty()) parent = "/tmp";
+        removeAbandoned(parent);
         std::random_device rd;
         std::error_code error;
         for (int attempt = 0; attempt < 100; ++attempt) {
-            const std::string candidate = base::joinPath(parent, "qv-comprobar-" + std::to_string(rd()));
+            const std::string candidate = base::joinPath(parent, kPrefix + std::to_string(rd()));
             error = system.makeDirectory(candidate);
             if (!error) {
                 path_ = candidate;
-                return;
+                break;
             }
             if (error != std::errc::file_exists) break;
         }
-        throw Error("No se puede crear una carpeta temporal en " + base::quoted(parent) + ": " +
-                    base::systemMessage(error));
+        if (path_.empty())
+            throw Error("No se puede crear una carpeta temporal en " + base::quoted(parent) + ": " +
+                        base::systemMessage(error) + ".");
+        // Without the lock the folder would look abandoned to another run: none is better.
+        error = lock_.open(base::joinPath(path_, kLockName), base::OpenMode::CreateNew);
+        if (!error) error = lock_.lock(base::LockKind::Exclusive);
+        if (error && error != std::errc::operation_not_supported) {
+            lock_.close();
+            base::removeTree(path_);
+            throw Error("No se puede crear una carpeta temporal en " + base::quoted(parent) + ": " +
+                        base::systemMessage(error) + ".");
+        }
     }
-    ~TemporaryFolder() { base::removeTree(path_); }
+    ~TemporaryFolder() {
+        lock_.close();  // Windows removes no open file
+        base::removeTree(path_);
+    }
     TemporaryFolder(const TemporaryFolder&) = delete;
     TemporaryFolder& operator=(const TemporaryFolder&) = delete;
     const std::string& path() const { return path_; }
 
 private:
+    static constexpr const char* kPrefix = "qv-comprobar-";
+    static constexpr const char* kLockName = ".qv-en-uso";
+
+    // The folders of earlier runs whose lock nobody holds. One without its lock file is left: it
+    // may be another run's, made a moment ago.
+    static void removeAbandoned(const std::string& parent) {
+        std::vector<std::string> names;
+        if (base::platform().listDirectory(parent, names)) return;
+        for (const std::string& name : names) {
+            if (name.rfind(kPrefix, 0) != 0) continue;
+            const std::string folder = base::joinPath(parent, name);
+            base::File lock;
+            if (lock.open(base::joinPath(folder, kLockName), base::OpenMode::Read)) continue;
+            if (lock.lock(base::LockKind::Exclusive)) continue;  // in use, or locks unknown here
+            lock.close();
+            base::removeTree(folder);
+        }
+    }
+
     std::string path_;
+    base::File lock_;
 };
 
 // comprobar: the whole export into a temporary folder; the exchange directory is not touched,

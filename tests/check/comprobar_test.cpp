@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 
+#include "base/file.h"
 #include "gestion_aula/ferrondo.h"
 #include "shell/console.h"
 #include "sigad/maltesor.h"
@@ -86,6 +88,33 @@ TEST_F(Comprobar, ACompleteExportIsReportedAndTheExchangeDirectoryStaysByteIdent
     // Even a missing exchange directory does not matter to a check.
     qv::test::setEnvironment("KTEMP", ktemp.file("no-existe"));
     EXPECT_EQ(run(kMaltesor, {"COMPROBAR", kData + "/sigad_small_school.xml"}), 0) << err.str();
+}
+
+// A check killed before its end (Ctrl+C) leaves its folder: the next one removes every folder of
+// a check whose lock nobody holds, and nothing else.
+TEST_F(Comprobar, TheFoldersOfKilledChecksAreRemovedByTheNext) {
+    const auto folderWithLock = [this](const std::string& name) {
+        fs::create_directory(temporary.path() / name);
+        temporary.write(name + "/.qv-en-uso", "");
+        temporary.write(name + "/ASIGT.DBF", "tablas de una comprobación matada");
+    };
+    folderWithLock("qv-comprobar-11");  // killed
+    folderWithLock("qv-comprobar-12");  // still running: its lock is held
+    fs::create_directory(temporary.path() / "qv-comprobar-13");  // made a moment ago, no lock yet
+    folderWithLock("otro-programa");
+    qv::base::File held;
+    ASSERT_FALSE(held.open(temporary.file("qv-comprobar-12/.qv-en-uso"), qv::base::OpenMode::Read));
+    ASSERT_FALSE(held.lock(qv::base::LockKind::Exclusive));
+
+    EXPECT_EQ(run(kMaltesor, {"comprobar", kData + "/sigad_small_school.xml"}), 0) << err.str();
+    std::set<std::string> left;
+    for (const auto& e : fs::directory_iterator(temporary.path())) left.insert(e.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"qv-comprobar-12", "qv-comprobar-13", "otro-programa"}));
+    EXPECT_TRUE(fs::exists(temporary.file("qv-comprobar-12/ASIGT.DBF")));
+    held.close();
+    fs::remove_all(temporary.path() / "qv-comprobar-12");
+    fs::remove_all(temporary.path() / "qv-comprobar-13");
+    fs::remove_all(temporary.path() / "otro-programa");
 }
 
 TEST_F(Comprobar, WhereTheExportWouldStopItSaysSoAndChangesNothing) {

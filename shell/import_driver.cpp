@@ -74,7 +74,11 @@ void writePage(Session& session, ImportTimetablePage* made, const std::string& i
         // Named in full, as the output is, for a user who looks for it from elsewhere.
         session.timetablePage = base::fullPath(page);
     } catch (...) {
-        session.report.note("Página del horario no escrita: " + failureMessage(std::current_exception()));
+        std::string line = "Página del horario no escrita: " + failureMessage(std::current_exception());
+        if (base::fileExists(page))
+            line += "\n  La página " + base::quoted(base::fileNameOf(page)) +
+                    " que hay junto al resultado es de una importación anterior.";
+        session.report.note(line);
     }
 }
 
@@ -139,6 +143,9 @@ Outcome importar(Session& session, const WriteBack& writeBack) {
             else writeContent(content);
         });
         if (!saved.ok) return session.fail(saved.message);
+        // The page of an earlier result would stand beside this one while the new page is made,
+        // and for good if the run died then or the page could not be made: it goes now.
+        if (writeBack.timetablePage) base::platform().removeFile(timetableViewPath(output));
         tables.close();
         session.report.fileWritten(base::fullPath(output));
         // Most often the result of an earlier import chosen in place of the school's file: the

@@ -125,6 +125,8 @@ TEST_F(ImportDriverTest, ATimetableOlderThanTheExportIsSaid) {
 // completes and says so.
 TEST_F(ImportDriverTest, APageThatCannotBeMadeIsSaidAndTheOutputStands) {
     writeBack.timetablePage = true;
+    // The page of an earlier result does not stay beside the new one as if it were its page.
+    folder.write("ResultadoQuorvelescuela.html", "<p>el horario de la importación anterior</p>");
     EXPECT_EQ(run(), Outcome::Completed);
     EXPECT_TRUE(fs::exists(output()));
     EXPECT_FALSE(fs::exists(folder.file("ResultadoQuorvelescuela.html")));
@@ -134,6 +136,22 @@ TEST_F(ImportDriverTest, APageThatCannotBeMadeIsSaidAndTheOutputStands) {
               0u)
         << window.details.back();
     EXPECT_EQ(resultado, 1);
+
+    // An earlier page that cannot be removed (held open on Windows) stays, and is said to be
+    // the earlier one.
+    folder.write("ResultadoQuorvelescuela.html", "<p>el horario de la importación anterior</p>");
+    qv::test::FaultPlatform faults;
+    faults.failOn("removeFile", 1, std::make_error_code(std::errc::permission_denied));
+    {
+        const qv::base::ScopedPlatform scoped(faults);
+        window = FakeWindow();
+        EXPECT_EQ(run(), Outcome::Completed);
+    }
+    EXPECT_TRUE(faults.failed());
+    EXPECT_NE(window.details.back().find("\n  La página «ResultadoQuorvelescuela.html» que hay junto al resultado es "
+                                         "de una importación anterior."),
+              std::string::npos)
+        << window.details.back();
 }
 
 // An import is a run like any other: an export that a crash cut short is finished or undone

@@ -350,6 +350,10 @@ private:
     std::optional<RegionalSettings> namedSettings(const std::string& name) {
         LocaleHandle loc(LC_ALL_MASK, name);
         if (!loc.valid()) return std::nullopt;
+        // The C locale is no region's: a machine where no language was set (a server, a
+        // container, a task run by the system). Its dates are American (12/15/26), which a
+        // Spanish school system would read day for month; the neutral settings stand instead.
+        if (isPlainC(name)) return RegionalSettings{};
         RegionalSettings r;
         const std::string radix = langinfo(RADIXCHAR, loc.get());
         // A multi-byte separator (none exists in practice) cannot stand in an 8-bit text.
@@ -360,6 +364,11 @@ private:
         r.timeFormat = t.empty() ? "%H:%M:%S" : t;
         r.timeLocale = name;
         return r;
+    }
+
+    static bool isPlainC(const std::string& name) {
+        const std::string language = name.substr(0, name.find('.'));
+        return language == "C" || language == "POSIX";
     }
 
     std::string environmentLocaleName(const char* categoryVariable) {

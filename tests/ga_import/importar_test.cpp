@@ -577,6 +577,7 @@ TEST_F(ImportarTest, ANumberFieldWithLettersStopsTheRunNamingTheRecord) {
                            {rawRecord(fields, false, {"1", "3", "MAT", "JPG", "1A", "A1"}),
                             rawRecord(fields, false, {dia, hora, "MAT", "JPG", "1A", "A1"})}));
         expectFailedCleanly(run(), "");
+        ASSERT_EQ(window->errors.size(), 1u);
         const std::string bad = dia == "1x" ? "'1x' no es un valor entero válido para el campo 'DIA'"
                                             : "'tres' no es un valor entero válido para el campo 'HORA'";
         EXPECT_EQ(window->errors[0], bad + ", en la colocación nº 2 de SOLUC.");
@@ -698,6 +699,7 @@ TEST_F(ImportarTest, AReadOnlyEarlierResultIsKeptAndSaid) {
     fs::permissions(output, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     makeSoluc(exchange, {{"MAT", "JPG", "1A", "A1", 1, 3}});
     expectFailedCleanly(run(2), earlier);
+    ASSERT_EQ(window->errors.size(), 1u);
     EXPECT_EQ(window->errors[0], "No se puede escribir el archivo «" + output +
                                      "»: Permiso denegado. Si el archivo es de solo lectura, quítele esa marca y "
                                      "repita.");

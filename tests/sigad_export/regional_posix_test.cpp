@@ -37,9 +37,22 @@ TEST_F(EnvironmentLocale, SpanishLocaleGivesCommaAndSpanishFormats) {
     EXPECT_FALSE(r.timeFormat.empty());
 }
 
-TEST_F(EnvironmentLocale, CLocaleGivesFullStop) {
-    setLocale("C.UTF-8");
-    EXPECT_EQ(Regional::fromEnvironment().decimalSeparator, '.');
+// The C locale (no language set: a server, a container) is no region's: its American dates
+// (12/15/26) would be read day for month in Spain. It gives the neutral settings, day first and
+// the year whole.
+TEST_F(EnvironmentLocale, CLocaleGivesTheNeutralSettings) {
+    const std::time_t when = 1700049600;  // 2023-11-15 12:00:00 UTC
+    std::tm local{};
+    localtime_r(&when, &local);
+    char expected[64];
+    std::strftime(expected, sizeof expected, "%d/%m/%Y %H:%M:%S", &local);
+    for (const char* name : {"C.UTF-8", "C", "POSIX"}) {
+        SCOPED_TRACE(name);
+        setLocale(name);
+        const Regional r = Regional::fromEnvironment();
+        EXPECT_EQ(r.decimalSeparator, '.');
+        EXPECT_EQ(timestamp(when, r), expected);
+    }
 }
 
 TEST_F(EnvironmentLocale, TheProcessLocaleDoesNotLeakIn) {

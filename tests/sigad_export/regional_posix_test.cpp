@@ -19,6 +19,18 @@ Regional withSeparator(char separator) {
     return r;
 }
 
+// Noon UTC keeps the day the same in every time zone but the farthest.
+constexpr std::time_t kNoon = 1700049600;  // 2023-11-15 12:00:00 UTC
+
+// kNoon as the system's strftime prints it in `format`, local time.
+std::string noonIn(const char* format) {
+    std::tm local{};
+    localtime_r(&kNoon, &local);
+    char text[64];
+    std::strftime(text, sizeof text, format, &local);
+    return text;
+}
+
 // Sets LC_ALL for one test and puts back what was there.
 class EnvironmentLocale : public ::testing::Test {
 protected:
@@ -41,17 +53,12 @@ TEST_F(EnvironmentLocale, SpanishLocaleGivesCommaAndSpanishFormats) {
 // (12/15/26) would be read day for month in Spain. It gives the neutral settings, day first and
 // the year whole.
 TEST_F(EnvironmentLocale, CLocaleGivesTheNeutralSettings) {
-    const std::time_t when = 1700049600;  // 2023-11-15 12:00:00 UTC
-    std::tm local{};
-    localtime_r(&when, &local);
-    char expected[64];
-    std::strftime(expected, sizeof expected, "%d/%m/%Y %H:%M:%S", &local);
     for (const char* name : {"C.UTF-8", "C", "POSIX"}) {
         SCOPED_TRACE(name);
         setLocale(name);
         const Regional r = Regional::fromEnvironment();
         EXPECT_EQ(r.decimalSeparator, '.');
-        EXPECT_EQ(timestamp(when, r), expected);
+        EXPECT_EQ(timestamp(kNoon, r), noonIn("%d/%m/%Y %H:%M:%S"));
     }
 }
 
@@ -77,28 +84,16 @@ TEST_F(EnvironmentLocale, UnknownLocaleFallsBackToC) {
 }
 
 TEST(RegionalTimestamp, DateBlankTimeInTheGivenFormats) {
-    // Noon UTC keeps the day the same in every time zone but the farthest.
-    const std::time_t when = 1700049600;  // 2023-11-15 12:00:00 UTC
-    std::tm local{};
-    localtime_r(&when, &local);
-    char expected[64];
-    std::strftime(expected, sizeof expected, "%d/%m/%Y %H.%M", &local);
-
     Regional r;
     r.dateFormat = "%d/%m/%Y";
     r.timeFormat = "%H.%M";
-    EXPECT_EQ(timestamp(when, r), expected);
+    EXPECT_EQ(timestamp(kNoon, r), noonIn("%d/%m/%Y %H.%M"));
 }
 
 TEST(RegionalTimestamp, SpanishFormats) {
     auto es = Regional::fromLocale("es_ES.UTF-8");
     if (!es) GTEST_SKIP() << "es_ES.UTF-8 is not installed";
-    const std::time_t when = 1700049600;
-    std::tm local{};
-    localtime_r(&when, &local);
-    char expected[64];
-    std::strftime(expected, sizeof expected, "%d/%m/%y %H:%M:%S", &local);
-    EXPECT_EQ(timestamp(when, *es), expected);
+    EXPECT_EQ(timestamp(kNoon, *es), noonIn("%d/%m/%y %H:%M:%S"));
 }
 
 }  // namespace

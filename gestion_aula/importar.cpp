@@ -27,6 +27,7 @@ const char* const kRecordatorio =
     "Deberá Abrir el fichero XML de GESTIÓN AULA,\r\n"
     "desde el cual realizó la Importación a Quorvel";
 const char* const kNoExisteXml = "No existe archivo XML.";
+const char* const kMarcos = "/datosGHC/marcosDeHorario/marcoHorario";
 
 // NOMBRE of the first room that the export made from conjuntoDeAulas (GA_GENERICA "S").
 std::string nombreAulaGenerica(Table& aulas) {
@@ -35,11 +36,20 @@ std::string nombreAulaGenerica(Table& aulas) {
     return {};
 }
 
-// Every slot written back belongs to the frame of the first time slot that was exported.
-std::string identificadorMarco(Table& tramos) {
+// Every slot written back belongs to the frame of the first time slot that was exported. Its
+// column is narrow (two characters): a longer identifier went into it cut, and a frame of the
+// cut name is another frame or none. When the input's first frame has an identifier that the
+// column cut to this one, that whole identifier is the frame's.
+std::string identificadorMarco(Table& tramos, const std::optional<std::string>& marcoDelArchivo) {
     tramos.first();
     if (tramos.eof()) return {};
-    return tramos.text("GA_MARCO_ID");
+    std::string marco = tramos.text("GA_MARCO_ID");
+    std::size_t ancho = 0;
+    for (const tables::Column& c : tramos.columns())
+        if (c.name == "GA_MARCO_ID") ancho = static_cast<std::size_t>(c.width);
+    const bool cortado = !marco.empty() && marco.size() == ancho && marcoDelArchivo &&
+                         marcoDelArchivo->size() > ancho && marcoDelArchivo->compare(0, ancho, marco) == 0;
+    return cortado ? *marcoDelArchivo : marco;
 }
 
 // Whether GA_SESION is a numeric column: its stored text is then right-aligned, and the
@@ -211,6 +221,7 @@ shell::Outcome importar(shell::Session& session) {
         std::string aulaGenerica;
         std::string marco;
         Tramos tramos;
+        std::optional<std::string> marcoDelArchivo;  // the id of the input's first frame
     };
     auto shared = std::make_shared<Shared>();
     shell::WriteBack writeBack;
@@ -223,9 +234,16 @@ shell::Outcome importar(shell::Session& session) {
     writeBack.timetablePage = true;
     // The school's data is carried into the output as it stands, with the horario added.
     writeBack.copiesContent = true;
+    writeBack.inputElements = {{kMarcos}, [shared](std::size_t, const xml::Node& marco) {
+                                   if (!shared->marcoDelArchivo)
+                                       shared->marcoDelArchivo = trimControls(marco.attribute("id").value_or(""));
+                               }};
     writeBack.prepare = [shared](xml::Document& doc, shell::ExchangeTables& tablas, shell::Report&) {
         shared->aulaGenerica = nombreAulaGenerica(tablas["AULAT"]);
-        shared->marco = identificadorMarco(tablas["DIASHORAST"]);
+        // An input read whole holds its frames; read as a stream, it gave the first one's id.
+        if (const xml::Node primero = doc.selectSingleNode(kMarcos))
+            shared->marcoDelArchivo = trimControls(primero.attribute("id").value_or(""));
+        shared->marco = identificadorMarco(tablas["DIASHORAST"], shared->marcoDelArchivo);
         shared->tramos = Tramos(tablas["DIASHORAST"]);
         // The tramos go into the element made here, even when the root already holds a
         // horario from an earlier write-back: that one is kept as it was.

@@ -58,6 +58,18 @@ std::string staleTimetableNote(const std::string& dir, const std::vector<const c
            "de nuevo en Quorvel y vuelva a importar.";
 }
 
+// The elements that the page and the write-back read from the input, in one reading of it.
+xml::ElementVisit bothVisits(const xml::ElementVisit& page, const xml::ElementVisit& own) {
+    xml::ElementVisit both{page.paths, {}};
+    both.paths.insert(both.paths.end(), own.paths.begin(), own.paths.end());
+    const std::size_t first = page.paths.size();
+    both.visit = [&page, &own, first](std::size_t index, const xml::Node& node) {
+        if (index < first) page.visit(index, node);
+        else own.visit(index - first, node);
+    };
+    return both;
+}
+
 // The page of the timetable just saved, with the placements that the report says were left
 // out. The output is written and stands: a page that cannot be made is said in the report,
 // never a reason to call the run failed. What the page warns of first (placements naming what
@@ -119,6 +131,11 @@ Outcome importar(Session& session, const WriteBack& writeBack) {
         // written, so that neither file is read again for it.
         if (writeBack.timetablePage) page = std::make_unique<ImportTimetablePage>();
         const xml::ElementVisit* elements = page ? &page->inputElements() : nullptr;
+        xml::ElementVisit both;
+        if (!writeBack.inputElements.paths.empty()) {
+            both = elements ? bothVisits(*elements, writeBack.inputElements) : writeBack.inputElements;
+            elements = &both;
+        }
         const xml::LoadResult loaded = writeBack.rootOnly        ? doc.loadOutline(path, elements)
                                        : writeBack.copiesContent ? doc.loadCopy(path, elements)
                                                                  : doc.load(path);

@@ -31,6 +31,10 @@ struct WriteBack {
     // Whether `prepare` only adds to the root: the root's content is then copied from the input
     // into the output as it is written, never held whole.
     bool copiesContent = false;
+    // Elements of the input that `prepare` reads beyond the root, given as the input is read as
+    // a stream (rootOnly, copiesContent). An input read whole instead holds them in the document,
+    // where `prepare` then finds them; what the visit gave is then to be forgotten.
+    xml::ElementVisit inputElements;
     // Prepares the loaded document (its root checked already) and returns the element whose
     // content `write` gives.
     std::function<xml::Node(xml::Document&, ExchangeTables&, Report&)> prepare;

@@ -562,6 +562,39 @@ TEST_F(ImportarTest, APlacementAtNoSlotOfTheWeekIsLeftOutAndSaid) {
     }
 }
 
+// GA_MARCO_ID holds two characters: a frame identifier of more went into it cut, and every tramo
+// would go back to a frame of the cut name (another frame, or none). Where the input's first
+// frame has an identifier the column cut to the one it holds, that identifier is written; the
+// input is read as a stream, or whole when it has a document type.
+TEST_F(ImportarTest, AFrameIdentifierTheTableCutIsWrittenWhole) {
+    struct Case {
+        std::string doctype, inputFrame, tableFrame, written;
+    };
+    const std::vector<Case> cases = {
+        {"", "1234", "12", "1234"},
+        {"<!DOCTYPE datosGHC>\n", "1234", "12", "1234"},
+        {"", " 123 ", "12", "123"},
+        {"", "7", "12", "12"},     // another file: the table's, as ever
+        {"", "345", "12", "12"},   // not what the column cut
+        {"", "123", "1", "1"},     // the table's is whole
+        {"", "12", "12", "12"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.doctype + c.inputFrame + "/" + c.tableFrame);
+        std::string input = withLastChild(kInput, "<marcosDeHorario><marcoHorario id=\"" + c.inputFrame +
+                                                      "\"><tramo/></marcoHorario><marcoHorario id=\"99\"/>"
+                                                      "</marcosDeHorario>");
+        input.insert(input.find("<datosGHC"), c.doctype);
+        writeFile(this->input, input);
+        makeDiasHoras(exchange, {{c.tableFrame, "1", "3"}});
+        makeSoluc(exchange, {{"MAT", "JPG", "1A", "A1", 1, 3}});
+        ASSERT_EQ(run(), Outcome::Completed) << (window->errors.empty() ? "" : window->errors[0]);
+        EXPECT_NE(readFile(output).find("<tramo dia=\"0\" indice=\"3\" marco=\"" + c.written + "\">"),
+                  std::string::npos)
+            << readFile(output);
+    }
+}
+
 // A number field holding letters (a damaged or hand-edited SOLUC) stops the run; among
 // thousands of placements the message says which record it is.
 TEST_F(ImportarTest, ANumberFieldWithLettersStopsTheRunNamingTheRecord) {

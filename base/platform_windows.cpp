@@ -389,15 +389,15 @@ public:
     }
 
     std::error_code rename(const std::string& from, const std::string& to) override {
-        // In one step and on the disk before it returns.
-        // A file just written is often opened for a moment by a virus scanner or an indexer:
-        // a refusal because of a file held open is tried again for a while before it stands.
         // Windows replaces no read-only file; Wine does. Checked here, so that a result the user
         // made read-only to keep it is kept wherever the program runs.
         const DWORD attributes = ::GetFileAttributesW(systemPath(to).c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
             !(attributes & FILE_ATTRIBUTE_DIRECTORY))
             return errorOf(ERROR_ACCESS_DENIED);
+        // In one step and on the disk before it returns.
+        // A file just written is often opened for a moment by a virus scanner or an indexer:
+        // a refusal because of a file held open is tried again for a while before it stands.
         const ULONGLONG deadline = ::GetTickCount64() + kHeldOpenPatienceMs;
         for (;;) {
             if (::MoveFileExW(systemPath(from).c_str(), systemPath(to).c_str(),

@@ -254,7 +254,7 @@ protected:
         writeFile(input, kInput);
         makeUnreadTables(exchange);
         makeAulat(exchange, kAulas);
-        makeDiasHoras(exchange, {{"7"}, {"8"}});
+        makeDiasHoras(exchange, {{"7", "", ""}, {"8", "", ""}});
         makeAsigt(exchange, kAsig);
         makeSoluc(exchange, {});
     }
@@ -534,7 +534,7 @@ TEST_F(ImportarTest, APlacementAtNoSlotOfTheWeekIsLeftOutAndSaid) {
          "  la colocación nº 4 de SOLUC: el día 8, hora 1, no es ningún tramo de DIASHORAST.\n"
          "  la colocación nº 5 de SOLUC: el día -1, hora 1, no es ningún tramo de DIASHORAST."},
         {"slots without numbers: the days of a week alone",
-         {{"7"}, {"7", "1", "x"}},
+         {{"7", "", ""}, {"7", "1", "x"}},
          "  la colocación nº 4 de SOLUC: el día 8, hora 1: la semana tiene los días 1 a 7.\n"
          "  la colocación nº 5 de SOLUC: el día -1, hora 1: la semana tiene los días 1 a 7."},
     };

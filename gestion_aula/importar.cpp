@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/cp1252.h"
+#include "base/paths.h"
 #include "base/text.h"
 #include "gestion_aula/ferrondo.h"
 #include "shell/import_driver.h"
@@ -238,12 +239,22 @@ shell::Outcome importar(shell::Session& session) {
                                    if (!shared->marcoDelArchivo)
                                        shared->marcoDelArchivo = trimControls(marco.attribute("id").value_or(""));
                                }};
-    writeBack.prepare = [shared](xml::Document& doc, shell::ExchangeTables& tablas, shell::Report&) {
+    writeBack.prepare = [shared, &session](xml::Document& doc, shell::ExchangeTables& tablas,
+                                           shell::Report& informe) {
         shared->aulaGenerica = nombreAulaGenerica(tablas["AULAT"]);
         // An input read whole holds its frames; read as a stream, it gave the first one's id.
         if (const xml::Node primero = doc.selectSingleNode(kMarcos))
             shared->marcoDelArchivo = trimControls(primero.attribute("id").value_or(""));
         shared->marco = identificadorMarco(tablas["DIASHORAST"], shared->marcoDelArchivo);
+        // The export took the first frame of the file: another one there now means another file,
+        // or frames made again since, and Gestión Aula would find no frame of the tramos' name.
+        if (!shared->marco.empty() && shared->marcoDelArchivo && *shared->marcoDelArchivo != shared->marco)
+            informe.warning("Atención: los tramos vuelven con el marco horario " +
+                            base::quoted(cp1252ToUtf8(shared->marco)) + " de DIASHORAST, y el primer marco de " +
+                            base::quoted(base::fileNameOf(session.values.FicheroXML)) + " es " +
+                            base::quoted(cp1252ToUtf8(*shared->marcoDelArchivo)) +
+                            ":\n  Gestión Aula no encontraría ese marco. Si no es el archivo que exportó a "
+                            "Quorvel, importe de nuevo eligiendo ese archivo.");
         shared->tramos = Tramos(tablas["DIASHORAST"]);
         // The tramos go into the element made here, even when the root already holds a
         // horario from an earlier write-back: that one is kept as it was.

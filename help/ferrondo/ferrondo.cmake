@@ -33,6 +33,14 @@ No se escribe nada.</td>
 <td>Elija el archivo de Gestión Aula, cuyo elemento raíz es <code>datosGHC</code>.</td></tr>]=])
 # Warnings at the end of a run that only this converter gives.
 set(AVISOS_PROPIOS [=[
+<tr id="marco-distinto">
+<td><span class="mensaje">Atención: los tramos vuelven con el marco horario «…» de DIASHORAST, y el primer
+marco de «…» es «…»: Gestión Aula no encontraría ese marco.</span></td>
+<td>Al importar, el archivo elegido no tiene como primer marco horario el que se exportó a
+Quorvel: es otro archivo, o los marcos se crearon de nuevo en Gestión Aula después de
+exportar. El resultado se escribe, pero sus tramos nombran un marco que el archivo no tiene.</td>
+<td>Importe de nuevo eligiendo el archivo que exportó a Quorvel; si los marcos cambiaron,
+exporte de nuevo, calcule el horario en Quorvel e importe.</td></tr>
 <tr id="profesor-repetido">
 <td><span class="mensaje">profesor nº … (línea …): su nombre «…» es también el del registro … de PROFT,
 y las sesiones que lo nombran irán a aquel.</span></td>

@@ -565,7 +565,8 @@ TEST_F(ImportarTest, APlacementAtNoSlotOfTheWeekIsLeftOutAndSaid) {
 // GA_MARCO_ID holds two characters: a frame identifier of more went into it cut, and every tramo
 // would go back to a frame of the cut name (another frame, or none). Where the input's first
 // frame has an identifier the column cut to the one it holds, that identifier is written; the
-// input is read as a stream, or whole when it has a document type.
+// input is read as a stream, or whole when it has a document type. Any other frame there is
+// said: the tramos name a frame that the file lacks.
 TEST_F(ImportarTest, AFrameIdentifierTheTableCutIsWrittenWhole) {
     struct Case {
         std::string doctype, inputFrame, tableFrame, written;
@@ -592,6 +593,14 @@ TEST_F(ImportarTest, AFrameIdentifierTheTableCutIsWrittenWhole) {
         EXPECT_NE(readFile(output).find("<tramo dia=\"0\" indice=\"3\" marco=\"" + c.written + "\">"),
                   std::string::npos)
             << readFile(output);
+        // A frame the input's first one is not: Gestión Aula would find no frame of that name.
+        const std::string warning = "\nAtención: los tramos vuelven con el marco horario «" + c.written +
+                                    "» de DIASHORAST, y el primer marco de «centro.xml» es «" +
+                                    qv::trimControls(c.inputFrame) +
+                                    "»:\n  Gestión Aula no encontraría ese marco. Si no es el archivo que exportó "
+                                    "a Quorvel, importe de nuevo eligiendo ese archivo.";
+        const bool other = qv::trimControls(c.inputFrame) != c.written;
+        EXPECT_EQ(window->details[1].find(warning) != std::string::npos, other) << window->details[1];
     }
 }
 

@@ -83,7 +83,7 @@ private:
     std::optional<Table::Field> campo_;
 };
 
-std::string colocacion(std::size_t registro) { return shell::placementPlace(registro); }
+using shell::placementPlace;
 
 // The slots a placement can be in: those of DIASHORAST, the week the timetabler was given, as
 // day (from 1) and period. A placement elsewhere comes from a damaged or hand-edited SOLUC, or
@@ -151,12 +151,12 @@ void escribirTramos(xml::ElementWriter& horario, shell::ExchangeTables& t, const
     shell::forEachPlacement(soluc, [&](std::size_t registro) {
         const long long diaSolucion = soluc.integer(dia());
         if (diaSolucion == 0) {  // a session that Quorvel left unplaced
-            informe.passedOver(colocacion(registro) + shell::unplacedReason(soluc, dia(), "día"));
+            informe.passedOver(placementPlace(registro) + shell::unplacedReason(soluc, dia(), "día"));
             return;
         }
         const long long horaSolucion = soluc.integer(hora());
         if (!tramos.contiene(diaSolucion, horaSolucion)) {
-            informe.passedOver(colocacion(registro) + "el día " + std::to_string(diaSolucion) + ", hora " +
+            informe.passedOver(placementPlace(registro) + "el día " + std::to_string(diaSolucion) + ", hora " +
                                std::to_string(horaSolucion) + tramos.porQueNo());
             return;
         }
@@ -173,7 +173,7 @@ void escribirTramos(xml::ElementWriter& horario, shell::ExchangeTables& t, const
         if (trimControls(codAula).empty()) {
             horario.attribute("anonima", aulaGenerica);
         } else if (!aulas.locate("ABREV", {codAula})) {
-            informe.incomplete(colocacion(registro) + "el aula " + base::quoted(cp1252ToUtf8(codAula)) +
+            informe.incomplete(placementPlace(registro) + "el aula " + base::quoted(cp1252ToUtf8(codAula)) +
                                " no está en AULAT («aula» sin «id»).");
         } else if (aulas.textView(generica()) == "N") {
             // A generic room has no id in Gestión Aula: only ordinary rooms are named.
@@ -196,10 +196,11 @@ void escribirTramos(xml::ElementWriter& horario, shell::ExchangeTables& t, const
             horario.text(texto);
             // A session of the file without an identifier: Gestión Aula cannot tell whose hour it is.
             if (trimControls(texto).empty())
-                informe.incomplete(colocacion(registro) + "la sesión nº " + std::to_string(asignaturas.recordNumber()) +
+                informe.incomplete(placementPlace(registro) + "la sesión nº " +
+                                   std::to_string(asignaturas.recordNumber()) +
                                    " de ASIGT no tiene identificador («sesion» vacía).");
         } else {
-            informe.incomplete(colocacion(registro) + "la materia " + base::quoted(cp1252ToUtf8(codAsig)) +
+            informe.incomplete(placementPlace(registro) + "la materia " + base::quoted(cp1252ToUtf8(codAsig)) +
                                " con el grupo " + base::quoted(cp1252ToUtf8(codGrupoSolucion)) +
                                " no es ninguna sesión de ASIGT («sesion» vacía).");
         }
